@@ -1,0 +1,81 @@
+# Shared build rules of the project's targets.
+
+set(FG_SANITIZE "" CACHE STRING "Sanitizers for the whole tree: address,undefined or thread")
+if(FG_SANITIZE)
+  add_compile_options(-fsanitize=${FG_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${FG_SANITIZE})
+endif()
+
+# Warnings for project code only (not for third-party headers).
+function(fg_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# fg_library(NAME [SHARED|STATIC|MODULE|INTERFACE] SOURCES ... [PUBLIC_LINKS ...] [LINKS ...])
+# Public headers live in the folder's include/.
+function(fg_library name)
+  cmake_parse_arguments(A "SHARED;STATIC;MODULE;INTERFACE" "" "SOURCES;PUBLIC_LINKS;LINKS" ${ARGN})
+  set(kind SHARED)
+  foreach(k STATIC MODULE INTERFACE)
+    if(A_${k})
+      set(kind ${k})
+    endif()
+  endforeach()
+  if(kind STREQUAL "INTERFACE")
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${name} INTERFACE ${A_PUBLIC_LINKS})
+    return()
+  endif()
+  add_library(${name} ${kind} ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LINKS} PRIVATE ${A_LINKS})
+  if(kind STREQUAL "MODULE")
+    set_target_properties(${name} PROPERTIES PREFIX "")
+  endif()
+  fg_warnings(${name})
+endfunction()
+
+# fg_test(NAME SOURCES ... LINKS ... [LABELS ...])
+# A GoogleTest program in build/tests; label "tsan" marks tests that the TSan tree runs too.
+function(fg_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gmock GTest::gtest_main Threads::Threads)
+  fg_warnings(${name})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES LABELS "${A_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# fg_benchmark(NAME SOURCES ... LINKS ...): a program that prints figures, never a test.
+function(fg_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark)
+  fg_warnings(${name})
+endfunction()
+
+find_package(Threads REQUIRED)
+
+# fg_tests_in_folder(PREFIX LINKS ...): one test program per tests/*_test.cpp of the current folder,
+# named PREFIX_<file stem>; files named *_mt_test.cpp are concurrency tests that the TSan tree runs.
+function(fg_tests_in_folder prefix)
+  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(test_file IN LISTS test_files)
+    get_filename_component(stem ${test_file} NAME_WE)
+    set(labels "")
+    if(stem MATCHES "_mt_test$")
+      set(labels tsan)
+    endif()
+    fg_test(${prefix}_${stem} SOURCES ${test_file} LINKS ${A_LINKS} LABELS ${labels})
+  endforeach()
+endfunction()

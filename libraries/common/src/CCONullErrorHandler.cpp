@@ -1,0 +1,3 @@
+#include "CCONullErrorHandler.h"
+
+bool CCONullErrorHandler::notify(const char*, Severity, ICOErrorContext*) { return true; }
