@@ -46,6 +46,7 @@ function(fg_test name)
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gmock GTest::gtest_main Threads::Threads)
   fg_warnings(${name})
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES LABELS "${A_LABELS}"
     DISCOVERY_TIMEOUT 60)

@@ -23,13 +23,13 @@ class Module {
   bool open(const std::string& path);
   void close();
   bool isOpen() const { return handle_ != nullptr; }
-  // The address of an exported symbol, null when it is missing.
+  // The address of an exported symbol, null when it is missing (error() then says why).
   void* symbol(const char* name) const;
   const std::string& error() const { return error_; }
 
  private:
   void* handle_ = nullptr;
-  std::string error_;
+  mutable std::string error_;  // symbol() reports its failures here too
 };
 
 }  // namespace platform

@@ -28,6 +28,8 @@ class Registry {
     FileNotFound = 2,   // key or value missing
     AccessDenied = 5,   // hive file not readable or writable
     InvalidData = 13,   // hive file damaged, or a value of another type than asked
+    GeneralFailure = 31,  // the hive file could not be read or written for another reason
+    InvalidParameter = 87,  // a key path with an empty name in it, or a value that cannot be stored
     MoreData = 234,
     NoMoreItems = 259,  // enumeration index past the end
   };
@@ -50,9 +52,11 @@ class Registry {
   static int32_t setValue(Hive hive, const std::string& path, const std::string& name, const Value& value);
   static int32_t deleteValue(Hive hive, const std::string& path, const std::string& name);
 
-  // Enumeration by index, the way the system walks keys: NoMoreItems past the last one.
+  // Enumeration by index, the way the system walks keys: NoMoreItems past the last one. Subkeys
+  // come sorted by name without regard to case, values in the order they were first set.
   static int32_t enumKey(Hive hive, const std::string& path, uint32_t index, std::string& name);
   static int32_t enumValue(Hive hive, const std::string& path, uint32_t index, std::string& name, Value& value);
+  // The names of the key's subkeys in enumeration order (replacing what names held).
   static int32_t subKeys(Hive hive, const std::string& path, std::vector<std::string>& names);
 
   // Typed helpers. queryString accepts REG_SZ and REG_EXPAND_SZ (not expanded); queryDword accepts

@@ -1,0 +1,3 @@
+#include "CCOMemoryException.h"
+
+void CCOMemoryException::fluff() const {}

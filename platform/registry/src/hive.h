@@ -1,0 +1,48 @@
+#pragma once
+// One hive in memory, and its text form.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace platform::hive {
+
+// Orders names the way the registry compares them: ASCII letters without regard to case.
+struct NoCaseLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+bool equalNoCase(const std::string& a, const std::string& b);
+
+struct NamedValue {
+  std::string name;
+  Registry::Value value;
+};
+
+struct Key {
+  std::string name;
+  std::vector<NamedValue> values;  // in the order they were first set
+  std::map<std::string, std::unique_ptr<Key>, NoCaseLess> subkeys;
+
+  NamedValue* findValue(const std::string& valueName);
+  // Sets a value; an existing one keeps the name it was created with.
+  void setValue(const std::string& valueName, const Registry::Value& value);
+  bool eraseValue(const std::string& valueName);
+  Key* findSubkey(const std::string& keyName) const;
+  Key& subkey(const std::string& keyName);  // created when missing
+};
+
+// Splits "A\B\C" into its names; one leading and trailing backslash are allowed. False for an
+// empty name inside the path.
+bool splitPath(const std::string& path, std::vector<std::string>& names);
+
+Key* find(Key& root, const std::vector<std::string>& names);
+Key& create(Key& root, const std::vector<std::string>& names);
+
+// False when the text is not a well-formed hive; line then names the first bad line.
+bool parse(const std::string& text, Key& root, size_t& line);
+std::string serialize(const Key& root);
+
+}  // namespace platform::hive

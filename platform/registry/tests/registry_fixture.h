@@ -1,0 +1,57 @@
+#pragma once
+// A private registry folder and user configuration folder for one test.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  using R = platform::Registry;
+  static constexpr R::Hive kLM = R::Hive::LocalMachine;
+
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fg_registry_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    chmod(root_.c_str(), 0755);  // other users must be able to reach the folders below
+    machineDir_ = root_ / "registry";
+    setenv("FIELDGATE_REGISTRY_DIR", machineDir_.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+  }
+
+  void TearDown() override {
+    unsetenv("FIELDGATE_REGISTRY_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    std::error_code ignored;
+    std::filesystem::permissions(machineDir_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  static std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  static void writeText(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  static R::Value value(uint32_t type, const std::string& bytes) {
+    return R::Value{type, std::vector<uint8_t>(bytes.begin(), bytes.end())};
+  }
+
+  std::filesystem::path root_;
+  std::filesystem::path machineDir_;
+};

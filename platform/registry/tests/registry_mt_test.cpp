@@ -1,0 +1,53 @@
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+#include "registry_fixture.h"
+
+namespace {
+
+using R = platform::Registry;
+
+TEST_F(RegistryTest, ThreadsWritingAndReadingAtOnceLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kValues = 40;
+  std::atomic<bool> readerFailed{false};
+  std::atomic<bool> writersDone{false};
+  std::thread reader([&] {
+    while (!writersDone.load()) {
+      std::string name;
+      R::Value value;
+      const int32_t status = R::enumValue(kLM, "Shared", 0, name, value);
+      if (status != R::Success && status != R::FileNotFound && status != R::NoMoreItems) readerFailed = true;
+    }
+  });
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([w, &failures] {
+      for (int i = 0; i < kValues; ++i) {
+        const std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
+        if (R::setString(kLM, "Shared", name, name) != R::Success) ++failures;
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  writersDone = true;
+  reader.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_FALSE(readerFailed.load());
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < kValues; ++i) {
+      const std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
+      std::string text;
+      ASSERT_EQ(R::queryString(kLM, "Shared", name, text), R::Success) << name;
+      EXPECT_EQ(text, name);
+    }
+  }
+}
+
+}  // namespace
