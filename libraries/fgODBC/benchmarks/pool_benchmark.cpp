@@ -1,0 +1,143 @@
+// SELECT 1 through the pool (acquire, query, release) against a fresh connection per query and
+// against a connection held for the whole run, over SQLite and a local PostgreSQL server.
+// Run from the build tree: bench/fgwODBC_pool_benchmark (it starts its own PostgreSQL server).
+#include <benchmark/benchmark.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "CCONullErrorHandler.h"
+#include "CFCConnectionPool.h"
+#include "CFCODBCConnection.h"
+#include "CFCODBCStatement.h"
+#include "OdbcTestConfig.h"
+#include "PgTestServer.h"
+
+namespace {
+
+OdbcTestConfig* config = nullptr;
+PgTestServer* server = nullptr;
+CFCConnectionPool* pool = nullptr;
+
+const char* const kSources[] = {"fgBenchLite", "fgBenchPg"};
+const char* const kUsers[] = {"", "postgres"};
+
+bool selectOne(CFCODBCConnection& connection, ICOErrorHandler& handler) {
+  CFCODBCStatement statement(connection, handler);
+  SQLCHAR sql[] = "SELECT 1";
+  const SQLHSTMT hstmt = statement.getHSTMT();
+  if (!connection.odbcCallSuccess(SQLExecDirect(hstmt, sql, SQL_NTS), handler, hstmt)) return false;
+  if (!connection.odbcCallSuccess(SQLFetch(hstmt), handler, hstmt)) return false;
+  SQLINTEGER value = 0;
+  SQLLEN length = 0;
+  return connection.odbcCallSuccess(
+             SQLGetData(hstmt, 1, SQL_C_SLONG, &value, sizeof value, &length), handler, hstmt) &&
+         value == 1;
+}
+
+void Pooled(benchmark::State& state) {
+  const int source = static_cast<int>(state.range(0));
+  CCONullErrorHandler handler;
+  for (auto _ : state) {
+    CFCODBCConnection* connection =
+        pool->acquireConnection(kSources[source], kUsers[source], "", "", handler);
+    if (connection == nullptr || !selectOne(*connection, handler)) {
+      state.SkipWithError("query failed");
+      break;
+    }
+    pool->releaseConnection(*connection, handler, false);
+  }
+}
+
+void Fresh(benchmark::State& state) {
+  const int source = static_cast<int>(state.range(0));
+  CCONullErrorHandler handler;
+  for (auto _ : state) {
+    CFCODBCConnection connection;
+    if (!connection.connect(kSources[source], kUsers[source], "", "", handler) ||
+        !connection.setTransactionRead(handler) || !selectOne(connection, handler)) {
+      state.SkipWithError("query failed");
+      break;
+    }
+    connection.disconnect(handler);
+  }
+}
+
+void Held(benchmark::State& state) {
+  const int source = static_cast<int>(state.range(0));
+  CCONullErrorHandler handler;
+  CFCODBCConnection connection;
+  if (!connection.connect(kSources[source], kUsers[source], "", "", handler)) {
+    state.SkipWithError("connect failed");
+    return;
+  }
+  for (auto _ : state) {
+    if (!selectOne(connection, handler)) {
+      state.SkipWithError("query failed");
+      break;
+    }
+  }
+  connection.disconnect(handler);
+}
+
+// What the pool does to a kept connection before lending it, then the query, on a held
+// connection: Pooled minus this is the pool's own bookkeeping.
+void Revalidated(benchmark::State& state) {
+  const int source = static_cast<int>(state.range(0));
+  CCONullErrorHandler handler;
+  CFCODBCConnection connection;
+  if (!connection.connect(kSources[source], kUsers[source], "", "", handler)) {
+    state.SkipWithError("connect failed");
+    return;
+  }
+  for (auto _ : state) {
+    bool ok = connection.setTransactionRead(handler);
+    {
+      CFCODBCStatement probe(connection, handler);
+      SQLCHAR empty[] = "";
+      SQLCHAR allTypes[] = SQL_ALL_TABLE_TYPES;
+      ok = ok && connection.odbcCallSuccess(SQLTables(probe.getHSTMT(), empty, 0, empty, 0, empty,
+                                                      0, allTypes, SQL_NTS),
+                                            handler, probe.getHSTMT());
+    }
+    if (!ok || !selectOne(connection, handler)) {
+      state.SkipWithError("query failed");
+      break;
+    }
+  }
+  connection.disconnect(handler);
+}
+
+// 0 is SQLite, 1 PostgreSQL.
+BENCHMARK(Pooled)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK(Fresh)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK(Revalidated)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRealTime();
+BENCHMARK(Held)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  server = new PgTestServer;
+  if (!server->start()) {
+    std::fprintf(stderr, "%s\n", server->error().c_str());
+    return 1;
+  }
+  config = new OdbcTestConfig;
+  config->addSqliteSource(kSources[0], "bench.db");
+  config->addPostgresSource(kSources[1], server->socketFolder(), "fgtest");
+  CFCConnectionPool::setMaxODBCConnectionsPerDSN(16);
+  pool = new CFCConnectionPool;
+  benchmark::RunSpecifiedBenchmarks();
+  CCONullErrorHandler handler;
+  pool->shutDown(handler);
+  delete pool;
+  delete config;
+  delete server;
+  benchmark::Shutdown();
+  return 0;
+}
