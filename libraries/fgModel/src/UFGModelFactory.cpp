@@ -1,0 +1,5 @@
+#include "UFGModelFactory.h"
+
+#include "CFGModel.h"
+
+IFGModel& UFGModelFactory::createModel() { return *new CFGModel(); }
