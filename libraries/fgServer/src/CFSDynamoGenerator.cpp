@@ -1,0 +1,148 @@
+#include "CFSDynamoGenerator.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "CCOLogicException.h"
+#include "CFCConnectionPool.h"
+#include "CFCODBCConnection.h"
+#include "CFCODBCStatement.h"
+#include "CFCPooledConnection.h"
+#include "CFDDmsConnection.h"
+#include "CFDDmsConnectionPool.h"
+#include "CFDDmsRequest.h"
+#include "CFDDmsTransaction.h"
+#include "CFDPooledConnection.h"
+#include "CFSDmsRowBuffer.h"
+#include "CFSODBCRowBuffer.h"
+#include "CFSRequest.h"
+#include "CFSTextGenerator.h"
+#include "FSMessageIds.h"
+#include "IFGDynamo.h"
+#include "UCOStringUtils.h"
+#include "UFCUtility.h"
+#include "UFSServerObjects.h"
+
+namespace {
+
+const std::string kDmsPrefix = "DMS:";
+
+// Detaches the row buffer from the text generator on every way out; the row number stays.
+class RowBufferScope {
+ public:
+  RowBufferScope(CFSTextGenerator& generator, IFSRowBuffer& rows) : generator_(generator) {
+    generator_.setRowBuffer(&rows);
+  }
+  ~RowBufferScope() { generator_.setRowBuffer(nullptr); }
+  RowBufferScope(const RowBufferScope&) = delete;
+  RowBufferScope& operator=(const RowBufferScope&) = delete;
+
+ private:
+  CFSTextGenerator& generator_;
+};
+
+// Expands the row template for the next row and appends it.
+bool appendRow(CFSTextGenerator& generator, const std::string& rowTemplate, std::string& out) {
+  generator.setRowNumber(generator.getRowNumber() + 1);
+  std::string row;
+  if (!generator.expand(row, rowTemplate, false)) return false;
+  out += row;
+  return true;
+}
+
+}  // namespace
+
+bool CFSDynamoGenerator::generate(std::string& out) {
+  out.clear();
+  CFSTextGenerator generator(*request_);
+  const std::string& dsn = dynamo_->getDSN();
+  std::string header;
+  if (dsn.empty()) {
+    std::string row;
+    std::string footer;
+    if (!generator.expand(header, dynamo_->getDataHeader(), false)) return false;
+    if (!generator.expand(row, dynamo_->getDataRowFmt(), false)) return false;
+    if (!generator.expand(footer, dynamo_->getDataFooter(), false)) return false;
+    out = header + row + footer;
+    return true;
+  }
+  std::string sql;
+  if (!generator.expand(sql, dynamo_->getSQL(), true)) return false;
+  if (!generator.expand(header, dynamo_->getDataHeader(), false)) return false;
+  out = header;
+  const bool dms = dsn.size() >= kDmsPrefix.size() &&
+                   UCOStringUtils::nCmpNoCase(dsn, kDmsPrefix, static_cast<unsigned>(kDmsPrefix.size()));
+  const bool ran = dms ? runDms(generator, dsn.substr(kDmsPrefix.size()), sql, out) : runOdbc(generator, sql, out);
+  if (!ran) return false;
+  std::string footer;
+  if (!generator.expand(footer, dynamo_->getDataFooter(), false)) return false;
+  out += footer;
+  return true;
+}
+
+bool CFSDynamoGenerator::runOdbc(CFSTextGenerator& generator, const std::string& sql, std::string& out) {
+  ICOErrorHandler& handler = request_->getErrorHandler();
+  CFCConnectionPool& pool = UFSServerObjects::odbcPool();
+  CFCODBCConnection* connection = pool.acquireConnection(dynamo_->getDSN(), dynamo_->getUserID(),
+                                                         dynamo_->getPassword(), dynamo_->getConnectString(), handler);
+  CFCPooledConnection pooled(pool, handler, connection);
+  if (connection == nullptr) return false;  // the pool has reported why
+  CFCODBCStatement statement(*connection, handler);
+  const SQLHSTMT hstmt = statement.getHSTMT();
+  std::string text = sql;
+  if (!connection->odbcCallSuccess(
+          SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
+          handler, hstmt)) {
+    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_SQL_FAILED, sql.c_str());
+    return false;
+  }
+  const std::string& rowTemplate = dynamo_->getDataRowFmt();
+  if (rowTemplate.empty()) return true;
+
+  SQLSMALLINT columns = 0;
+  if (!connection->odbcCallSuccess(SQLNumResultCols(hstmt, &columns), handler, hstmt)) {
+    throw CCOLogicException("CFSDynamoGenerator", __LINE__);
+  }
+  CFSODBCRowBuffer rows;
+  for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column) {
+    CFSODBCRowBuffer::Binding& binding = rows.addBinding();
+    if (!connection->odbcCallSuccess(SQLBindCol(hstmt, column, binding.cType, binding.value,
+                                                sizeof binding.value, &binding.indicator),
+                                     handler, hstmt)) {
+      throw CCOLogicException("CFSDynamoGenerator", __LINE__);
+    }
+  }
+  RowBufferScope scope(generator, rows);
+  for (;;) {
+    const SQLRETURN fetched = connection->odbcCall(SQLFetch(hstmt), handler, hstmt);
+    if (fetched == SQL_NO_DATA) return true;
+    // A failed fetch must not pass for the end of the rows: the list would be silently short.
+    if (fetched != SQL_SUCCESS && fetched != SQL_SUCCESS_WITH_INFO) return false;
+    if (!appendRow(generator, rowTemplate, out)) return false;
+  }
+}
+
+bool CFSDynamoGenerator::runDms(CFSTextGenerator& generator, const std::string& database, const std::string& sql,
+                                std::string& out) {
+  ICOErrorHandler& handler = request_->getErrorHandler();
+  CFDDmsConnectionPool& pool = UFSServerObjects::dmsPool();
+  CFDPooledConnection pooled(pool, handler,
+                             pool.acquireConnection(database, dynamo_->getUserID(), dynamo_->getPassword(),
+                                                    dynamo_->getConnectString(), handler));
+  if (!pooled.hasConnection()) return false;
+  CFDDmsConnection& connection = pooled.getConnection();
+  CFDDmsTransaction transaction(connection, handler);
+  if (!transaction.isStarted()) return false;
+  if (!connection.prepareSqlRequest(sql, handler)) return false;
+  CFDDmsRequest request(connection, handler);
+  if (!request.isOpened()) return false;
+  CFSDmsRowBuffer rows(connection);
+  RowBufferScope scope(generator, rows);
+  const std::string& rowTemplate = dynamo_->getDataRowFmt();
+  while (connection.fetch(handler)) {
+    if (!appendRow(generator, rowTemplate, out)) return false;
+  }
+  // fetch is false at the end of the rows and on an error alike; only the error marks the
+  // connection.
+  return !connection.getConnectionError();
+}
