@@ -1,0 +1,15 @@
+#pragma once
+// Everything of the automation stand-in in one include.
+#include "platform/com/activation.h"
+#include "platform/com/bstr.h"
+#include "platform/com/comerror.h"
+#include "platform/com/connectionpoint.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/enumvariant.h"
+#include "platform/com/errorinfo.h"
+#include "platform/com/guid.h"
+#include "platform/com/hresult.h"
+#include "platform/com/moniker.h"
+#include "platform/com/safearray.h"
+#include "platform/com/unknown.h"
+#include "platform/com/variant.h"

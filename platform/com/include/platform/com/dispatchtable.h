@@ -1,0 +1,165 @@
+#pragma once
+// Type information as static tables: one table per interface lists its members (name, DISPID,
+// invoke kind, parameters with optional defaults, hidden flag, help string) in interface order,
+// and a generic IDispatch serves GetIDsOfNames and Invoke from it, calling the interface's own
+// virtual methods. So a dual interface is callable both ways with one implementation.
+#include <cstddef>
+#include <span>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "platform/com/dispatch.h"
+
+namespace platform {
+
+constexpr uint16_t PARAMFLAG_FIN = 0x1;
+constexpr uint16_t PARAMFLAG_FOUT = 0x2;
+constexpr uint16_t PARAMFLAG_FOPT = 0x10;
+constexpr uint16_t PARAMFLAG_FHASDEFAULT = 0x20;
+
+struct DispParam {
+  const char* name;
+  // VT_VARIANT takes any value unchanged; VT_BYREF|type is an in/out parameter that the caller
+  // passes by reference with exactly that type.
+  VARTYPE vt;
+  uint16_t flags;
+  // The text a missing argument takes (converted to vt) when flags has PARAMFLAG_FHASDEFAULT.
+  const char* defaultValue;
+};
+
+// Calls the method with one VARIANT per C++ parameter, in declaration order (the return value
+// last, as VT_BYREF to its storage).
+using DispThunk = HRESULT (*)(void* self, VARIANT* slots);
+
+struct DispMember {
+  const char* name;
+  DISPID id;
+  uint16_t kind;  // DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT or _PROPERTYPUTREF
+  std::span<const DispParam> params;  // without the return value
+  VARTYPE resultVt;                   // VT_EMPTY when the member returns nothing
+  bool hidden;
+  const char* helpString;
+  DispThunk thunk;
+};
+
+struct DispInterface {
+  const char* name;
+  const IID* iid;
+  const char* helpString;
+  std::span<const DispMember> members;
+};
+
+// ASCII letters compare without case. Null when there is no such member.
+const DispMember* findMember(const DispInterface& table, const char* name);
+const DispMember* findMember(const DispInterface& table, DISPID id, uint16_t kind);
+
+HRESULT dispatchGetIDsOfNames(const DispInterface& table, OLECHAR** names, uint32_t count, DISPID* ids);
+// Clears the thread's error information, picks the member by id and kind, converts the
+// arguments to the parameter types (puArgErr names the index in rgvarg of one that fails), fills
+// in defaults and calls it. A failing member gives DISP_E_EXCEPTION with the thread's error
+// information moved into *exception when the caller passed one, else its own HRESULT.
+HRESULT dispatchInvoke(const DispInterface& table, void* self, DISPID id, uint16_t flags,
+                       DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError);
+
+namespace detail {
+
+template <class T>
+struct Slot {
+  VARIANT& v;
+  T get() {
+    if constexpr (std::is_same_v<T, BSTR>) return v.bstrVal;
+    else if constexpr (std::is_same_v<T, int32_t>) return v.lVal;
+    else if constexpr (std::is_same_v<T, int16_t>) return v.iVal;
+    else if constexpr (std::is_same_v<T, uint8_t>) return v.bVal;
+    else if constexpr (std::is_same_v<T, double>) return v.dblVal;
+    else if constexpr (std::is_same_v<T, CY>) return v.cyVal;
+    else if constexpr (std::is_same_v<T, IDispatch*>) return v.pdispVal;
+    else if constexpr (std::is_same_v<T, IUnknown*>) return v.punkVal;
+    else if constexpr (std::is_same_v<T, VARIANT>) return v;
+    else static_assert(sizeof(T) == 0, "parameter type not supported by the dispatch tables");
+  }
+  void done() {}
+};
+
+template <class T>
+struct Slot<T*> {
+  VARIANT& v;
+  using Pointee = std::remove_cv_t<T>;
+  std::remove_cv_t<T> temporary{};
+  T* get() {
+    if constexpr (std::is_same_v<Pointee, VARIANT>) {
+      return v.vt == (VT_BYREF | VT_VARIANT) ? v.pvarVal : &v;
+    } else if constexpr (std::is_pointer_v<Pointee> && std::is_base_of_v<IUnknown, std::remove_pointer_t<Pointee>> &&
+                         !std::is_same_v<Pointee, IUnknown*> && !std::is_same_v<Pointee, IDispatch*>) {
+      static_assert(std::is_base_of_v<IDispatch, std::remove_pointer_t<Pointee>>,
+                    "interface results travel as IDispatch");
+      temporary = nullptr;
+      return &temporary;
+    } else {
+      return static_cast<T*>(v.byref);
+    }
+  }
+  void done() {
+    if constexpr (std::is_pointer_v<Pointee> && std::is_base_of_v<IUnknown, std::remove_pointer_t<Pointee>> &&
+                  !std::is_same_v<Pointee, IUnknown*> && !std::is_same_v<Pointee, IDispatch*>) {
+      *static_cast<IDispatch**>(v.byref) = temporary;
+    }
+  }
+};
+
+template <class I, class... A, size_t... K>
+HRESULT callWithSlots(I* object, HRESULT (I::*method)(A...), VARIANT* slots, std::index_sequence<K...>) {
+  std::tuple<Slot<A>...> holders{Slot<A>{slots[K]}...};
+  const HRESULT hr = (object->*method)(std::get<K>(holders).get()...);
+  (std::get<K>(holders).done(), ...);
+  return hr;
+}
+
+template <auto Method>
+struct Thunk;
+
+template <class I, class... A, HRESULT (I::*Method)(A...)>
+struct Thunk<Method> {
+  static HRESULT call(void* self, VARIANT* slots) {
+    return callWithSlots(static_cast<I*>(self), Method, slots, std::index_sequence_for<A...>{});
+  }
+};
+
+}  // namespace detail
+
+// The thunk of a dual interface's method, for a DispMember entry: dispThunk<&IFoo::Bar>.
+// self must be the object's I* (DispatchImpl passes it).
+template <auto Method>
+constexpr DispThunk dispThunk = &detail::Thunk<Method>::call;
+
+// IDispatch over a table for an object whose interface I derives from IDispatch.
+template <class I>
+class DispatchImpl : public I {
+ public:
+  HRESULT GetTypeInfoCount(uint32_t* count) override {
+    if (count == nullptr) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override {
+    if (info != nullptr) *info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(REFIID, OLECHAR** names, uint32_t count, LCID, DISPID* ids) override {
+    return dispatchGetIDsOfNames(table_, names, count, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, uint32_t* argumentError) override {
+    return dispatchInvoke(table_, static_cast<I*>(this), id, flags, params, result, exception, argumentError);
+  }
+  const DispInterface& dispInterface() const { return table_; }
+
+ protected:
+  explicit DispatchImpl(const DispInterface& table) : table_(table) {}
+
+ private:
+  const DispInterface& table_;
+};
+
+}  // namespace platform

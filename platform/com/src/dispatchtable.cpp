@@ -1,0 +1,238 @@
+#include "platform/com/dispatchtable.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/com/errorinfo.h"
+
+namespace platform {
+
+namespace {
+
+char lowerAscii(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char>(c - u'A' + 'a');
+  return c < 0x80 ? static_cast<char>(c) : '\x80';
+}
+
+bool nameEquals(const char* name, const char16_t* wide) {
+  size_t i = 0;
+  for (; name[i] != '\0' && wide[i] != u'\0'; ++i) {
+    if (static_cast<unsigned char>(name[i]) >= 0x80 || wide[i] >= 0x80) return false;
+    if (lowerAscii(static_cast<char16_t>(name[i])) != lowerAscii(wide[i])) return false;
+  }
+  return name[i] == '\0' && wide[i] == u'\0';
+}
+
+bool nameEquals(const char* a, const char* b) {
+  size_t i = 0;
+  for (; a[i] != '\0' && b[i] != '\0'; ++i) {
+    if (lowerAscii(static_cast<unsigned char>(a[i])) != lowerAscii(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return a[i] == '\0' && b[i] == '\0';
+}
+
+bool isMissing(const VARIANT& v) { return v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND; }
+
+// Storage for one call: converted arguments that this side owns, and the result.
+struct CallFrame {
+  std::vector<VARIANT> slots;
+  std::vector<bool> owned;
+  VARIANT result;
+  CallFrame() { VariantInit(&result); }
+  ~CallFrame() {
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (owned[i]) VariantClear(&slots[i]);
+    }
+    VariantClear(&result);
+  }
+  CallFrame(const CallFrame&) = delete;
+  CallFrame& operator=(const CallFrame&) = delete;
+};
+
+HRESULT defaultFor(const DispParam& param, VARIANT& out) {
+  VariantInit(&out);
+  if (param.flags & PARAMFLAG_FHASDEFAULT) {
+    VARIANT text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = toBstr(param.defaultValue == nullptr ? "" : param.defaultValue);
+    if (text.bstrVal == nullptr) return E_OUTOFMEMORY;
+    const VARTYPE base = param.vt & VT_TYPEMASK;
+    HRESULT hr = base == VT_VARIANT ? VariantCopy(&out, &text) : VariantChangeType(&out, &text, 0, base);
+    VariantClear(&text);
+    return hr;
+  }
+  if (param.vt == VT_VARIANT) {
+    out.vt = VT_ERROR;
+    out.scode = DISP_E_PARAMNOTFOUND;
+    return S_OK;
+  }
+  VARIANT empty;
+  VariantInit(&empty);
+  return VariantChangeType(&out, &empty, 0, param.vt & VT_TYPEMASK);
+}
+
+// A by-reference value for the slot of an in/out parameter of type vt (VT_BYREF|base).
+void byrefTo(VARIANT& slot, VARTYPE base, VARIANT& storage) {
+  VariantInit(&slot);
+  slot.vt = VT_BYREF | base;
+  if (base == VT_VARIANT) {
+    slot.pvarVal = &storage;
+  } else {
+    slot.byref = &storage.lVal;  // every member of the union starts at the same address
+  }
+}
+
+}  // namespace
+
+const DispMember* findMember(const DispInterface& table, const char* name) {
+  if (name == nullptr) return nullptr;
+  for (const DispMember& member : table.members) {
+    if (nameEquals(member.name, name)) return &member;
+  }
+  return nullptr;
+}
+
+const DispMember* findMember(const DispInterface& table, DISPID id, uint16_t kind) {
+  for (const DispMember& member : table.members) {
+    if (member.id == id && (member.kind & kind) != 0) return &member;
+  }
+  return nullptr;
+}
+
+HRESULT dispatchGetIDsOfNames(const DispInterface& table, OLECHAR** names, uint32_t count, DISPID* ids) {
+  if (count == 0) return S_OK;
+  if (names == nullptr || ids == nullptr) return E_INVALIDARG;
+  for (uint32_t i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+  if (names[0] == nullptr) return DISP_E_UNKNOWNNAME;
+  // The getter and setter share a name; parameters are named after the member that has the most.
+  const DispMember* found = nullptr;
+  for (const DispMember& member : table.members) {
+    if (!nameEquals(member.name, names[0])) continue;
+    if (found == nullptr || member.params.size() > found->params.size()) found = &member;
+  }
+  if (found == nullptr) return DISP_E_UNKNOWNNAME;
+  ids[0] = found->id;
+  HRESULT hr = S_OK;
+  for (uint32_t i = 1; i < count; ++i) {
+    for (size_t p = 0; p < found->params.size(); ++p) {
+      if (names[i] != nullptr && found->params[p].name != nullptr && nameEquals(found->params[p].name, names[i]))
+        ids[i] = static_cast<DISPID>(p);
+    }
+    if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+  }
+  return hr;
+}
+
+HRESULT dispatchInvoke(const DispInterface& table, void* self, DISPID id, uint16_t flags, DISPPARAMS* params,
+                       VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError) {
+  SetErrorInfo(0, nullptr);
+  if (params == nullptr) return E_INVALIDARG;
+  const bool isPut = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+  const DispMember* member = findMember(table, id, isPut ? (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))
+                                                         : (flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)));
+  if (member == nullptr) {
+    // A put of a property without a setter of that kind: try the other put kind.
+    if (isPut) member = findMember(table, id, DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
+    if (member == nullptr) return DISP_E_MEMBERNOTFOUND;
+  }
+  const size_t paramCount = member->params.size();
+  const uint32_t named = params->cNamedArgs;
+  if (params->cArgs < named || (params->cArgs > 0 && params->rgvarg == nullptr) ||
+      (named > 0 && params->rgdispidNamedArgs == nullptr))
+    return E_INVALIDARG;
+  const uint32_t positional = params->cArgs - named;
+  if (positional > paramCount) return DISP_E_BADPARAMCOUNT;
+
+  // Which element of rgvarg feeds each parameter (-1: none).
+  std::vector<int64_t> source(paramCount, -1);
+  for (uint32_t k = 0; k < positional; ++k) source[k] = static_cast<int64_t>(params->cArgs) - 1 - k;
+  for (uint32_t j = 0; j < named; ++j) {
+    DISPID target = params->rgdispidNamedArgs[j];
+    if (target == DISPID_PROPERTYPUT && isPut && paramCount > 0) target = static_cast<DISPID>(paramCount - 1);
+    if (target < 0 || static_cast<size_t>(target) >= paramCount || source[target] != -1) {
+      if (argumentError != nullptr) *argumentError = j;
+      return DISP_E_PARAMNOTFOUND;
+    }
+    source[target] = j;
+  }
+
+  CallFrame frame;
+  const bool hasResult = member->resultVt != VT_EMPTY;
+  frame.slots.resize(paramCount + (hasResult ? 1 : 0));
+  frame.owned.assign(frame.slots.size(), false);
+  for (VARIANT& slot : frame.slots) VariantInit(&slot);
+
+  for (size_t p = 0; p < paramCount; ++p) {
+    const DispParam& param = member->params[p];
+    VARIANT& slot = frame.slots[p];
+    const VARIANT* given = source[p] >= 0 ? &params->rgvarg[source[p]] : nullptr;
+    if (given == nullptr || isMissing(*given)) {
+      if ((param.flags & (PARAMFLAG_FOPT | PARAMFLAG_FHASDEFAULT)) == 0) {
+        if (given == nullptr) return DISP_E_BADPARAMCOUNT;
+        if (argumentError != nullptr) *argumentError = static_cast<uint32_t>(source[p]);
+        return DISP_E_PARAMNOTOPTIONAL;
+      }
+      if (param.vt & VT_BYREF) {
+        // An optional in/out parameter left out: the method works on a value of its own.
+        return DISP_E_PARAMNOTOPTIONAL;
+      }
+      const HRESULT hr = defaultFor(param, slot);
+      if (FAILED(hr)) return hr;
+      frame.owned[p] = true;
+      continue;
+    }
+    const uint32_t argIndex = static_cast<uint32_t>(source[p]);
+    if (param.vt & VT_BYREF) {
+      if (param.vt == (VT_BYREF | VT_VARIANT) && (given->vt & VT_BYREF) == 0) {
+        slot.vt = VT_BYREF | VT_VARIANT;
+        slot.pvarVal = const_cast<VARIANT*>(given);
+        continue;
+      }
+      if (given->vt != param.vt || given->byref == nullptr) {
+        if (argumentError != nullptr) *argumentError = argIndex;
+        return DISP_E_TYPEMISMATCH;
+      }
+      slot = *given;
+      continue;
+    }
+    if (param.vt == VT_VARIANT) {
+      slot = *given;  // passed as it came; the method does not own it
+      continue;
+    }
+    const HRESULT hr = VariantChangeType(&slot, given, 0, param.vt);
+    if (FAILED(hr)) {
+      if (argumentError != nullptr) *argumentError = argIndex;
+      return hr;
+    }
+    frame.owned[p] = true;
+  }
+  if (hasResult) {
+    frame.result.vt = member->resultVt == VT_VARIANT ? static_cast<VARTYPE>(VT_EMPTY) : member->resultVt;
+    byrefTo(frame.slots[paramCount], member->resultVt, frame.result);
+  }
+
+  const HRESULT hr = member->thunk(self, frame.slots.data());
+  if (FAILED(hr)) {
+    if (exception == nullptr) return hr;
+    *exception = EXCEPINFO{};
+    exception->scode = hr;
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK) {
+      info->GetSource(&exception->bstrSource);
+      info->GetDescription(&exception->bstrDescription);
+      info->GetHelpFile(&exception->bstrHelpFile);
+      info->GetHelpContext(&exception->dwHelpContext);
+      info->Release();
+    }
+    return DISP_E_EXCEPTION;
+  }
+  if (hasResult && result != nullptr) {
+    VariantClear(result);
+    *result = frame.result;
+    VariantInit(&frame.result);
+  }
+  return hr;
+}
+
+}  // namespace platform

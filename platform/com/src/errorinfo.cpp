@@ -1,0 +1,159 @@
+#include "platform/com/errorinfo.h"
+
+#include <atomic>
+#include <new>
+
+#include "platform/com/dispatch.h"
+#include "platform/registry.h"
+
+namespace {
+
+class ErrorRecord final : public IErrorInfo, public ICreateErrorInfo {
+ public:
+  ErrorRecord() = default;
+  ErrorRecord(const ErrorRecord&) = delete;
+  ErrorRecord& operator=(const ErrorRecord&) = delete;
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IErrorInfo) {
+      *object = static_cast<IErrorInfo*>(this);
+    } else if (iid == IID_ICreateErrorInfo) {
+      *object = static_cast<ICreateErrorInfo*>(this);
+    } else {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  ULONG Release() override {
+    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT GetGUID(GUID* guid) override {
+    if (guid == nullptr) return E_INVALIDARG;
+    *guid = guid_;
+    return S_OK;
+  }
+  HRESULT GetSource(BSTR* text) override { return copyOut(source_, text); }
+  HRESULT GetDescription(BSTR* text) override { return copyOut(description_, text); }
+  HRESULT GetHelpFile(BSTR* text) override { return copyOut(helpFile_, text); }
+  HRESULT GetHelpContext(uint32_t* context) override {
+    if (context == nullptr) return E_INVALIDARG;
+    *context = helpContext_;
+    return S_OK;
+  }
+
+  HRESULT SetGUID(REFIID guid) override {
+    guid_ = guid;
+    return S_OK;
+  }
+  HRESULT SetSource(LPCOLESTR text) override { return copyIn(text, source_); }
+  HRESULT SetDescription(LPCOLESTR text) override { return copyIn(text, description_); }
+  HRESULT SetHelpFile(LPCOLESTR text) override { return copyIn(text, helpFile_); }
+  HRESULT SetHelpContext(uint32_t context) override {
+    helpContext_ = context;
+    return S_OK;
+  }
+
+ private:
+  ~ErrorRecord() = default;
+
+  static HRESULT copyOut(const std::u16string& from, BSTR* to) {
+    if (to == nullptr) return E_INVALIDARG;
+    *to = SysAllocStringLen(from.data(), static_cast<uint32_t>(from.size()));
+    return *to == nullptr ? E_OUTOFMEMORY : S_OK;
+  }
+  static HRESULT copyIn(LPCOLESTR from, std::u16string& to) {
+    try {
+      to = from == nullptr ? std::u16string() : std::u16string(from);
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+  std::atomic<uint32_t> refs_{0};
+  GUID guid_ = GUID_NULL;
+  std::u16string source_;
+  std::u16string description_;
+  std::u16string helpFile_;
+  uint32_t helpContext_ = 0;
+};
+
+// The thread's current record; released when the thread ends.
+struct CurrentRecord {
+  IErrorInfo* info = nullptr;
+  ~CurrentRecord() {
+    if (info != nullptr) info->Release();
+  }
+};
+
+thread_local CurrentRecord current;
+
+}  // namespace
+
+HRESULT CreateErrorInfo(ICreateErrorInfo** out) {
+  if (out == nullptr) return E_INVALIDARG;
+  auto* record = new (std::nothrow) ErrorRecord();
+  *out = record;
+  if (record == nullptr) return E_OUTOFMEMORY;
+  record->AddRef();
+  return S_OK;
+}
+
+HRESULT SetErrorInfo(uint32_t reserved, IErrorInfo* info) {
+  if (reserved != 0) return E_INVALIDARG;
+  if (info != nullptr) info->AddRef();
+  IErrorInfo* old = current.info;
+  current.info = info;
+  if (old != nullptr) old->Release();
+  return S_OK;
+}
+
+HRESULT GetErrorInfo(uint32_t reserved, IErrorInfo** info) {
+  if (reserved != 0 || info == nullptr) return E_INVALIDARG;
+  *info = current.info;
+  current.info = nullptr;
+  return *info == nullptr ? S_FALSE : S_OK;
+}
+
+namespace platform {
+
+void clearExcepInfo(EXCEPINFO* info) {
+  if (info == nullptr) return;
+  SysFreeString(info->bstrSource);
+  SysFreeString(info->bstrDescription);
+  SysFreeString(info->bstrHelpFile);
+  *info = EXCEPINFO{};
+}
+
+HRESULT reportErrorInfo(const CLSID& clsid, const IID& iid, const std::string& text) {
+  ICreateErrorInfo* record = nullptr;
+  HRESULT hr = CreateErrorInfo(&record);
+  if (FAILED(hr)) return hr;
+  record->SetGUID(iid);
+  std::string progId;
+  if (Registry::queryString(Registry::Hive::ClassesRoot, "CLSID\\" + guidToString(clsid), "ProgID", progId) ==
+      Registry::Success) {
+    BSTR source = toBstr(progId);
+    record->SetSource(source);
+    SysFreeString(source);
+  }
+  BSTR description = toBstr(text);
+  record->SetDescription(description);
+  SysFreeString(description);
+  IErrorInfo* info = nullptr;
+  hr = record->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info));
+  record->Release();
+  if (FAILED(hr)) return hr;
+  SetErrorInfo(0, info);
+  info->Release();
+  return S_OK;
+}
+
+}  // namespace platform
