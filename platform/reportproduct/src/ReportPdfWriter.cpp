@@ -1,0 +1,185 @@
+#include "platform/reportproduct/ReportPdfWriter.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+constexpr double kPageWidth = 595.28;  // A4 in points
+constexpr double kPageHeight = 841.89;
+constexpr double kMargin = 40.0;
+constexpr double kTitleSize = 16.0;
+constexpr double kTextSize = 9.0;
+constexpr double kLineHeight = 13.0;
+constexpr double kFooterHeight = 24.0;
+constexpr double kCellPadding = 3.0;
+
+// Cairo wants valid UTF-8: every byte of a broken sequence becomes "?".
+std::string validUtf8(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool ok = length > 0 && i + length <= text.size();
+    for (size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
+    if (ok && c >= 0x20) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      out += c == '\t' ? ' ' : '?';
+      ++i;
+    }
+  }
+  return out;
+}
+
+double headerHeight(const ReportModel& report) {
+  double height = 0;
+  if (report.titleShown() && !report.title().empty()) height += kTitleSize + 10;
+  for (const auto& item : report.dataItems()) {
+    if (item.shown) height += kLineHeight;
+  }
+  return height > 0 ? height + 6 : 0;
+}
+
+void showText(cairo_t* cr, const std::string& raw, double left, double width, double baseline,
+              ReportModel::Justification justification) {
+  const std::string text = validUtf8(raw);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  double x = left;
+  if (justification == ReportModel::Justification::Center) x = left + (width - extents.x_advance) / 2;
+  if (justification == ReportModel::Justification::Right) x = left + width - extents.x_advance;
+  cairo_save(cr);
+  cairo_rectangle(cr, left, baseline - kLineHeight, width, kLineHeight + 4);
+  cairo_clip(cr);
+  cairo_move_to(cr, std::max(x, left), baseline);
+  cairo_show_text(cr, text.c_str());
+  cairo_restore(cr);
+}
+
+std::vector<double> columnWidths(const ReportModel& report) {
+  const auto& columns = report.columns();
+  std::vector<double> weights(columns.size(), 1.0);
+  for (size_t c = 0; c < columns.size(); ++c) {
+    size_t longest = columns[c].title.size();
+    for (const auto& row : report.rows()) {
+      if (c < row.size()) longest = std::max(longest, row[c].size());
+    }
+    weights[c] = static_cast<double>(std::clamp<size_t>(longest, 4, 40));
+  }
+  double total = 0;
+  for (double w : weights) total += w;
+  const double usable = kPageWidth - 2 * kMargin;
+  for (double& w : weights) w = usable * w / total;
+  return weights;
+}
+
+}  // namespace
+
+int ReportPdfWriter::rowsPerPage(const ReportModel& report, bool firstPage) {
+  double room = kPageHeight - 2 * kMargin - kFooterHeight - kLineHeight - 4;  // column titles and rule
+  if (firstPage) room -= headerHeight(report);
+  return std::max(1, static_cast<int>(room / kLineHeight));
+}
+
+int ReportPdfWriter::pageCount(const ReportModel& report) {
+  const int rows = static_cast<int>(report.rows().size());
+  const int first = rowsPerPage(report, true);
+  if (rows <= first) return 1;
+  const int other = rowsPerPage(report, false);
+  return 1 + (rows - first + other - 1) / other;
+}
+
+bool ReportPdfWriter::write(const ReportModel& report, const std::string& path, std::string& error) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "cannot write the PDF file " + path;
+    return false;
+  }
+  fchmod(fd, 0644);  // the web server reads it
+  close(fd);
+  cairo_surface_t* surface = cairo_pdf_surface_create(temporary.c_str(), kPageWidth, kPageHeight);
+  cairo_t* cr = cairo_create(surface);
+  const std::vector<double> widths = columnWidths(report);
+  const auto& columns = report.columns();
+  const auto& rows = report.rows();
+  const int pages = pageCount(report);
+  size_t next = 0;
+  for (int page = 1; page <= pages; ++page) {
+    double y = kMargin;
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    if (page == 1) {
+      if (report.titleShown() && !report.title().empty()) {
+        cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, kTitleSize);
+        y += kTitleSize;
+        showText(cr, report.title(), kMargin, kPageWidth - 2 * kMargin, y, report.titleJustification());
+        y += 10;
+      }
+      cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+      cairo_set_font_size(cr, kTextSize);
+      for (const auto& item : report.dataItems()) {
+        if (!item.shown) continue;
+        y += kLineHeight;
+        showText(cr, item.label + ": " + item.text, kMargin, kPageWidth - 2 * kMargin, y,
+                 ReportModel::Justification::Left);
+      }
+      if (y > kMargin) y += 6;
+    }
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, kTextSize);
+    y += kLineHeight;
+    double x = kMargin;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      showText(cr, columns[c].title, x + kCellPadding, widths[c] - 2 * kCellPadding, y, columns[c].justification);
+      x += widths[c];
+    }
+    cairo_set_line_width(cr, 0.6);
+    cairo_move_to(cr, kMargin, y + 4);
+    cairo_line_to(cr, kPageWidth - kMargin, y + 4);
+    cairo_stroke(cr);
+    y += 4;
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    const int capacity = rowsPerPage(report, page == 1);
+    for (int r = 0; r < capacity && next < rows.size(); ++r, ++next) {
+      y += kLineHeight;
+      x = kMargin;
+      for (size_t c = 0; c < columns.size(); ++c) {
+        const std::string& cell = c < rows[next].size() ? rows[next][c] : std::string();
+        showText(cr, cell, x + kCellPadding, widths[c] - 2 * kCellPadding, y, columns[c].justification);
+        x += widths[c];
+      }
+    }
+    const std::string footer = "Page " + std::to_string(page) + " of " + std::to_string(pages);
+    showText(cr, footer, kMargin, kPageWidth - 2 * kMargin, kPageHeight - kMargin, ReportModel::Justification::Center);
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    std::remove(temporary.c_str());
+    error = std::string("cannot write the PDF file ") + path + ": " + cairo_status_to_string(status);
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    error = "cannot write the PDF file " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform
