@@ -1,0 +1,470 @@
+#include "HttpHost.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "HostExchange.h"
+#include "PluginBridge.h"
+
+namespace platform::webhost {
+
+namespace {
+
+constexpr off_t kSmallFile = 64 * 1024;
+
+struct MountEntry {
+  Mount mount;
+  std::unique_ptr<LoadedPlugin> plugin;  // null for folders
+  int folderFd = -1;                     // folders: the folder, opened once
+  ~MountEntry() {
+    if (folderFd >= 0) close(folderFd);
+  }
+};
+
+struct RequestState {
+  std::string rawUri;
+  bool started = false;
+  bool tooLarge = false;
+  MountEntry* mount = nullptr;
+  HostRequest request;
+  int status = 0;
+  uint64_t bytes = 0;
+};
+
+bool validHeaderName(const std::string& name) {
+  if (name.empty()) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > 0x20 && u < 0x7f && c != ':' && c != '(' && c != ')' && c != ',' && c != ';' && c != '"';
+  });
+}
+
+bool validHeaderValue(const std::string& value) { return value.find_first_of("\r\n", 0) == std::string::npos; }
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Percent-decodes a URL path; false for a broken escape or an escaped NUL.
+bool decodePath(const std::string& raw, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '%') {
+      out += raw[i];
+      continue;
+    }
+    if (i + 2 >= raw.size()) return false;
+    const int high = hexDigit(raw[i + 1]);
+    const int low = hexDigit(raw[i + 2]);
+    if (high < 0 || low < 0 || (high == 0 && low == 0)) return false;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return true;
+}
+
+const char* contentTypeOf(const std::string& path) {
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {".html", "text/html"}, {".htm", "text/html"},        {".css", "text/css"},
+      {".js", "text/javascript"}, {".json", "application/json"}, {".txt", "text/plain"},
+      {".png", "image/png"},  {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},  {".svg", "image/svg+xml"},    {".ico", "image/x-icon"},
+      {".pdf", "application/pdf"}};
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "application/octet-stream";
+  std::string extension = path.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& [suffix, type] : kTypes)
+    if (extension == suffix) return type;
+  return "application/octet-stream";
+}
+
+}  // namespace
+
+struct HttpHost::State {
+  HostConfig config;
+  uint32_t maxRequestBody;
+  std::vector<std::unique_ptr<MountEntry>> mounts;
+  MHD_Daemon* daemon = nullptr;
+  std::atomic<uint16_t> port{0};  // known once listening; requests may come before it is set
+  int logFd = -1;
+  bool ownLog = false;
+  std::mutex logLock;
+
+  std::mutex lock;
+  std::condition_variable idle;
+  int inFlight = 0;
+  bool stopping = false;
+
+  MountEntry* findMount(const std::string& rawPath) {
+    MountEntry* best = nullptr;
+    for (const auto& entry : mounts) {
+      const std::string& base = entry->mount.urlPath;
+      const bool inside = rawPath == base || base == "/" ||
+                          (rawPath.size() > base.size() && rawPath.compare(0, base.size(), base) == 0 &&
+                           rawPath[base.size()] == '/');
+      if (inside && (best == nullptr || base.size() > best->mount.urlPath.size())) best = entry.get();
+    }
+    return best;
+  }
+
+  void writeLog(const RequestState& r) {
+    if (logFd < 0) return;
+    char when[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(when, sizeof when, "%d/%b/%Y:%H:%M:%S %z", &local);
+    std::string target = r.rawUri;
+    for (char& c : target)
+      if (static_cast<unsigned char>(c) < 0x20 || c == '"') c = '?';  // one request, one line
+    const std::string line = (r.request.clientAddress.empty() ? "-" : r.request.clientAddress) + " - - [" + when +
+                             "] \"" + r.request.method + " " + target + " " + r.request.protocol + "\" " +
+                             (r.status != 0 ? std::to_string(r.status) : "-") + " " +
+                             (r.bytes != 0 ? std::to_string(r.bytes) : "-") + "\n";
+    std::lock_guard<std::mutex> guard(logLock);
+    size_t done = 0;
+    while (done < line.size()) {
+      const ssize_t n = ::write(logFd, line.data() + done, line.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+};
+
+namespace {
+
+MHD_Result queue(HttpHost::State& host, MHD_Connection* connection, RequestState& r, const HostResponse& reply) {
+  MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()),
+                                                           MHD_RESPMEM_MUST_COPY);
+  if (response == nullptr) return MHD_NO;
+  for (const auto& [name, value] : reply.headers) {
+    // The servers' headers pass as they are; anything that could split the reply is dropped.
+    if (!validHeaderName(name) || !validHeaderValue(value)) continue;
+    MHD_add_response_header(response, name.c_str(), value.c_str());
+  }
+  bool closing = reply.closeConnection;
+  {
+    std::lock_guard<std::mutex> guard(host.lock);
+    closing = closing || host.stopping;
+  }
+  if (closing) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  const MHD_Result result = MHD_queue_response(connection, static_cast<unsigned int>(reply.status), response);
+  MHD_destroy_response(response);
+  r.status = reply.status;
+  r.bytes = reply.body.size();
+  return result;
+}
+
+MHD_Result queueStatus(HttpHost::State& host, MHD_Connection* connection, RequestState& r, int status) {
+  HostResponse reply;
+  reply.status = status;
+  reply.headers = {{"Content-Type", "text/plain"}};
+  reply.body = std::to_string(status) + " " + statusText(status) + "\n";
+  if (status == 413) reply.closeConnection = true;  // the body was not read
+  return queue(host, connection, r, reply);
+}
+
+int openBeneath(int folder, const std::string& relative) {
+  open_how how{};
+  how.flags = O_RDONLY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how));
+}
+
+// Opens a file of a folder mount; links may be followed only as long as they stay inside the
+// folder. A folder stands for its index.html (relative then names that). -1 with errno set when
+// there is no such file.
+int openInside(const MountEntry& mount, std::string& relative) {
+  int fd = openBeneath(mount.folderFd, relative);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    relative += "/index.html";
+    fd = openBeneath(mount.folderFd, relative);
+  }
+  return fd;
+}
+
+MHD_Result serveFile(HttpHost::State& host, MHD_Connection* connection, RequestState& r) {
+  const HostRequest& request = r.request;
+  if (request.method != "GET" && request.method != "HEAD") {
+    HostResponse reply;
+    reply.status = 405;
+    reply.headers = {{"Allow", "GET, HEAD"}, {"Content-Type", "text/plain"}};
+    reply.body = "405 Method Not Allowed\n";
+    return queue(host, connection, r, reply);
+  }
+  const std::string& base = r.mount->mount.urlPath;
+  const std::string rest = base == "/" ? request.rawPath : request.rawPath.substr(base.size());
+  std::string decoded;
+  if (!decodePath(rest, decoded)) return queueStatus(host, connection, r, 400);
+  std::string relative;
+  size_t start = 0;
+  while (start <= decoded.size()) {
+    size_t end = decoded.find('/', start);
+    if (end == std::string::npos) end = decoded.size();
+    const std::string segment = decoded.substr(start, end - start);
+    start = end + 1;
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") return queueStatus(host, connection, r, 404);
+    relative += "/" + segment;
+  }
+  relative = relative.empty() ? "." : relative.substr(1);
+  const int fd = openInside(*r.mount, relative);
+  if (fd < 0) return queueStatus(host, connection, r, errno == EACCES ? 403 : 404);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return queueStatus(host, connection, r, 404);
+  }
+  MHD_Response* response = nullptr;
+  if (info.st_size <= kSmallFile) {
+    // Small files go out in one write with their headers; sendfile pays off for larger ones.
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    const ssize_t n = pread(fd, bytes.data(), bytes.size(), 0);
+    close(fd);
+    if (n < 0) return queueStatus(host, connection, r, 500);
+    bytes.resize(static_cast<size_t>(n));
+    response = MHD_create_response_from_buffer(bytes.size(), bytes.data(), MHD_RESPMEM_MUST_COPY);
+  } else {
+    response = MHD_create_response_from_fd64(static_cast<uint64_t>(info.st_size), fd);
+    if (response == nullptr) close(fd);
+  }
+  if (response == nullptr) return MHD_NO;
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentTypeOf(relative));
+  bool closing;
+  {
+    std::lock_guard<std::mutex> guard(host.lock);
+    closing = host.stopping;
+  }
+  if (closing) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
+  MHD_destroy_response(response);
+  r.status = MHD_HTTP_OK;
+  r.bytes = request.method == "HEAD" ? 0 : static_cast<uint64_t>(info.st_size);
+  return result;
+}
+
+MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  auto* request = static_cast<HostRequest*>(cls);
+  request->headers.emplace_back(key != nullptr ? key : "", value != nullptr ? value : "");
+  return MHD_YES;
+}
+
+void beginRequest(HttpHost::State& host, MHD_Connection* connection, RequestState& r, const char* method,
+                  const char* version) {
+  HostRequest& request = r.request;
+  request.method = method != nullptr ? method : "";
+  request.protocol = version != nullptr ? version : "";
+  const size_t question = r.rawUri.find('?');
+  request.rawPath = r.rawUri.substr(0, question);
+  request.hasQuery = question != std::string::npos;
+  if (request.hasQuery) request.query = r.rawUri.substr(question + 1);
+  const size_t hash = request.query.find('#');
+  if (hash != std::string::npos) request.query.resize(hash);
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectHeader, &request);
+  request.serverPort = host.port.load();
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (info != nullptr && info->client_addr != nullptr) {
+    char text[INET6_ADDRSTRLEN] = {};
+    const sockaddr* address = info->client_addr;
+    if (address->sa_family == AF_INET)
+      inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+      inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    request.clientAddress = text;
+  }
+  r.mount = host.findMount(request.rawPath);
+  if (r.mount != nullptr) {
+    request.mountPath = r.mount->mount.urlPath;
+    request.pathInfo = request.rawPath.substr(std::min(request.rawPath.size(), request.mountPath == "/" ? 0 : request.mountPath.size()));
+  }
+}
+
+MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char*, const char* method, const char* version,
+                         const char* uploadData, size_t* uploadSize, void** context) {
+  auto& host = *static_cast<HttpHost::State*>(cls);
+  auto* r = static_cast<RequestState*>(*context);
+  if (r == nullptr) return MHD_NO;
+
+  if (!r->started) {
+    r->started = true;
+    beginRequest(host, connection, *r, method, version);
+    // Refused before a byte of the body is read; the connection closes afterwards. Every other
+    // answer waits for the end of the request, so that the connection can stay open.
+    if (const std::string* length = r->request.header("Content-Length")) {
+      const unsigned long long declared = std::strtoull(length->c_str(), nullptr, 10);
+      if (declared > host.maxRequestBody) return queueStatus(host, connection, *r, 413);
+    }
+    return MHD_YES;
+  }
+  if (*uploadSize > 0) {
+    // A body without a declared length is counted as it comes; folders take no body.
+    const bool wanted = r->mount != nullptr && r->mount->plugin;
+    if (!r->tooLarge && r->request.body.size() + *uploadSize > host.maxRequestBody) {
+      r->tooLarge = true;
+      std::string().swap(r->request.body);
+    }
+    if (!r->tooLarge && wanted) r->request.body.append(uploadData, *uploadSize);
+    *uploadSize = 0;
+    return MHD_YES;
+  }
+  if (r->tooLarge) return queueStatus(host, connection, *r, 413);
+  if (r->mount == nullptr) return queueStatus(host, connection, *r, 404);
+  if (!r->mount->plugin) return serveFile(host, connection, *r);
+  HostResponse reply;
+  r->mount->plugin->serve(r->request, reply);
+  return queue(host, connection, *r, reply);
+}
+
+void* beginUri(void* cls, const char* uri, MHD_Connection*) {
+  auto& host = *static_cast<HttpHost::State*>(cls);
+  auto* r = new (std::nothrow) RequestState;
+  if (r == nullptr) return nullptr;
+  r->rawUri = uri != nullptr ? uri : "";
+  std::lock_guard<std::mutex> guard(host.lock);
+  ++host.inFlight;
+  return r;
+}
+
+void endRequest(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+  auto& host = *static_cast<HttpHost::State*>(cls);
+  auto* r = static_cast<RequestState*>(*context);
+  if (r == nullptr) return;
+  *context = nullptr;
+  host.writeLog(*r);
+  delete r;
+  std::lock_guard<std::mutex> guard(host.lock);
+  --host.inFlight;
+  if (host.inFlight == 0) host.idle.notify_all();
+}
+
+void logError(void*, const char* format, va_list arguments) {
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  std::fprintf(stderr, "fgwhttpd: %s", text);
+}
+
+}  // namespace
+
+HttpHost::HttpHost(HostConfig config, uint32_t maxRequestBody) : state_(std::make_unique<State>()) {
+  state_->config = std::move(config);
+  state_->maxRequestBody = maxRequestBody;
+}
+
+HttpHost::~HttpHost() { stop(std::chrono::milliseconds(0)); }
+
+bool HttpHost::start(std::string& error) {
+  State& s = *state_;
+  for (const Mount& mount : s.config.mounts) {
+    auto entry = std::make_unique<MountEntry>();
+    entry->mount = mount;
+    if (mount.kind == Mount::Kind::files) {
+      entry->folderFd = open(mount.target.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (entry->folderFd < 0) {
+        error = "cannot use folder " + mount.target + ": " + std::strerror(errno);
+        return false;
+      }
+    } else {
+      entry->plugin = LoadedPlugin::load(mount, error);
+      if (!entry->plugin) return false;
+    }
+    s.mounts.push_back(std::move(entry));
+  }
+
+  if (s.config.accessLog == "-") {
+    s.logFd = STDOUT_FILENO;
+  } else if (s.config.accessLog != "off") {
+    s.logFd = open(s.config.accessLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (s.logFd < 0) {
+      error = "cannot open access log " + s.config.accessLog + ": " + std::strerror(errno);
+      return false;
+    }
+    s.ownLog = true;
+  }
+
+  sockaddr_storage address{};
+  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ITC | MHD_USE_ERROR_LOG | MHD_USE_AUTO;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+  if (inet_pton(AF_INET, s.config.listen.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(s.config.port);
+  } else if (inet_pton(AF_INET6, s.config.listen.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(s.config.port);
+    flags |= MHD_USE_IPv6;
+  } else {
+    error = "bad listen address " + s.config.listen;
+    return false;
+  }
+  const unsigned int threads = std::max(1u, std::thread::hardware_concurrency());
+  s.daemon = MHD_start_daemon(flags, s.config.port, nullptr, nullptr, &handleRequest, &s,
+                              MHD_OPTION_EXTERNAL_LOGGER, &logError, nullptr,
+                              MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
+                              MHD_OPTION_THREAD_POOL_SIZE, threads,
+                              MHD_OPTION_URI_LOG_CALLBACK, &beginUri, &s,
+                              MHD_OPTION_NOTIFY_COMPLETED, &endRequest, &s,
+                              MHD_OPTION_CONNECTION_TIMEOUT, 60u,
+                              MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,
+                              MHD_OPTION_END);
+  if (s.daemon == nullptr) {
+    error = "cannot listen on " + s.config.listen + " port " + std::to_string(s.config.port);
+    return false;
+  }
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
+  s.port = info != nullptr ? info->port : s.config.port;
+  return true;
+}
+
+uint16_t HttpHost::port() const { return state_->port.load(); }
+
+void HttpHost::stop(std::chrono::milliseconds grace) {
+  State& s = *state_;
+  if (s.daemon != nullptr) {
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      s.stopping = true;
+    }
+    const MHD_socket listener = MHD_quiesce_daemon(s.daemon);
+    if (listener != MHD_INVALID_SOCKET) close(listener);
+    {
+      std::unique_lock<std::mutex> guard(s.lock);
+      s.idle.wait_for(guard, grace, [&] { return s.inFlight == 0; });
+    }
+    MHD_stop_daemon(s.daemon);
+    s.daemon = nullptr;
+  }
+  s.mounts.clear();  // unloads the plug-ins once no request can reach them
+  if (s.ownLog && s.logFd >= 0) close(s.logFd);
+  s.logFd = -1;
+  s.ownLog = false;
+}
+
+}  // namespace platform::webhost

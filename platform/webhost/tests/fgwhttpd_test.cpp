@@ -1,0 +1,287 @@
+// fgwhttpd over real HTTP on loopback, with the four plug-ins bound to the probe server.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "HostProcess.h"
+#include "HttpClient.h"
+#include "PluginFixture.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string fileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+const char* const kPluginPaths[] = {"/isapi/app", "/nsapi/app", "/isapi/rep", "/nsapi/rep"};
+
+class Fgwhttpd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install.install();
+    for (const char* plugin : {"FGWAPP.so", "FGWREP.so", "fgwappNSAPI.so", "fgwrepNSAPI.so"})
+      install.copyPlugin(plugin);
+    // The host's copy of the common library makes this folder its installation too.
+    fs::copy_file(FG_COMMON_LIBRARY, install.programs() + fs::path(FG_COMMON_LIBRARY).filename().string());
+    fs::create_directories(install.root() + "web/sub");
+    std::ofstream(install.root() + "web/page.html") << "<p>static</p>";
+    std::ofstream(install.root() + "web/sub/index.html") << "index";
+    std::ofstream(install.root() + "secret.txt") << "secret";
+    fs::create_symlink(install.root() + "secret.txt", install.root() + "web/link.txt");
+    setenv("PROBE_SHUTDOWN_FILE", (install.root() + "shutdown.txt").c_str(), 1);
+    setenv("PROBE_BUSY_FILE", (install.root() + "busy.txt").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("PROBE_SHUTDOWN_FILE");
+    unsetenv("PROBE_BUSY_FILE");
+  }
+
+  std::string config() const {
+    return "# test host\n"
+           "port 0\n"
+           "access-log access.log\n"
+           "isapi /isapi/app programs/FGWAPP.so\n"
+           "nsapi /nsapi/app programs/fgwappNSAPI.so fgRequest\n"
+           "isapi /isapi/rep programs/FGWREP.so\n"
+           "nsapi /nsapi/rep programs/fgwrepNSAPI.so fgRepRequest\n"
+           "static /web web\n";
+  }
+
+  void startHost(const std::string& configText, std::vector<std::string> extra = {}) {
+    std::ofstream(install.root() + "fgwhttpd.conf") << configText;
+    std::vector<std::string> arguments = {"--config", install.root() + "fgwhttpd.conf"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(host.start(arguments, install.programs(), install.root() + "stderr.txt"))
+        << fileText(install.root() + "stderr.txt");
+  }
+  void startHost() { startHost(config()); }
+
+  void setMaxRequestBody(uint32_t bytes) {
+    ASSERT_EQ(platform::Registry::setDword(platform::Registry::Hive::LocalMachine, PluginFixture::productKey(),
+                                           "Max Request Body", bytes),
+              platform::Registry::Success);
+  }
+
+  HttpReply get(const std::string& target, const std::string& headers = {}) {
+    return httpExchange(host.port(), {getRequest(target, headers)});
+  }
+
+  PluginFixture install;
+  HostProcess host;
+};
+
+// What the probe read, without the line that names the server.
+std::string parametersOf(const HttpReply& reply) {
+  const size_t first = reply.body.find('\n');
+  return first == std::string::npos ? reply.body : reply.body.substr(first + 1);
+}
+
+}  // namespace
+
+TEST_F(Fgwhttpd, SameRequestTableThroughBothPluginKinds) {
+  startHost();
+  const std::string big(99'990, 'x');
+  const std::string bigBody = "big=" + big + "&end=1";
+  ASSERT_EQ(bigBody.size(), 100'000u);
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string expected;
+  };
+  for (const char* path : kPluginPaths) {
+    const std::string p = path;
+    const Case cases[] = {
+        {"GET with a query", {getRequest(p + "?a=1&b=%41%42+c&a=2")}, "P a=1\nP b=AB c\nP a=2\n"},
+        {"urlencoded POST in pieces",
+         {postHead(p, "application/x-www-form-urlencoded", bigBody.size()), bigBody.substr(0, 30'000),
+          bigBody.substr(30'000, 40'000), bigBody.substr(70'000)},
+         "P big=" + big + "\nP end=1\n"},
+        {"text/plain POST", {postHead(p, "text/plain", 21) + "first=1\r\nsecond=x y\r\n"}, "P first=1\nP second=x y\n"},
+        {"cookies", {getRequest(p + "?c=3", "Cookie: s=1; t=two;u=3\r\n")}, "P c=3\nC s=1\nC t=two\nC u=3\n"},
+        {"a=b=c stops the list", {getRequest(p + "?ok=1&a=b=c&z=9")}, "P ok=1\n"},
+        {"%00 is refused", {getRequest(p + "?ok=1&a=%00")}, "P ok=1\n"},
+        {"multipart gives nothing", {postHead(p, "multipart/form-data", 3) + "a=1"}, ""},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(p + ": " + c.name);
+      const HttpReply reply = httpExchange(host.port(), c.pieces, 5ms);
+      ASSERT_TRUE(reply.received);
+      EXPECT_EQ(reply.status, 200);
+      EXPECT_EQ(reply.header("Content-Type"), "text/plain");
+      EXPECT_EQ(parametersOf(reply), c.expected + "second-headers=0\n");
+      EXPECT_EQ(reply.body.substr(0, 11), p.find("/app") != std::string::npos ? "server=app\n" : "server=rep\n");
+    }
+  }
+}
+
+TEST_F(Fgwhttpd, CookiesServerVariablesAndFailures) {
+  startHost();
+  for (const char* path : kPluginPaths) {
+    const std::string p = path;
+    SCOPED_TRACE(p);
+    const HttpReply reply = get(p + "?probe-cookie=1&probe-var=REQUEST_METHOD,HTTP_X_PROBE", "X-Probe: yes\r\n");
+    ASSERT_TRUE(reply.received);
+    EXPECT_EQ(reply.headersNamed("Set-Cookie"),
+              (std::vector<std::string>{"first=1; path=/fg",
+                                        "second=2; expires=Thu, 01 Jan 2037 00:00:00 GMT; domain=example.org; secure"}));
+    EXPECT_NE(reply.body.find("V REQUEST_METHOD=GET\nV HTTP_X_PROBE=yes\n"), std::string::npos) << reply.body;
+
+    for (const char* failure : {"?probe-fail=1", "?probe-throw=1"}) {
+      const HttpReply failed = get(p + failure);
+      EXPECT_TRUE(failed.received);
+      EXPECT_EQ(failed.status, 500) << failure;
+    }
+  }
+}
+
+TEST_F(Fgwhttpd, StaticFilesStayInsideTheirFolder) {
+  startHost();
+  struct Case {
+    const char* target;
+    int status;
+    const char* body;
+  } cases[] = {
+      {"/web/page.html", 200, "<p>static</p>"},
+      {"/web/sub/", 200, "index"},
+      {"/web//sub/./index.html", 200, "index"},
+      {"/web/missing.html", 404, nullptr},
+      {"/web/../secret.txt", 404, nullptr},
+      {"/web/%2e%2e/secret.txt", 404, nullptr},
+      {"/web/link.txt", 404, nullptr},  // a link that leads out of the folder
+      {"/web/page.html%00.txt", 400, nullptr},
+      {"/elsewhere", 404, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const HttpReply reply = get(c.target);
+    ASSERT_TRUE(reply.received);
+    EXPECT_EQ(reply.status, c.status);
+    if (c.body != nullptr) {
+      EXPECT_EQ(reply.body, c.body);
+    }
+    EXPECT_EQ(reply.body.find("secret"), std::string::npos);
+  }
+  EXPECT_EQ(get("/web/page.html").header("Content-Type"), "text/html");
+  const HttpReply post = httpExchange(host.port(), {postHead("/web/page.html", "text/plain", 0)});
+  EXPECT_EQ(post.status, 405);
+}
+
+TEST_F(Fgwhttpd, BodyOverTheLimitIsRefusedBeforeItIsReadAndTheHostGoesOn) {
+  setMaxRequestBody(150'000);
+  startHost();
+  for (const char* path : {"/isapi/app", "/nsapi/app"}) {
+    const std::string p = path;
+    SCOPED_TRACE(p);
+    // Only the head is sent: the answer must come without the body.
+    const HttpReply refused =
+        httpExchange(host.port(), {postHead(p, "application/x-www-form-urlencoded", 150'001)});
+    ASSERT_TRUE(refused.received);
+    EXPECT_EQ(refused.status, 413);
+    // A body without a declared length is counted as it arrives.
+    const std::string chunk(100'000, 'y');
+    std::ostringstream chunked;
+    chunked << "POST " << p << " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+            << "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n"
+            << std::hex << chunk.size() << "\r\n" << chunk << "\r\n" << chunk.size() << "\r\n" << chunk << "\r\n0\r\n\r\n";
+    EXPECT_EQ(httpExchange(host.port(), {chunked.str()}).status, 413);
+    // At the limit it is served, and so is everything after.
+    const std::string body = "a=" + std::string(149'998, 'z');
+    const HttpReply served = httpExchange(host.port(), {postHead(p, "application/x-www-form-urlencoded", body.size()), body});
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body.size(), 11 + 2 + body.size() + 1 + 17);
+    EXPECT_EQ(get(p + "?after=1").status, 200);
+  }
+}
+
+TEST_F(Fgwhttpd, DefaultLimitIsFourMebibytes) {
+  startHost();
+  EXPECT_EQ(httpExchange(host.port(), {postHead("/isapi/app", "text/plain", 4 * 1024 * 1024 + 1)}).status, 413);
+  EXPECT_EQ(httpExchange(host.port(), {postHead("/isapi/app", "text/plain", 8) + "a=1\r\nb=\n"}).status, 200);
+}
+
+TEST_F(Fgwhttpd, SigtermLetsTheSlowRequestFinishThenUnloadsThePlugins) {
+  startHost();
+  auto slow = std::async(std::launch::async, [&] { return get("/isapi/app?probe-sleep=600&x=1"); });
+  auto slowNs = std::async(std::launch::async, [&] { return get("/nsapi/app?probe-sleep=600&y=2"); });
+  // Both requests are inside the server once it has noted them.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (fileText(install.root() + "busy.txt") != "busy\nbusy\n" && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(fileText(install.root() + "busy.txt"), "busy\nbusy\n");
+  host.signal(SIGTERM);
+  const HttpReply reply = slow.get();
+  const HttpReply replyNs = slowNs.get();
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_NE(reply.body.find("P x=1\n"), std::string::npos);
+  EXPECT_EQ(replyNs.status, 200);
+  EXPECT_NE(replyNs.body.find("P y=2\n"), std::string::npos);
+  EXPECT_EQ(host.wait(), 0);
+  // Only the IIS-style plug-ins shut their server down.
+  std::string shutDowns = fileText(install.root() + "shutdown.txt");
+  EXPECT_TRUE(shutDowns == "app\nrep\n" || shutDowns == "rep\napp\n") << shutDowns;
+}
+
+TEST_F(Fgwhttpd, WritesOneAccessLogLinePerRequest) {
+  startHost();
+  EXPECT_EQ(get("/web/page.html").status, 200);
+  EXPECT_EQ(get("/web/none").status, 404);
+  EXPECT_EQ(get("/isapi/app?q=\"1\"").status, 200);
+  EXPECT_EQ(host.stop(SIGINT), 0);
+  std::istringstream log(fileText(install.root() + "access.log"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("127.0.0.1 - - [", 0), 0u);
+  EXPECT_NE(lines[0].find("] \"GET /web/page.html HTTP/1.1\" 200 13"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"GET /web/none HTTP/1.1\" 404 "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("\"GET /isapi/app?q=?1? HTTP/1.1\" 200 "), std::string::npos) << lines[2];
+}
+
+TEST_F(Fgwhttpd, CommandLineWinsOverTheFileAndBadSetupsAreRefused) {
+  startHost(config(), {"--listen", "127.0.0.1", "--port", "0"});
+  EXPECT_EQ(get("/web/page.html").status, 200);
+  EXPECT_EQ(host.stop(SIGTERM), 0);
+
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--bogus", "1"}, 2, "unknown option --bogus"},
+      {{"--port"}, 2, "--port needs a value"},
+      {{"--port", "70000"}, 2, "bad port 70000"},
+      {{"--config", "/nonexistent.conf"}, 2, "cannot read configuration file /nonexistent.conf"},
+      {{"--listen", "localhost", "--port", "0"}, 1, "bad listen address localhost"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    HostProcess refused;
+    EXPECT_FALSE(refused.start(c.arguments, install.programs(), install.root() + "stderr.txt"));
+    EXPECT_EQ(refused.exitStatus(), c.status);
+    EXPECT_NE(fileText(install.root() + "stderr.txt").find(c.message), std::string::npos)
+        << fileText(install.root() + "stderr.txt");
+  }
+  for (const char* bad : {"isapi /x\n", "nsapi /x programs/FGWAPP.so\n", "static relative web\n", "port x\n",
+                          "colour blue\n", "isapi /x programs/none.so\n", "nsapi /x programs/fgwappNSAPI.so nothing\n"}) {
+    SCOPED_TRACE(bad);
+    std::ofstream(install.root() + "bad.conf") << "port 0\n" << bad;
+    HostProcess refused;
+    EXPECT_FALSE(refused.start({"--config", install.root() + "bad.conf"}, install.programs(),
+                               install.root() + "stderr.txt"));
+    EXPECT_NE(refused.exitStatus(), 0);
+  }
+}

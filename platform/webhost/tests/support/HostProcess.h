@@ -1,0 +1,35 @@
+#pragma once
+// fgwhttpd run as a child process, the way scripts and people run it.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HostProcess {
+ public:
+  HostProcess() = default;
+  ~HostProcess();  // kills a host that is still running
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+
+  // An environment variable for the host only (set before start).
+  void setEnvironment(const std::string& name, const std::string& value) { extraEnvironment_.push_back(name + "=" + value); }
+  // Starts the host with these arguments and with libraryPath searched first for libraries;
+  // true once it has said which port it serves. stderr goes to errorFile.
+  bool start(const std::vector<std::string>& arguments, const std::string& libraryPath,
+             const std::string& errorFile);
+  uint16_t port() const { return port_; }
+  // Sends the signal and waits for the host to end: its exit status, or -1 on a crash or timeout.
+  int stop(int signal);
+  void signal(int signal);
+  int wait();
+  // The process ended by itself (for hosts that refuse to start): its exit status.
+  int exitStatus();
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  uint16_t port_ = 0;
+  std::vector<std::string> extraEnvironment_;
+};

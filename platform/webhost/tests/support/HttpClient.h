@@ -1,0 +1,28 @@
+#pragma once
+// A small HTTP/1.1 client over a loopback socket, for talking to fgwhttpd as a browser would.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct HttpReply {
+  bool received = false;  // a whole status line and header block arrived
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  // The first header of that name, without regard to case; "" when there is none.
+  std::string header(const std::string& name) const;
+  std::vector<std::string> headersNamed(const std::string& name) const;
+};
+
+// Connects, sends the pieces with a pause between them, and reads one reply (to its
+// Content-Length, or to the end of the connection). Connection failures give received == false.
+HttpReply httpExchange(uint16_t port, const std::vector<std::string>& pieces,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+
+// Request texts; every request asks the server to close the connection after the reply.
+std::string getRequest(const std::string& target, const std::string& extraHeaders = {});
+std::string postHead(const std::string& target, const std::string& type, size_t length,
+                     const std::string& extraHeaders = {});
