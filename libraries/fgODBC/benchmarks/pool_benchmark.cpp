@@ -67,7 +67,9 @@ void Fresh(benchmark::State& state) {
   }
 }
 
-void Held(benchmark::State& state) {
+// Runs query over and over on one connection held for the whole run.
+template <typename Query>
+void onHeldConnection(benchmark::State& state, Query query) {
   const int source = static_cast<int>(state.range(0));
   CCONullErrorHandler handler;
   CFCODBCConnection connection;
@@ -76,7 +78,7 @@ void Held(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!selectOne(connection, handler)) {
+    if (!query(connection, handler)) {
       state.SkipWithError("query failed");
       break;
     }
@@ -84,17 +86,12 @@ void Held(benchmark::State& state) {
   connection.disconnect(handler);
 }
 
+void Held(benchmark::State& state) { onHeldConnection(state, selectOne); }
+
 // What the pool does to a kept connection before lending it, then the query, on a held
 // connection: Pooled minus this is the pool's own bookkeeping.
 void Revalidated(benchmark::State& state) {
-  const int source = static_cast<int>(state.range(0));
-  CCONullErrorHandler handler;
-  CFCODBCConnection connection;
-  if (!connection.connect(kSources[source], kUsers[source], "", "", handler)) {
-    state.SkipWithError("connect failed");
-    return;
-  }
-  for (auto _ : state) {
+  onHeldConnection(state, [](CFCODBCConnection& connection, ICOErrorHandler& handler) {
     bool ok = connection.setTransactionRead(handler);
     {
       CFCODBCStatement probe(connection, handler);
@@ -104,12 +101,8 @@ void Revalidated(benchmark::State& state) {
                                                       0, allTypes, SQL_NTS),
                                             handler, probe.getHSTMT());
     }
-    if (!ok || !selectOne(connection, handler)) {
-      state.SkipWithError("query failed");
-      break;
-    }
-  }
-  connection.disconnect(handler);
+    return ok && selectOne(connection, handler);
+  });
 }
 
 // 0 is SQLite, 1 PostgreSQL.

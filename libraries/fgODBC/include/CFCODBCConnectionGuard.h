@@ -4,8 +4,8 @@
 
 #include "CCOLogicException.h"
 #include "CFCODBCConnection.h"
-#include "UFCUtility.h"
 #include "ICOErrorHandler.h"
+#include "UFCGuardReport.h"
 
 // Owns a connection made with new for one scope: disconnects and deletes it on leaving.
 class CFCODBCConnectionGuard {
@@ -14,18 +14,10 @@ class CFCODBCConnectionGuard {
       : handler_(&handler), connection_(connection) {}
   ~CFCODBCConnectionGuard() {
     if (connection_ == nullptr) return;
-    try {
+    UFCGuardReport::run(*handler_, [this] {
       connection_->odbcCall(SQLDisconnect(connection_->getHDBC()), *handler_, SQL_NULL_HSTMT);
-    } catch (const CCOLogicException& exception) {
-      reportException(exception);
-    } catch (...) {
-    }
-    try {
-      connection_->freeConnect(*handler_);
-    } catch (const CCOLogicException& exception) {
-      reportException(exception);
-    } catch (...) {
-    }
+    });
+    UFCGuardReport::run(*handler_, [this] { connection_->freeConnect(*handler_); });
     delete connection_;
   }
   CFCODBCConnectionGuard(const CFCODBCConnectionGuard&) = delete;
@@ -39,15 +31,6 @@ class CFCODBCConnectionGuard {
   }
 
  private:
-  // A destructor reports a broken handle instead of throwing it (message 2: where it was thrown).
-  void reportException(const CCOLogicException& exception) const noexcept {
-    try {
-      UFCUtility::reportAppError(*handler_, ICOErrorHandler::ecoError, 2,
-                                 exception.getFileName(), exception.getLineNumber());
-    } catch (...) {
-    }
-  }
-
   ICOErrorHandler* handler_;
   CFCODBCConnection* connection_;
 };

@@ -4,8 +4,8 @@
 
 #include "CCOLogicException.h"
 #include "CFCODBCConnection.h"
-#include "UFCUtility.h"
 #include "ICOErrorHandler.h"
+#include "UFCGuardReport.h"
 
 // A statement of a connection for one scope: allocated on construction, dropped on leaving it.
 class CFCODBCStatement {
@@ -18,12 +18,8 @@ class CFCODBCStatement {
     }
   }
   ~CFCODBCStatement() {
-    try {
-      connection_->odbcCall(SQLFreeStmt(hstmt_, SQL_DROP), *handler_, hstmt_);
-    } catch (const CCOLogicException& exception) {
-      reportException(exception);
-    } catch (...) {
-    }
+    UFCGuardReport::run(*handler_,
+                        [this] { connection_->odbcCall(SQLFreeStmt(hstmt_, SQL_DROP), *handler_, hstmt_); });
   }
   CFCODBCStatement(const CFCODBCStatement&) = delete;
   CFCODBCStatement& operator=(const CFCODBCStatement&) = delete;
@@ -31,15 +27,6 @@ class CFCODBCStatement {
   SQLHSTMT getHSTMT() const { return hstmt_; }
 
  private:
-  // A destructor reports a broken handle instead of throwing it (message 2: where it was thrown).
-  void reportException(const CCOLogicException& exception) const noexcept {
-    try {
-      UFCUtility::reportAppError(*handler_, ICOErrorHandler::ecoError, 2,
-                                 exception.getFileName(), exception.getLineNumber());
-    } catch (...) {
-    }
-  }
-
   CFCODBCConnection* connection_;
   ICOErrorHandler* handler_;
   SQLHSTMT hstmt_ = SQL_NULL_HSTMT;

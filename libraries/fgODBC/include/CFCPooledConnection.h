@@ -3,8 +3,8 @@
 #include "CCOLogicException.h"
 #include "CFCConnectionPool.h"
 #include "CFCODBCConnection.h"
-#include "UFCUtility.h"
 #include "ICOErrorHandler.h"
+#include "UFCGuardReport.h"
 
 // A connection borrowed from a pool for one scope, given back on leaving it. The pool itself
 // closes a connection on which an error was seen.
@@ -16,12 +16,7 @@ class CFCPooledConnection {
       : pool_(&pool), handler_(&handler), connection_(connection) {}
   ~CFCPooledConnection() {
     if (connection_ == nullptr) return;
-    try {
-      pool_->releaseConnection(*connection_, *handler_, false);
-    } catch (const CCOLogicException& exception) {
-      reportException(exception);
-    } catch (...) {
-    }
+    UFCGuardReport::run(*handler_, [this] { pool_->releaseConnection(*connection_, *handler_, false); });
   }
   CFCPooledConnection(const CFCPooledConnection&) = delete;
   CFCPooledConnection& operator=(const CFCPooledConnection&) = delete;
@@ -33,15 +28,6 @@ class CFCPooledConnection {
   }
 
  private:
-  // A destructor reports a broken handle instead of throwing it (message 2: where it was thrown).
-  void reportException(const CCOLogicException& exception) const noexcept {
-    try {
-      UFCUtility::reportAppError(*handler_, ICOErrorHandler::ecoError, 2,
-                                 exception.getFileName(), exception.getLineNumber());
-    } catch (...) {
-    }
-  }
-
   CFCConnectionPool* pool_;
   ICOErrorHandler* handler_;
   CFCODBCConnection* connection_;

@@ -10,10 +10,10 @@
 #include "CFCConnectionPool.h"
 #include "CFCODBCConnection.h"
 #include "CFCPooledConnection.h"
-#include "OdbcTestConfig.h"
 #include "OdbcTestQueries.h"
 #include "PoolTestClock.h"
 #include "RecordingErrorHandler.h"
+#include "SqliteSourceTest.h"
 
 namespace {
 
@@ -24,17 +24,9 @@ constexpr auto kWaiting = 200ms;
 // Generous: a caller that should proceed must do so well within this.
 constexpr auto kProceeds = 10s;
 
-class PoolThreads : public ::testing::Test {
+class PoolThreads : public SqliteSourceTest {
  protected:
-  static void SetUpTestSuite() {
-    config_ = new OdbcTestConfig;
-    config_->addSqliteSource("fgLite", "lite.db");
-    config_->addSqliteSource("fgLite2", "lite2.db");
-  }
-  static void TearDownTestSuite() {
-    delete config_;
-    config_ = nullptr;
-  }
+  static void SetUpTestSuite() { makeSources({{"fgLite", "lite.db"}, {"fgLite2", "lite2.db"}}); }
   void TearDown() override {
     pool_.shutDown(ignored_);
     CFCConnectionPool::setMaxODBCConnectionsPerDSN(10);
@@ -51,13 +43,11 @@ class PoolThreads : public ::testing::Test {
     return pool_.acquireConnection(dsn, user, "", "", handler_);
   }
 
-  static OdbcTestConfig* config_;
   PoolTestClock clock_;
   CFCConnectionPool pool_{[this] { return clock_(); }, 60000, 10};
   RecordingErrorHandler handler_;
   CCONullErrorHandler ignored_;
 };
-OdbcTestConfig* PoolThreads::config_ = nullptr;
 
 TEST_F(PoolThreads, ThirdCallerOfADataSourceWaitsWhileAnotherDataSourceProceeds) {
   CFCConnectionPool::setMaxODBCConnectionsPerDSN(2);

@@ -8,9 +8,8 @@
 #include "CFCODBCConnection.h"
 #include "CFCODBCConnectionGuard.h"
 #include "CFCPooledConnection.h"
-#include "OdbcTestConfig.h"
 #include "OdbcTestQueries.h"
-#include "PgTestServer.h"
+#include "PgSourceTest.h"
 #include "PoolTestClock.h"
 #include "RecordingErrorHandler.h"
 #include "UCOStringUtils.h"
@@ -22,23 +21,9 @@ using namespace std::chrono_literals;
 
 constexpr const char kPassword[] = "s;x={y}";
 
-class PgPool : public ::testing::Test {
+class PgPool : public PgSourceTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new PgTestServer;
-    started_ = server_->start();
-    if (!started_) return;
-    config_ = new OdbcTestConfig;
-    config_->addPostgresSource("fgPg", server_->socketFolder(), "fgtest");
-    server_->psql(std::string("CREATE ROLE fgapp LOGIN PASSWORD '") + kPassword + "'");
-  }
-  static void TearDownTestSuite() {
-    delete config_;
-    delete server_;
-    config_ = nullptr;
-    server_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(started_) << server_->error(); }
+  static void SetUpTestSuite() { startSource("fgapp", kPassword); }
   void TearDown() override { pool_.shutDown(ignored_); }
 
   CFCODBCConnection* acquire(RecordingErrorHandler& handler, const std::string& password = kPassword) {
@@ -53,17 +38,11 @@ class PgPool : public ::testing::Test {
     return text;
   }
 
-  static PgTestServer* server_;
-  static OdbcTestConfig* config_;
-  static bool started_;
   PoolTestClock clock_;
   CFCConnectionPool pool_{[this] { return clock_(); }, 60000, 10};
   RecordingErrorHandler handler_;
   CCONullErrorHandler ignored_;
 };
-PgTestServer* PgPool::server_ = nullptr;
-OdbcTestConfig* PgPool::config_ = nullptr;
-bool PgPool::started_ = false;
 
 TEST_F(PgPool, KilledBackendIsReplacedOnTheNextAcquire) {
   CFCODBCConnection* first = acquire(handler_);

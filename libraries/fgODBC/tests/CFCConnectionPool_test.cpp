@@ -6,25 +6,18 @@
 #include "CFCODBCConnection.h"
 #include "CFCODBCStatement.h"
 #include "CFCPooledConnection.h"
-#include "OdbcTestConfig.h"
 #include "OdbcTestQueries.h"
 #include "PoolTestClock.h"
 #include "RecordingErrorHandler.h"
+#include "SqliteSourceTest.h"
 #include "UCOStringUtils.h"
 #include "UFCStringRes.h"
 
 namespace {
 
-class SqlitePool : public ::testing::Test {
+class SqlitePool : public SqliteSourceTest {
  protected:
-  static void SetUpTestSuite() {
-    config_ = new OdbcTestConfig;
-    config_->addSqliteSource("fgLite", "lite.db");
-  }
-  static void TearDownTestSuite() {
-    delete config_;
-    config_ = nullptr;
-  }
+  static void SetUpTestSuite() { makeSources({{"fgLite", "lite.db"}}); }
   void TearDown() override {
     pool_.shutDown(ignored_);
     CFCConnectionPool::setMaxODBCConnectionsPerDSN(10);
@@ -51,13 +44,11 @@ class SqlitePool : public ::testing::Test {
     return text;
   }
 
-  static OdbcTestConfig* config_;
   PoolTestClock clock_;
   CFCConnectionPool pool_{[this] { return clock_(); }, 60000, 10};
   RecordingErrorHandler handler_;
   CCONullErrorHandler ignored_;
 };
-OdbcTestConfig* SqlitePool::config_ = nullptr;
 
 TEST_F(SqlitePool, ReleasedConnectionIsLentAgainToAnEqualRequest) {
   CFCODBCConnection* first = pool_.acquireConnection("fgLite", "User", "p", "Timeout=5000", handler_);

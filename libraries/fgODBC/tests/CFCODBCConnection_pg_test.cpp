@@ -2,9 +2,8 @@
 
 #include "CCONullErrorHandler.h"
 #include "CFCODBCConnection.h"
-#include "OdbcTestConfig.h"
 #include "OdbcTestQueries.h"
-#include "PgTestServer.h"
+#include "PgSourceTest.h"
 #include "RecordingErrorHandler.h"
 
 namespace {
@@ -12,37 +11,17 @@ namespace {
 // A password that breaks an unquoted connection string in every way it can.
 constexpr const char kAwkwardPassword[] = "a;b=c{d}e";
 
-class PgConnection : public ::testing::Test {
+class PgConnection : public PgSourceTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new PgTestServer;
-    started_ = server_->start();
-    if (!started_) return;
-    config_ = new OdbcTestConfig;
-    config_->addPostgresSource("fgPg", server_->socketFolder(), "fgtest");
-    server_->psql(std::string("CREATE ROLE fgpw LOGIN PASSWORD '") + kAwkwardPassword + "'");
-  }
-  static void TearDownTestSuite() {
-    delete config_;
-    delete server_;
-    config_ = nullptr;
-    server_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(started_) << server_->error(); }
+  static void SetUpTestSuite() { startSource("fgpw", kAwkwardPassword); }
   void TearDown() override {
     if (connection_.getHDBC() != SQL_NULL_HDBC) connection_.disconnect(ignored_);
   }
 
-  static PgTestServer* server_;
-  static OdbcTestConfig* config_;
-  static bool started_;
   CFCODBCConnection connection_;
   RecordingErrorHandler handler_;
   CCONullErrorHandler ignored_;
 };
-PgTestServer* PgConnection::server_ = nullptr;
-OdbcTestConfig* PgConnection::config_ = nullptr;
-bool PgConnection::started_ = false;
 
 TEST_F(PgConnection, PasswordWithSeparatorsConnects) {
   ASSERT_TRUE(connection_.connect("fgPg", "fgpw", kAwkwardPassword, "", handler_))

@@ -6,9 +6,9 @@
 #include "CCOLogicException.h"
 #include "CCONullErrorHandler.h"
 #include "FCConnectString.h"
-#include "OdbcTestConfig.h"
 #include "OdbcTestQueries.h"
 #include "RecordingErrorHandler.h"
+#include "SqliteSourceTest.h"
 
 namespace {
 
@@ -34,27 +34,17 @@ TEST(FCConnectString, ValuesAreInsertedPlainOrBraceQuoted) {
   }
 }
 
-class SqliteConnection : public ::testing::Test {
+class SqliteConnection : public SqliteSourceTest {
  protected:
-  static void SetUpTestSuite() {
-    config_ = new OdbcTestConfig;
-    config_->addSqliteSource("fgLite", "lite.db");
-    config_->addSqliteSource("fgOther", "other.db");
-  }
-  static void TearDownTestSuite() {
-    delete config_;
-    config_ = nullptr;
-  }
+  static void SetUpTestSuite() { makeSources({{"fgLite", "lite.db"}, {"fgOther", "other.db"}}); }
   void TearDown() override {
     if (connection_.getHDBC() != SQL_NULL_HDBC) connection_.disconnect(ignored_);
   }
 
-  static OdbcTestConfig* config_;
   CFCODBCConnection connection_;
   RecordingErrorHandler handler_;
   CCONullErrorHandler ignored_;
 };
-OdbcTestConfig* SqliteConnection::config_ = nullptr;
 
 TEST_F(SqliteConnection, ConnectsAndRuns) {
   ASSERT_TRUE(connection_.connect("fgLite", "", "", "", handler_)) << handler_.all();

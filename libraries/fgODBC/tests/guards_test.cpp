@@ -11,9 +11,9 @@
 #include "CFCODBCConnectionGuard.h"
 #include "CFCODBCStatement.h"
 #include "CFCPooledConnection.h"
-#include "OdbcTestConfig.h"
 #include "OdbcTestQueries.h"
 #include "RecordingErrorHandler.h"
+#include "SqliteSourceTest.h"
 #include "UCOStringUtils.h"
 #include "UFCStringRes.h"
 
@@ -44,28 +44,19 @@ void expectLogicException(Action action, const char* file, int line) {
   }
 }
 
-class Guards : public ::testing::Test {
+class Guards : public SqliteSourceTest {
  protected:
-  static void SetUpTestSuite() {
-    config_ = new OdbcTestConfig;
-    config_->addSqliteSource("fgLite", "lite.db");
-  }
-  static void TearDownTestSuite() {
-    delete config_;
-    config_ = nullptr;
-  }
+  static void SetUpTestSuite() { makeSources({{"fgLite", "lite.db"}}); }
   void TearDown() override {
     if (connection_.getHDBC() != SQL_NULL_HDBC) connection_.disconnect(ignored_);
     pool_.shutDown(ignored_);
   }
 
-  static OdbcTestConfig* config_;
   CFCODBCConnection connection_;
   CFCConnectionPool pool_{[] { return std::time_t(1000); }, 60000, 10};
   RecordingErrorHandler handler_;
   CCONullErrorHandler ignored_;
 };
-OdbcTestConfig* Guards::config_ = nullptr;
 
 TEST_F(Guards, StatementIsDroppedOnLeavingItsScope) {
   ASSERT_TRUE(connection_.connect("fgLite", "", "", "", handler_));

@@ -69,200 +69,153 @@ bool CFSTextGenerator::handleTag(CFSTagOutput& out, const std::string& tagText) 
   return CFSTagHandler(*request_).handle(out, name, arguments);
 }
 
-// Argument 1 as a column of the current row: 14 when it is no integer, 68 without a row, 30
-// when the row has no such column.
-bool CFSTextGenerator::readColumn(const std::string& name, const std::vector<std::string>& arguments,
-                                  int& column) {
-  ICOErrorHandler& handler = request_->getErrorHandler();
-  if (!UCOParse::getIntegerParam(column, arguments[0])) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_FORM, 1, name.c_str());
-    return false;
-  }
-  if (rowBuffer_ == nullptr) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_NO_CURRENT_ROW, name.c_str());
-    return false;
-  }
-  if (column < 1 || column > rowBuffer_->columnCount()) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_COLUMN_MISSING, column, name.c_str());
-    return false;
+// Reports id with its arguments as an error of the request; false, so that a tag can return it.
+template <typename... Args>
+bool CFSTextGenerator::fail(uint32_t id, Args... args) {
+  UFCUtility::reportAppError(request_->getErrorHandler(), ICOErrorHandler::ecoError, id, args...);
+  return false;
+}
+
+bool CFSTextGenerator::checkArgumentCount(const std::string& name, const std::vector<std::string>& arguments,
+                                          size_t least, size_t most) {
+  if (arguments.size() < least || arguments.size() > most) return fail(FS_MSG_TAG_ARGUMENT_COUNT, name.c_str());
+  return true;
+}
+
+bool CFSTextGenerator::readInteger(const std::string& name, const std::vector<std::string>& arguments, size_t index,
+                                   int& value) {
+  if (!UCOParse::getIntegerParam(value, arguments[index]))
+    return fail(FS_MSG_TAG_ARGUMENT_FORM, static_cast<int>(index + 1), name.c_str());
+  return true;
+}
+
+bool CFSTextGenerator::readStrings(const std::string& name, const std::vector<std::string>& arguments, size_t first,
+                                   std::string* texts, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!UCOParse::getStringParam(texts[i], arguments[first + i]))
+      return fail(FS_MSG_TAG_ARGUMENT_FORM, static_cast<int>(first + i + 1), name.c_str());
   }
   return true;
 }
 
+bool CFSTextGenerator::readBool(const std::string& name, const std::vector<std::string>& arguments, size_t index,
+                                bool& value) {
+  if (!UCOParse::getBoolParam(value, arguments[index]))
+    return fail(FS_MSG_BOOL_ARGUMENT_FORM, static_cast<int>(index + 1), name.c_str());
+  return true;
+}
+
+// 68 without a row, 30 when the row has no such column.
+bool CFSTextGenerator::checkColumn(const std::string& name, int column) {
+  if (rowBuffer_ == nullptr) return fail(FS_MSG_NO_CURRENT_ROW, name.c_str());
+  if (column < 1 || column > rowBuffer_->columnCount()) return fail(FS_MSG_COLUMN_MISSING, column, name.c_str());
+  return true;
+}
+
+// A null value reads as the empty text.
+std::string CFSTextGenerator::columnText(int column, bool& isNull) {
+  std::string value;
+  isNull = false;
+  rowBuffer_->getColumn(column, value, isNull, request_->getErrorHandler());
+  if (isNull) value.clear();
+  return value;
+}
+
+// Column, format, then html only when exactly three arguments are given, null text as the fourth.
 bool CFSTextGenerator::readFormatArguments(const std::string& name, const std::vector<std::string>& arguments,
-                                           std::string& format, bool& html, std::string& nullText) {
-  ICOErrorHandler& handler = request_->getErrorHandler();
-  if (!UCOParse::getStringParam(format, arguments[1])) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_FORM, 2, name.c_str());
-    return false;
+                                           FormatArguments& read) {
+  if (!checkArgumentCount(name, arguments, 2, 4)) return false;
+  if (!readInteger(name, arguments, 0, read.column)) return false;
+  if (!readStrings(name, arguments, 1, &read.format, 1)) return false;
+  if (arguments.size() == 3 && !readBool(name, arguments, 2, read.html)) return false;
+  if (arguments.size() == 4 && !readStrings(name, arguments, 3, &read.nullText, 1)) return false;
+  return checkColumn(name, read.column);
+}
+
+// The column's value put through format, escaped when html is set; a null value gives the null
+// text unformatted.
+template <typename Format>
+bool CFSTextGenerator::appendFormatted(CFSTagOutput& out, const FormatArguments& read, Format format) {
+  bool isNull = false;
+  const std::string value = columnText(read.column, isNull);
+  if (isNull) {
+    out.appendText(read.nullText);
+    return true;
   }
-  html = false;
-  if (arguments.size() == 3 && !UCOParse::getBoolParam(html, arguments[2])) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_BOOL_ARGUMENT_FORM, 3, name.c_str());
-    return false;
-  }
-  nullText.clear();
-  if (arguments.size() == 4 && !UCOParse::getStringParam(nullText, arguments[3])) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_FORM, 4, name.c_str());
-    return false;
-  }
+  std::string formatted;
+  if (!format(value, formatted)) return false;
+  out.appendText(read.html ? UCOStringUtils::asHTML(formatted) : formatted);
   return true;
 }
 
 bool CFSTextGenerator::getDataCol(CFSTagOutput& out, const std::string& name,
                                   const std::vector<std::string>& arguments) {
-  ICOErrorHandler& handler = request_->getErrorHandler();
-  if (arguments.empty() || arguments.size() > 2) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_COUNT, name.c_str());
-    return false;
-  }
   int column = 0;
-  if (!UCOParse::getIntegerParam(column, arguments[0])) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_FORM, 1, name.c_str());
-    return false;
-  }
   bool html = false;
-  if (arguments.size() == 2 && !UCOParse::getBoolParam(html, arguments[1])) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_BOOL_ARGUMENT_FORM, 2, name.c_str());
-    return false;
-  }
-  std::string value;
+  if (!checkArgumentCount(name, arguments, 1, 2)) return false;
+  if (!readInteger(name, arguments, 0, column)) return false;
+  if (arguments.size() == 2 && !readBool(name, arguments, 1, html)) return false;
+  if (!checkColumn(name, column)) return false;
   bool isNull = false;
-  if (!readColumn(name, arguments, column)) return false;
-  rowBuffer_->getColumn(column, value, isNull, handler);
-  if (isNull) value.clear();
+  const std::string value = columnText(column, isNull);
   out.appendText(html ? UCOStringUtils::asHTML(value) : value);
   return true;
 }
 
 bool CFSTextGenerator::formatNumericDataCol(CFSTagOutput& out, const std::string& name,
                                             const std::vector<std::string>& arguments) {
-  ICOErrorHandler& handler = request_->getErrorHandler();
-  if (arguments.size() < 2 || arguments.size() > 4) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_COUNT, name.c_str());
-    return false;
-  }
-  int column = 0;
-  if (!UCOParse::getIntegerParam(column, arguments[0])) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_FORM, 1, name.c_str());
-    return false;
-  }
-  std::string format;
-  bool html = false;
-  std::string nullText;
-  if (!readFormatArguments(name, arguments, format, html, nullText)) return false;
-  std::string value;
-  bool isNull = false;
-  if (!readColumn(name, arguments, column)) return false;
+  FormatArguments read;
+  if (!readFormatArguments(name, arguments, read)) return false;
   CCONumericFmt numericFormat;
-  if (!numericFormat.parseFormat(format)) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_NUMBER_FORMAT_BAD, format.c_str());
-    return false;
-  }
-  rowBuffer_->getColumn(column, value, isNull, handler);
-  if (isNull) {
-    out.appendText(nullText);
-    return true;
-  }
-  std::string formatted;
-  if (!numericFormat.formatValue(formatted, value.c_str(), ',', '.')) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_NUMBER_FORMAT_FAILED, value.c_str(),
-                               format.c_str());
-    return false;
-  }
-  out.appendText(html ? UCOStringUtils::asHTML(formatted) : formatted);
-  return true;
+  if (!numericFormat.parseFormat(read.format)) return fail(FS_MSG_NUMBER_FORMAT_BAD, read.format.c_str());
+  return appendFormatted(out, read, [&](const std::string& value, std::string& formatted) {
+    if (numericFormat.formatValue(formatted, value.c_str(), ',', '.')) return true;
+    return fail(FS_MSG_NUMBER_FORMAT_FAILED, value.c_str(), read.format.c_str());
+  });
 }
 
 bool CFSTextGenerator::formatStringDataCol(CFSTagOutput& out, const std::string& name,
                                            const std::vector<std::string>& arguments) {
-  ICOErrorHandler& handler = request_->getErrorHandler();
-  if (arguments.size() < 2 || arguments.size() > 4) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_COUNT, name.c_str());
-    return false;
-  }
-  int column = 0;
-  if (!UCOParse::getIntegerParam(column, arguments[0])) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_FORM, 1, name.c_str());
-    return false;
-  }
-  std::string format;
-  bool html = false;
-  std::string nullText;
-  if (!readFormatArguments(name, arguments, format, html, nullText)) return false;
-  std::string value;
-  bool isNull = false;
-  if (!readColumn(name, arguments, column)) return false;
-  rowBuffer_->getColumn(column, value, isNull, handler);
-  if (isNull) {
-    out.appendText(nullText);
+  FormatArguments read;
+  if (!readFormatArguments(name, arguments, read)) return false;
+  return appendFormatted(out, read, [&read](const std::string& value, std::string& formatted) {
+    fsPercentSubstitute(
+        read.format, [&formatted](char c) { formatted += c; },
+        [&] {
+          formatted += value;
+          return true;
+        });
     return true;
-  }
-  std::string formatted;
-  fsPercentSubstitute(
-      format, [&formatted](char c) { formatted += c; },
-      [&] {
-        formatted += value;
-        return true;
-      });
-  out.appendText(html ? UCOStringUtils::asHTML(formatted) : formatted);
-  return true;
+  });
 }
 
 bool CFSTextGenerator::ifDataCol(CFSTagOutput& out, const std::string& name,
                                  const std::vector<std::string>& arguments) {
-  ICOErrorHandler& handler = request_->getErrorHandler();
-  if (arguments.size() != 4) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_COUNT, name.c_str());
-    return false;
-  }
   int column = 0;
-  std::string value;
-  bool isNull = false;
-  if (!readColumn(name, arguments, column)) return false;
   std::string texts[3];
-  for (int i = 0; i < 3; ++i) {
-    if (!UCOParse::getStringParam(texts[i], arguments[static_cast<size_t>(i) + 1])) {
-      UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_FORM, i + 2, name.c_str());
-      return false;
-    }
-  }
-  rowBuffer_->getColumn(column, value, isNull, handler);
-  if (isNull) value.clear();
-  out.appendText(value == texts[0] ? texts[1] : texts[2]);
+  if (!checkArgumentCount(name, arguments, 4, 4)) return false;
+  if (!readInteger(name, arguments, 0, column)) return false;
+  if (!checkColumn(name, column)) return false;
+  if (!readStrings(name, arguments, 1, texts, 3)) return false;
+  bool isNull = false;
+  out.appendText(columnText(column, isNull) == texts[0] ? texts[1] : texts[2]);
   return true;
 }
 
 bool CFSTextGenerator::getDataRow(CFSTagOutput& out, const std::string& name,
                                   const std::vector<std::string>& arguments) {
-  if (!arguments.empty()) {
-    UFCUtility::reportAppError(request_->getErrorHandler(), ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_COUNT,
-                               name.c_str());
-    return false;
-  }
+  if (!checkArgumentCount(name, arguments, 0, 0)) return false;
   out.appendText(UCOStringUtils::asString(rowNumber_));
   return true;
 }
 
 bool CFSTextGenerator::ifDataRow(CFSTagOutput& out, const std::string& name,
                                  const std::vector<std::string>& arguments) {
-  ICOErrorHandler& handler = request_->getErrorHandler();
-  if (arguments.size() != 3) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_COUNT, name.c_str());
-    return false;
-  }
   int row = 0;
-  if (!UCOParse::getIntegerParam(row, arguments[0])) {
-    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_FORM, 1, name.c_str());
-    return false;
-  }
   std::string texts[2];
-  for (int i = 0; i < 2; ++i) {
-    if (!UCOParse::getStringParam(texts[i], arguments[static_cast<size_t>(i) + 1])) {
-      UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_TAG_ARGUMENT_FORM, i + 2, name.c_str());
-      return false;
-    }
-  }
+  if (!checkArgumentCount(name, arguments, 3, 3)) return false;
+  if (!readInteger(name, arguments, 0, row)) return false;
+  if (!readStrings(name, arguments, 1, texts, 2)) return false;
   out.appendText(row == rowNumber_ ? texts[0] : texts[1]);
   return true;
 }

@@ -30,9 +30,28 @@ class CFSTextGenerator {
  private:
   bool expandInto(std::string& out, const std::string& text, FSTextTarget target);
   bool handleTag(CFSTagOutput& out, const std::string& tagText);
-  bool readColumn(const std::string& name, const std::vector<std::string>& arguments, int& column);
+  template <typename... Args>
+  bool fail(uint32_t id, Args... args);
+  bool checkArgumentCount(const std::string& name, const std::vector<std::string>& arguments, size_t least,
+                          size_t most);
+  // Argument index (from 0); a failure names it counting from 1.
+  bool readInteger(const std::string& name, const std::vector<std::string>& arguments, size_t index, int& value);
+  bool readBool(const std::string& name, const std::vector<std::string>& arguments, size_t index, bool& value);
+  bool readStrings(const std::string& name, const std::vector<std::string>& arguments, size_t first,
+                   std::string* texts, size_t count);
+  bool checkColumn(const std::string& name, int column);
+  std::string columnText(int column, bool& isNull);
+  // The arguments of the two format tags.
+  struct FormatArguments {
+    int column = 0;
+    std::string format;
+    bool html = false;
+    std::string nullText;
+  };
   bool readFormatArguments(const std::string& name, const std::vector<std::string>& arguments,
-                           std::string& format, bool& html, std::string& nullText);
+                           FormatArguments& read);
+  template <typename Format>
+  bool appendFormatted(CFSTagOutput& out, const FormatArguments& read, Format format);
 
   bool getDataCol(CFSTagOutput& out, const std::string& name, const std::vector<std::string>& arguments);
   bool formatNumericDataCol(CFSTagOutput& out, const std::string& name, const std::vector<std::string>& arguments);

@@ -2,17 +2,10 @@
 
 #include <chrono>
 #include <future>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "../../fgDMS/tests/support/DmsTestSupport.h"
-#include "FSGenTestSupport.h"
-#include "FSTestContext.h"
-#include "FSTestEnvironment.h"
-#include "IFGDynamo.h"
-#include "IFGDynamoMgr.h"
-#include "IFGModel.h"
+#include "FSDynamoTest.h"
 #include "platform/qorvat.h"
 
 namespace qv = platform::qorvat;
@@ -20,7 +13,7 @@ namespace qv = platform::qorvat;
 namespace {
 
 // The DMS stand-in's logical database Sales over a SQLite file of the test's own.
-class DmsDynamos : public ::testing::Test {
+class DmsDynamos : public FSDynamoTest {
  protected:
   static void SetUpTestSuite() {
     dmstest::writeIni("[Databases]\nSales = sales.db;LOCAL;OR;%s/%s\n");
@@ -30,29 +23,13 @@ class DmsDynamos : public ::testing::Test {
                           "INSERT INTO items VALUES (2, 'O''Brien', -725, 'a<b');"
                           "INSERT INTO items VALUES (3, 'Ink', 0, 'x');");
   }
-  void SetUp() override {
-    app_.addPage("start", "");
-    app_.model().setEntryPage("start");
-  }
   void TearDown() override { qv::clearFaults(); }
 
   IFGDynamo& dynamo(const std::string& name, const std::string& sql, const std::string& row) {
-    IFGDynamo* d = app_.model().getDynamoMgr()->addDynamo(name);
-    d->setDSN("dms:Sales");
-    d->setUserID("u");
-    d->setPassword("p");
-    d->setSQL(sql);
-    d->setDataRowFmt(row);
-    return *d;
-  }
-  std::string run(const std::string& name, const std::string& param = "", const std::string& value = "") {
-    EXPECT_TRUE(app_.store());
-    app_.writePage("start", "<%RunDynamo(\"" + name + "\")%>");
-    FSTestContext context;
-    context.param("fgapp", app_.modelPath());
-    if (!param.empty()) context.param(param, value);
-    EXPECT_TRUE(context.serve());
-    return context.body;
+    IFGDynamo& d = addDynamo(name, "dms:Sales", sql, row);
+    d.setUserID("u");
+    d.setPassword("p");
+    return d;
   }
   // Nothing of a request is left open once a dynamo has run, whichever way it ended.
   static void expectNothingOpen() {
@@ -62,11 +39,6 @@ class DmsDynamos : public ::testing::Test {
     EXPECT_EQ(counts.descriptors, 0);
     EXPECT_EQ(counts.cursors, 0);
   }
-  std::string errorPage() const { return fsgen::plainErrorPage(fsUserString(2)); }
-  bool logged(const std::string& text) { return fsgen::logged(recorder_.events(), text); }
-
-  FSTestRecorder recorder_;
-  FSTestApp app_;
 };
 
 TEST_F(DmsDynamos, HeaderRowsAndFooterCarryEveryDataTag) {
@@ -148,16 +120,8 @@ TEST_F(DmsDynamos, EveryWayOutGivesThePoolBack) {
   for (const char* name : {"Bad", "RowFails", "Faulty", "Good", "Good"}) {
     const std::string dynamoName = name;
     if (dynamoName == "Faulty") qv::injectFault(qv::Call::fetch, qv::sqlFailed, "gone", 1);
-    app_.writePage("start", "<%RunDynamo(\"" + dynamoName + "\")%>");
-    auto done = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> body = done->get_future();
-    const std::string modelPath = app_.modelPath();
-    std::thread([done, modelPath] {
-      FSTestContext context;
-      context.param("fgapp", modelPath);
-      context.serve();
-      done->set_value(context.body);
-    }).detach();
+    writeRunPage(dynamoName);
+    std::future<std::string> body = serveOnThread();
     ASSERT_EQ(body.wait_for(std::chrono::seconds(20)), std::future_status::ready) << name;
     EXPECT_EQ(body.get(), dynamoName == "Good" ? "3" : errorPage()) << name;
     expectNothingOpen();

@@ -2,18 +2,11 @@
 
 #include <chrono>
 #include <future>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "CCONullErrorHandler.h"
 #include "CFCODBCConnection.h"
-#include "FSGenTestSupport.h"
-#include "FSTestContext.h"
-#include "FSTestEnvironment.h"
-#include "IFGDynamo.h"
-#include "IFGDynamoMgr.h"
-#include "IFGModel.h"
+#include "FSDynamoTest.h"
 #include "OdbcTestConfig.h"
 #include "OdbcTestQueries.h"
 #include "UFSServer.h"
@@ -24,7 +17,7 @@ const std::string kLongNote(300, 'z');
 
 // One SQLite data source for the whole program, with a small table, and an open connection of
 // the test's own to look at the data behind the server's back.
-class OdbcDynamos : public ::testing::Test {
+class OdbcDynamos : public FSDynamoTest {
  protected:
   static void SetUpTestSuite() {
     config_ = new OdbcTestConfig;
@@ -45,38 +38,16 @@ class OdbcDynamos : public ::testing::Test {
     delete direct_;
     delete config_;
   }
-  void SetUp() override {
-    app_.addPage("start", "");
-    app_.model().setEntryPage("start");
-  }
   void TearDown() override { UFSServer_SetMaxODBCConnectionsPerDSN(10); }
 
   IFGDynamo& dynamo(const std::string& name, const std::string& sql, const std::string& row) {
-    IFGDynamo* d = app_.model().getDynamoMgr()->addDynamo(name);
-    d->setDSN("fgLite");
-    d->setSQL(sql);
-    d->setDataRowFmt(row);
-    return *d;
-  }
-  // The body of a page holding one RunDynamo tag, with the given extra parameter.
-  std::string run(const std::string& name, const std::string& param = "", const std::string& value = "") {
-    EXPECT_TRUE(app_.store());
-    app_.writePage("start", "<%RunDynamo(\"" + name + "\")%>");
-    FSTestContext context;
-    context.param("fgapp", app_.modelPath());
-    if (!param.empty()) context.param(param, value);
-    EXPECT_TRUE(context.serve());
-    return context.body;
+    return addDynamo(name, "fgLite", sql, row);
   }
   static std::string count() { return odbctest::queryText(*direct_, quiet_, "SELECT count(*) FROM people"); }
-  std::string errorPage() const { return fsgen::plainErrorPage(fsUserString(2)); }
-  bool logged(const std::string& text) { return fsgen::logged(recorder_.events(), text); }
 
   static OdbcTestConfig* config_;
   static CFCODBCConnection* direct_;
   static CCONullErrorHandler quiet_;
-  FSTestRecorder recorder_;
-  FSTestApp app_;
 };
 OdbcTestConfig* OdbcDynamos::config_ = nullptr;
 CFCODBCConnection* OdbcDynamos::direct_ = nullptr;
@@ -171,18 +142,10 @@ TEST_F(OdbcDynamos, EveryWayOutGivesTheConnectionBack) {
   dynamo("RowFails", "SELECT id FROM people", "<%GetDataCol(9)%>");
   dynamo("Good", "SELECT count(*) FROM people", "<%GetDataCol(1)%>");
   for (const char* name : {"Bad", "Overflow", "RowFails", "Good", "Good"}) {
-    auto done = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> body = done->get_future();
     const std::string dynamoName = name;
     ASSERT_TRUE(app_.store());
-    const std::string modelPath = app_.modelPath();
-    app_.writePage("start", "<%RunDynamo(\"" + dynamoName + "\")%>");
-    std::thread([done, modelPath] {
-      FSTestContext context;
-      context.param("fgapp", modelPath);
-      context.serve();
-      done->set_value(context.body);
-    }).detach();
+    writeRunPage(dynamoName);
+    std::future<std::string> body = serveOnThread();
     ASSERT_EQ(body.wait_for(std::chrono::seconds(20)), std::future_status::ready) << name;
     EXPECT_EQ(body.get(), dynamoName == "Good" ? "3" : errorPage()) << name;
   }
