@@ -67,7 +67,7 @@ int32_t sizeArg(const Declaration& d, size_t index, long fallback) {
   return static_cast<int32_t>(n);
 }
 
-ColumnSpec spec(int32_t type, int32_t length, int16_t scale = 0, int16_t precision = 0) {
+ColumnSpec columnOf(int32_t type, int32_t length, int16_t scale = 0, int16_t precision = 0) {
   ColumnSpec s;
   s.type = type;
   s.length = length;
@@ -224,37 +224,37 @@ ColumnSpec specOfDeclaredType(const char* declared) {
   const Declaration d = parseDeclaration(declared);
   if (!d.wellFormed) return ColumnSpec{};
   const std::string& n = d.name;
-  if (n == "UNKNOWN") return spec(0, 8);
-  if (n == "CHAR") return spec(1, sizeArg(d, 0, 1));
-  if (n == "VARCHAR") return spec(2, 2 + sizeArg(d, 0, 255));
-  if (n == "LONGVARCHAR") return spec(3, 4 + sizeArg(d, 0, 4096));
-  if (n == "SMALLINT") return spec(4, 2, scaleArg(d, 0));
-  if (n == "TINYINT") return spec(5, 1, scaleArg(d, 0));
+  if (n == "UNKNOWN") return columnOf(0, 8);
+  if (n == "CHAR") return columnOf(1, sizeArg(d, 0, 1));
+  if (n == "VARCHAR") return columnOf(2, 2 + sizeArg(d, 0, 255));
+  if (n == "LONGVARCHAR") return columnOf(3, 4 + sizeArg(d, 0, 4096));
+  if (n == "SMALLINT") return columnOf(4, 2, scaleArg(d, 0));
+  if (n == "TINYINT") return columnOf(5, 1, scaleArg(d, 0));
   if (n == "INTEGER" || n == "INT") {
-    if (d.args.empty()) return spec(5, 8);
+    if (d.args.empty()) return columnOf(5, 8);
     const long bytes = arg(d, 0, 8);
-    return spec(5, bytes >= 1 && bytes <= 16 ? static_cast<int32_t>(bytes) : 8, scaleArg(d, 1));
+    return columnOf(5, bytes >= 1 && bytes <= 16 ? static_cast<int32_t>(bytes) : 8, scaleArg(d, 1));
   }
   if (n == "DECIMAL" || n == "NUMERIC") {
     long p = arg(d, 0, 18);
     if (p < 1 || p > 62) p = 18;
-    return spec(6, static_cast<int32_t>(p / 2 + 1), scaleArg(d, 1), static_cast<int16_t>(p));
+    return columnOf(6, static_cast<int32_t>(p / 2 + 1), scaleArg(d, 1), static_cast<int16_t>(p));
   }
-  if (n == "FLOAT") return spec(7, 4, scaleArg(d, 0));
-  if (n == "DOUBLE" || n == "REAL") return spec(8, 8, scaleArg(d, 0));
-  if (n == "BINARY") return spec(9, sizeArg(d, 0, 1));
-  if (n == "VARBINARY") return spec(10, 2 + sizeArg(d, 0, 255));
-  if (n == "BIGINT") return spec(11, 8, scaleArg(d, 0));
-  if (n == "DATE") return spec(12, 4);
-  if (n == "TIME") return spec(13, 4);
-  if (n == "TIMESTAMP" || n == "DATETIME") return spec(14, 8);
-  if (n == "INTERVAL") return spec(15, 8);
-  if (n == "DBKEY") return spec(16, 8);
-  if (n == "BLOB") return spec(17, 8);
-  if (n == "TEXT" || n == "CLOB") return spec(18, 4);
-  if (n == "BLOBARRAY") return spec(19, 8);
+  if (n == "FLOAT") return columnOf(7, 4, scaleArg(d, 0));
+  if (n == "DOUBLE" || n == "REAL") return columnOf(8, 8, scaleArg(d, 0));
+  if (n == "BINARY") return columnOf(9, sizeArg(d, 0, 1));
+  if (n == "VARBINARY") return columnOf(10, 2 + sizeArg(d, 0, 255));
+  if (n == "BIGINT") return columnOf(11, 8, scaleArg(d, 0));
+  if (n == "DATE") return columnOf(12, 4);
+  if (n == "TIME") return columnOf(13, 4);
+  if (n == "TIMESTAMP" || n == "DATETIME") return columnOf(14, 8);
+  if (n == "INTERVAL") return columnOf(15, 8);
+  if (n == "DBKEY") return columnOf(16, 8);
+  if (n == "BLOB") return columnOf(17, 8);
+  if (n == "TEXT" || n == "CLOB") return columnOf(18, 4);
+  if (n == "BLOBARRAY") return columnOf(19, 8);
   if (n == "TYPECODE" && !d.args.empty()) {
-    return spec(static_cast<int32_t>(d.args[0]), sizeArg(d, 1, 8));
+    return columnOf(static_cast<int32_t>(d.args[0]), sizeArg(d, 1, 8));
   }
   return ColumnSpec{};
 }
@@ -266,11 +266,11 @@ int32_t catalogCode(int32_t type) {
   return 0;
 }
 
-Stored storeValue(sqlite3_stmt* st, int index, const ColumnSpec& spec, unsigned char* data) {
+Stored storeValue(sqlite3_stmt* st, int index, const ColumnSpec& column, unsigned char* data) {
   Stored out;
-  std::memset(data, 0, static_cast<size_t>(bufferSize(spec.length)));
-  const int32_t length = spec.length;
-  if (spec.type == 18) {
+  std::memset(data, 0, static_cast<size_t>(bufferSize(column.length)));
+  const int32_t length = column.length;
+  if (column.type == 18) {
     out.isBlob = true;
     out.blobText = textOf(st, index);
     return out;
@@ -282,7 +282,7 @@ Stored storeValue(sqlite3_stmt* st, int index, const ColumnSpec& spec, unsigned 
     out.result = size > length ? Store::truncated : Store::ok;
     return out;
   }
-  switch (spec.type) {
+  switch (column.type) {
     case 1: {
       const std::string text = textOf(st, index);
       const size_t room = static_cast<size_t>(length);
@@ -322,7 +322,7 @@ Stored storeValue(sqlite3_stmt* st, int index, const ColumnSpec& spec, unsigned 
         out.result = Store::badValue;
         return out;
       }
-      if (spec.type == 7) {
+      if (column.type == 7) {
         const float f = static_cast<float>(v);
         std::memcpy(data, &f, sizeof f);
       } else {
@@ -334,7 +334,7 @@ Stored storeValue(sqlite3_stmt* st, int index, const ColumnSpec& spec, unsigned 
     case 13:
     case 14:
     case 15: {
-      if (sqlite3_column_type(st, index) == SQLITE_INTEGER && spec.type <= 13) {
+      if (sqlite3_column_type(st, index) == SQLITE_INTEGER && column.type <= 13) {
         putLE(data, static_cast<uint64_t>(sqlite3_column_int64(st, index)), 4);
         return out;
       }
@@ -342,11 +342,11 @@ Stored storeValue(sqlite3_stmt* st, int index, const ColumnSpec& spec, unsigned 
       const char* p = text.c_str();
       uint32_t first = 0, second = 0;
       bool good = false;
-      if (spec.type == 12) {
+      if (column.type == 12) {
         good = parseDate(p, first);
-      } else if (spec.type == 13) {
+      } else if (column.type == 13) {
         good = parseTime(p, first);
-      } else if (spec.type == 14) {
+      } else if (column.type == 14) {
         good = parseDate(p, first) && (*p == ' ' || *p == 'T') && parseTime(++p, second);
       } else {
         char* end = nullptr;
@@ -365,7 +365,7 @@ Stored storeValue(sqlite3_stmt* st, int index, const ColumnSpec& spec, unsigned 
         return out;
       }
       putLE(data, first, 4);
-      if (spec.type >= 14) putLE(data + 4, second, 4);
+      if (column.type >= 14) putLE(data + 4, second, 4);
       return out;
     }
     default:

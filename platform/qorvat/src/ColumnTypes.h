@@ -36,6 +36,6 @@ struct Stored {
   bool isBlob = false;
   std::string blobText;
 };
-Stored storeValue(sqlite3_stmt* statement, int index, const ColumnSpec& spec, unsigned char* data);
+Stored storeValue(sqlite3_stmt* statement, int index, const ColumnSpec& column, unsigned char* data);
 
 }  // namespace platform::qorvat
