@@ -1,7 +1,10 @@
 // Builds the sample application that scripts/demo serves, and writes the settings a local
 // installation needs to serve it.
-//   fgw_example build OUTFOLDER PAGEFOLDER   model, page files and database into OUTFOLDER
-//   fgw_example register APPFOLDER WEBFOLDER registry values of the installation of this program
+//   fgw_example build OUTFOLDER SOURCEFOLDER             model, pages, report and database into OUTFOLDER
+//   fgw_example register APPFOLDER WEBFOLDER DATAFOLDER  registry values of the installation of this
+//                                                        program
+//   fgw_example report-program-id                        the program identifier under which the
+//                                                        report server looks for the report product
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -30,7 +33,11 @@ namespace {
 
 constexpr const char* kDataSource = "FieldgateSample";
 constexpr uint32_t kMaxRequestBody = 4u * 1024 * 1024;
+// The URL path under which fgwhttpd serves the web content folder, without its leading "/".
+constexpr const char* kWebAlias = "fgweb";
 const char* const kPages[] = {"Start", "Region", "North", "Elsewhere", "Finish", "Oops"};
+// The report and its catalog, in the report product's own formats.
+const char* const kReportFiles[] = {"sample.rep", "sample.cat"};
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "fgw_example: %s\n", message.c_str());
@@ -45,7 +52,8 @@ std::string fileText(const fs::path& path) {
 }
 
 // Start asks for a name, Region for a region from the database; the region picks the branch;
-// both branches end on the exit page, whose report script names the region.
+// both branches end on the exit page, whose report script selects the region's sales and names
+// the user; the northern office gets a title of its own.
 void describe(IFGModel& model) {
   for (const char* page : kPages) model.addPage(page);
   model.addLink("Start", "Region");
@@ -67,22 +75,29 @@ void describe(IFGModel& model) {
   regions.setDataFooter("</select>\r\n");
 
   IFGScriptMgr& scripts = *model.getScriptMgr();
-  scripts.addBlock(-1)->setScript("Report \"Regions\"");
+  scripts.addBlock(-1)->setScript(
+      "AddDataItem(\"Prepared for\", \"<%GetUserVar(\"Name\")%>\")\r\n"
+      "GetQuery().AndFilterBy(\"region = '<%GetUserVar(\"Region\")%>'\")\r\n"
+      "GetQuery().SortBy(\"amount\", \"Descending\")");
   IFGScriptBlock& north = *scripts.addBlock(-1);
-  north.setScript("Filter \"Region = North\"");
+  north.setScript("GetReportObject(\"Title\").SetText(\"Fieldgate sample: sales of the northern office\")");
   north.getCondition()->addRelationalExpr("Region", 1, "\"North\"", 1);
 }
 
-int build(const fs::path& out, const fs::path& pages) {
+int build(const fs::path& out, const fs::path& sources) {
   std::error_code ec;
   fs::create_directories(out, ec);
   if (ec) return fail("cannot make " + out.string() + ": " + ec.message());
   std::unique_ptr<IFGModel> model(&UFGModelFactory::createModel());
   describe(*model);
   for (const char* page : kPages) {
-    fs::copy_file(pages / (std::string(page) + ".htm"), out / (std::string(page) + ".htm"),
+    fs::copy_file(sources / (std::string(page) + ".htm"), out / (std::string(page) + ".htm"),
                   fs::copy_options::overwrite_existing, ec);
     if (ec) return fail(std::string("cannot copy page ") + page + ": " + ec.message());
+  }
+  for (const char* file : kReportFiles) {
+    fs::copy_file(sources / file, out / file, fs::copy_options::overwrite_existing, ec);
+    if (ec) return fail(std::string("cannot copy ") + file + ": " + ec.message());
   }
   CFCStringLogErrorHandler errors;
   if (!UFGFileOutput::store((out / "sample.fgm").string(), *model, errors))
@@ -96,7 +111,7 @@ int build(const fs::path& out, const fs::path& pages) {
     return fail("cannot make " + database.string());
   }
   char* message = nullptr;
-  const int rc = sqlite3_exec(db, fileText(pages / "regions.sql").c_str(), nullptr, nullptr, &message);
+  const int rc = sqlite3_exec(db, fileText(sources / "sample.sql").c_str(), nullptr, nullptr, &message);
   const std::string why = message != nullptr ? message : "";
   sqlite3_free(message);
   sqlite3_close(db);
@@ -110,22 +125,49 @@ bool set(int32_t status, const std::string& what) {
   return false;
 }
 
-int registerInstallation(const fs::path& appFolder, const fs::path& webFolder) {
+// The folders the report server expects to exist: the data directory for the script error log
+// and the web content's Fieldgate/Temp, where published reports go.
+bool makeFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!ec) return true;
+  std::fprintf(stderr, "fgw_example: cannot make %s: %s\n", folder.c_str(), ec.message().c_str());
+  return false;
+}
+
+int registerInstallation(const fs::path& appFolder, const fs::path& webFolder, const fs::path& dataFolder) {
   using platform::Registry;
   constexpr auto LM = Registry::Hive::LocalMachine;
   const std::string base = UFCInstallInfo::getRegistryBase();
   std::string programs = UFCInstallInfo::getProgramsPath();
   if (programs.size() > 1 && programs.back() == '/') programs.pop_back();
+  const std::string app = fs::absolute(appFolder).lexically_normal().string();
+  const std::string web = fs::absolute(webFolder).lexically_normal().string();
+  const std::string data = fs::absolute(dataFolder).lexically_normal().string();
+  if (!makeFolder(fs::path(web) / "Fieldgate" / "Temp") || !makeFolder(data)) return 1;
   const std::string locations = base + "\\Rendition Locations";
   const std::string product = base + "\\Fieldgate";
   const bool ok = set(Registry::setString(LM, locations, "Programs", programs), "Programs") &&
-                  set(Registry::setString(LM, locations, "Webcontent", fs::absolute(webFolder).string()), "Webcontent") &&
-                  set(Registry::setString(LM, base + "\\Web Aliases", "Webcontent", "/fgweb"), "Web Aliases") &&
-                  set(Registry::setMultiString(LM, product, "Application Folders", {fs::absolute(appFolder).string()}),
-                      "Application Folders") &&
+                  set(Registry::setString(LM, locations, "Webcontent", web), "Webcontent") &&
+                  set(Registry::setString(LM, base + "\\Web Aliases", "Webcontent", kWebAlias), "Web Aliases") &&
+                  set(Registry::setMultiString(LM, product, "Application Folders", {app}), "Application Folders") &&
+                  set(Registry::setMultiString(LM, product, "Report Folders", {app}), "Report Folders") &&
+                  set(Registry::setString(LM, product, "Data Directory", data), "Data Directory") &&
                   set(Registry::setDword(LM, product, "Max Request Body", kMaxRequestBody), "Max Request Body");
   if (!ok) return 1;
   std::printf("registry: %s\n", Registry::hiveFile(LM).c_str());
+  return 0;
+}
+
+// The company name, "Tablon.Application" and the rendition suffix: the "Tablon Rendition" setting
+// when there is one, else a dot and the rendition name.
+int printReportProgramId() {
+  using platform::Registry;
+  std::string suffix;
+  if (Registry::queryString(Registry::Hive::LocalMachine, UFCInstallInfo::getRegistryBase() + "\\Fieldgate",
+                            "Tablon Rendition", suffix) != Registry::Success)
+    suffix = "." + UFCInstallInfo::getRendition();
+  std::printf("%s\n", (UFCInstallInfo::getCompany() + "Tablon.Application" + suffix).c_str());
   return 0;
 }
 
@@ -134,7 +176,10 @@ int registerInstallation(const fs::path& appFolder, const fs::path& webFolder) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (argc == 4 && command == "build") return build(argv[2], argv[3]);
-  if (argc == 4 && command == "register") return registerInstallation(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: fgw_example build OUTFOLDER PAGEFOLDER | register APPFOLDER WEBFOLDER\n");
+  if (argc == 5 && command == "register") return registerInstallation(argv[2], argv[3], argv[4]);
+  if (argc == 2 && command == "report-program-id") return printReportProgramId();
+  std::fprintf(stderr,
+               "usage: fgw_example build OUTFOLDER SOURCEFOLDER | register APPFOLDER WEBFOLDER DATAFOLDER |"
+               " report-program-id\n");
   return 2;
 }

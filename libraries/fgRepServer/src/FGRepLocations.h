@@ -19,8 +19,8 @@ std::string getWebContentAlias();
 std::string getProductRegistryKey();
 // The web content folder's "Fieldgate/Temp", where the published reports live.
 std::string getWebTempFolder();
-// The URL of that folder: the request's SERVER_NAME (the local machine when there is none),
-// the web content alias, "Fieldgate/Temp".
+// The URL of that folder: the request's SERVER_NAME (the local machine when there is none) with
+// SERVER_PORT when that is not 80, the web content alias, "Fieldgate/Temp".
 std::string getWebTempUrl(CWBHttpRequest& request);
 // "Data Directory" of the product key, where the script error log lives.
 std::string getDataDirectory();

@@ -85,6 +85,32 @@ TEST_F(RequestTest, ServerNameIsEscapedInTheScriptAndTheLinkAndDefaultsToTheLoca
   EXPECT_NE(second.body.find("href=\"http://localhost/content/Fieldgate/Temp/fgReport"), std::string::npos);
 }
 
+TEST_F(RequestTest, TheLinkNamesThePortOfAServerOffPort80) {
+  const struct {
+    const char* name;
+    const char* port;  // nullptr: no SERVER_PORT
+    const char* expected;
+  } cases[] = {
+      {"reports.example", "8080", "http://reports.example:8080/content/"},
+      {"reports.example", "80", "http://reports.example/content/"},
+      {"reports.example", nullptr, "http://reports.example/content/"},
+      {"reports.example:8081", "8081", "http://reports.example:8081/content/"},
+      {"[::1]", "8082", "http://[::1]:8082/content/"},
+      {"[::1]:8083", "8083", "http://[::1]:8083/content/"},
+      {"reports.example", "80x", "http://reports.example/content/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + (c.port != nullptr ? c.port : "-"));
+    RSTestContext context;
+    context.serverVariables["SERVER_NAME"] = c.name;
+    if (c.port != nullptr) context.serverVariables["SERVER_PORT"] = c.port;
+    installation_.signedRequest(context, report_, kModel, kScript);
+    ASSERT_TRUE(context.serve());
+    EXPECT_NE(context.body.find(std::string("<a href=\"") + c.expected + "Fieldgate/Temp/fgReport"), std::string::npos)
+        << context.body;
+  }
+}
+
 TEST_F(RequestTest, OldReportsGoByAgeAndYoungOnesStay) {
   const std::string folder = installation_.tempFolder() + "/";
   for (const char* name : {"fgReport1.pdf", "FGREPORTold.PDF", "fgReportyoung.pdf", "other.pdf"})
