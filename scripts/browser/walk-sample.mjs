@@ -1,8 +1,11 @@
 // Walks the sample application in headless Chromium: both branches the region condition can
-// pick, through both plug-in kinds, to the exit page. Keeps a screenshot of every page.
+// pick, through both plug-in kinds, to the exit page, whose report request sends the browser to
+// the published PDF; the PDF must list the sales of the chosen region only. Keeps a screenshot of
+// every page and the PDFs.
 //   node walk-sample.mjs BASEURL ARTIFACTFOLDER
 import { chromium } from 'playwright-core';
-import { mkdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const [base, artifacts] = process.argv.slice(2);
@@ -24,6 +27,50 @@ function check(condition, what) {
 
 async function shot(page, name) {
   await page.screenshot({ path: join(artifacts, `${name}.png`), fullPage: true });
+}
+
+// The sample database's sales, by region.
+const sales = {
+  East: ['Figs', 'Dates'],
+  North: ['Apples', 'Pears', 'Cherries'],
+  South: ['Quinces', 'Plums'],
+  West: ['Grapes', 'Lemons'],
+};
+const publishedPdf = /^(http:\/\/[^/]+)\/fgweb\/Fieldgate\/Temp\/fgReport[0-9a-f]{32}\.pdf$/;
+
+// Submits the exit page's report request and follows the browser to the PDF it is sent to.
+async function report(page, label, name, region) {
+  const sentToPdf = page.waitForRequest((request) => publishedPdf.test(request.url()));
+  // Chromium shows the PDF or downloads it, depending on its build; either is fine here.
+  page.on('download', () => {});
+  await page.click('#report');
+  const url = (await sentToPdf).url();
+  check(url.match(publishedPdf)[1] === new URL(base).origin, `${label}: the PDF is on the server that was walked (${url})`);
+  await page.waitForURL(url).catch(() => {});
+  check(page.url() === url, `${label}: the browser is sent on to the PDF (at ${page.url()})`);
+  // The viewer draws the document after the load: a moment for the screenshot to show it.
+  await page.waitForTimeout(1500);
+  await shot(page, `${label}-5-report`);
+  const response = await page.request.get(url);
+  check(response.ok(), `${label}: the PDF can be fetched (${response.status()})`);
+  check(response.headers()['content-type'] === 'application/pdf', `${label}: the report is served as a PDF`);
+  const file = join(artifacts, `${label}-5-report.pdf`);
+  writeFileSync(file, await response.body());
+  let checked = true;
+  try {
+    execFileSync('qpdf', ['--check', file], { stdio: 'ignore' });
+  } catch {
+    checked = false;
+  }
+  check(checked, `${label}: qpdf accepts the PDF`);
+  const text = execFileSync('pdftotext', ['-layout', file, '-']).toString();
+  check(text.includes(`Prepared for: ${name}`), `${label}: the report names the user`);
+  for (const [other, products] of Object.entries(sales)) {
+    for (const product of products) {
+      const shown = text.includes(product);
+      check(shown === (other === region), `${label}: ${product} (${other}) is ${shown ? '' : 'not '}in the report`);
+    }
+  }
 }
 
 // Submits the page's form and waits for the page that answers.
@@ -60,6 +107,7 @@ async function walk(startLink, name, region, branch) {
   await page.waitForSelector('#report');
   check((await page.textContent('#branch')) === 'Thank you', `${label}: the exit page is reached`);
   await shot(page, `${label}-4-exit`);
+  await report(page, label, name, region);
   await page.close();
 }
 

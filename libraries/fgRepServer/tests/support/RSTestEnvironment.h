@@ -5,25 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/eventlog.h"
-#include "platform/notify.h"
+#include "FCTestFolder.h"
+#include "FCTestRecorder.h"
 
 class RSTestContext;
 
 // A temporary folder that is removed with the object.
-class RSTempFolder {
+class RSTempFolder : public FCTestFolder {
  public:
-  RSTempFolder();
-  ~RSTempFolder();
-  RSTempFolder(const RSTempFolder&) = delete;
-  RSTempFolder& operator=(const RSTempFolder&) = delete;
-  // Ends in "/".
-  const std::string& path() const { return path_; }
-  // Writes the file (folders above it made) and returns its full path.
-  std::string writeFile(const std::string& name, const std::string& content) const;
-
- private:
-  std::string path_;
+  RSTempFolder() : FCTestFolder("fgwRepServer") {}
 };
 
 // An installation for the report server: a registry of its own with the web content folder
@@ -64,9 +54,8 @@ class RSTestInstallation {
   RSTempFolder data_;
   RSTempFolder files_;
   std::string tempFolder_;
+  FCTestRecorder records_;
   std::mutex lock_;
-  std::vector<platform::EventRecord> events_;
-  std::vector<platform::Notification> notifications_;
   std::vector<std::string> debugTexts_;
 };
 
