@@ -3,33 +3,28 @@
 
 #include <string>
 
-#include "PluginFixture.h"
+#include "PluginTest.h"
 
 using namespace platform::isapi;
 
 namespace {
 
-class ISAPIPlugin : public ::testing::TestWithParam<const char*> {
+class ISAPIPlugin : public PluginTest {
  protected:
+  ISAPIPlugin() : PluginTest("FGWREP.so") {}
+
   void SetUp() override {
-    fixture.install();
-    plugin = std::make_unique<LoadedLibrary>(fixture.copyPlugin(GetParam()));
-    ASSERT_TRUE(plugin->loaded());
+    PluginTest::SetUp();
+    if (HasFatalFailure()) return;
     proc = plugin->symbol<HttpExtensionProcFn>(kHttpExtensionProc);
     ASSERT_NE(proc, nullptr);
   }
-
-  bool isReport() const { return std::string(GetParam()) == "FGWREP.so"; }
-  std::string serverLine() const { return isReport() ? "server=rep\n" : "server=app\n"; }
 
   std::string serve(FakeIsapiRequest& request) {
     EXPECT_EQ(proc(&request.ecb()), HSE_STATUS_SUCCESS);
     return request.written;
   }
 
-  PluginFixture fixture;
-  NotificationRecorder notifications;
-  std::unique_ptr<LoadedLibrary> plugin;
   HttpExtensionProcFn proc = nullptr;
 };
 
@@ -138,7 +133,7 @@ TEST_P(ISAPIPlugin, ServerFailureAndExceptionsGiveTheErrorStatus) {
 TEST_P(ISAPIPlugin, AdvisoryUnloadIsDeclinedAndMandatoryUnloadShutsTheServerDown) {
   auto terminate = plugin->symbol<TerminateExtensionFn>(kTerminateExtension);
   ASSERT_NE(terminate, nullptr);
-  const std::string server = fixture.servers() + (isReport() ? "libfgwRepServer.so" : "libfgwServer.so");
+  const std::string server = serverLibrary();
   EXPECT_FALSE(terminate(HSE_TERM_ADVISORY_UNLOAD));
   EXPECT_EQ(probeShutDownCount(server), 0);
   EXPECT_TRUE(terminate(HSE_TERM_MUST_UNLOAD));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "PairList.h"
-#include "PluginFixture.h"
+#include "PluginTest.h"
 #include "platform/nsapi.h"
 
 using namespace platform::nsapi;
@@ -68,27 +68,22 @@ struct Exchange {
   }
 };
 
-class NSAPIPlugin : public ::testing::TestWithParam<const char*> {
+class NSAPIPlugin : public PluginTest {
  protected:
+  NSAPIPlugin() : PluginTest("fgwrepNSAPI.so") {}
+
   void SetUp() override {
-    fixture.install();
-    plugin = std::make_unique<LoadedLibrary>(fixture.copyPlugin(GetParam()));
-    ASSERT_TRUE(plugin->loaded());
+    PluginTest::SetUp();
+    if (HasFatalFailure()) return;
     service = plugin->symbol<ServiceFunction>(isReport() ? "fgRepRequest" : "fgRequest");
     ASSERT_NE(service, nullptr);
   }
-
-  bool isReport() const { return std::string(GetParam()) == "fgwrepNSAPI.so"; }
-  std::string serverLine() const { return isReport() ? "server=rep\n" : "server=app\n"; }
 
   std::string serve(Exchange& exchange) {
     EXPECT_EQ(service(&exchange.pb, &exchange.sn, &exchange.rq), REQ_PROCEED);
     return exchange.connection.written;
   }
 
-  PluginFixture fixture;
-  NotificationRecorder notifications;
-  std::unique_ptr<LoadedLibrary> plugin;
   ServiceFunction service = nullptr;
 };
 
@@ -213,7 +208,7 @@ TEST_P(NSAPIPlugin, ServerFailureAndExceptionsAbortTheRequest) {
 }
 
 TEST_P(NSAPIPlugin, NeverShutsTheServerDown) {
-  const std::string server = fixture.servers() + (isReport() ? "libfgwRepServer.so" : "libfgwServer.so");
+  const std::string server = serverLibrary();
   Exchange exchange("GET", "");
   serve(exchange);
   EXPECT_EQ(probeShutDownCount(server), 0);

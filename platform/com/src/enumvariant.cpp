@@ -1,8 +1,9 @@
 #include "platform/com/enumvariant.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
+
+#include "platform/com/standaloneobject.h"
 
 namespace platform {
 
@@ -15,29 +16,10 @@ struct Snapshot {
   }
 };
 
-class SnapshotEnum final : public IEnumVARIANT {
+class SnapshotEnum final : public StandaloneObject<IEnumVARIANT, IID_IEnumVARIANT> {
  public:
   SnapshotEnum(std::shared_ptr<Snapshot> snapshot, size_t position)
       : snapshot_(std::move(snapshot)), position_(position) {}
-  SnapshotEnum(const SnapshotEnum&) = delete;
-  SnapshotEnum& operator=(const SnapshotEnum&) = delete;
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IEnumVARIANT) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IEnumVARIANT*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG Release() override {
-    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT Next(ULONG count, VARIANT* items, ULONG* fetched) override {
     if (fetched != nullptr) *fetched = 0;
@@ -81,9 +63,8 @@ class SnapshotEnum final : public IEnumVARIANT {
   }
 
  private:
-  ~SnapshotEnum() = default;
+  ~SnapshotEnum() override = default;
 
-  std::atomic<uint32_t> refs_{0};
   std::shared_ptr<Snapshot> snapshot_;
   size_t position_;
 };

@@ -1,38 +1,16 @@
 #include "platform/com/errorinfo.h"
 
-#include <atomic>
 #include <new>
 
 #include "platform/com/dispatch.h"
+#include "platform/com/standaloneobject.h"
 #include "platform/registry.h"
 
 namespace {
 
-class ErrorRecord final : public IErrorInfo, public ICreateErrorInfo {
+class ErrorRecord final : public platform::StandaloneObject<IErrorInfo, IID_IErrorInfo, ICreateErrorInfo> {
  public:
   ErrorRecord() = default;
-  ErrorRecord(const ErrorRecord&) = delete;
-  ErrorRecord& operator=(const ErrorRecord&) = delete;
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IErrorInfo) {
-      *object = static_cast<IErrorInfo*>(this);
-    } else if (iid == IID_ICreateErrorInfo) {
-      *object = static_cast<ICreateErrorInfo*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG Release() override {
-    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT GetGUID(GUID* guid) override {
     if (guid == nullptr) return E_INVALIDARG;
@@ -61,7 +39,12 @@ class ErrorRecord final : public IErrorInfo, public ICreateErrorInfo {
   }
 
  private:
-  ~ErrorRecord() = default;
+  ~ErrorRecord() override = default;
+
+  void* findInterface(REFIID iid) override {
+    if (iid == IID_ICreateErrorInfo) return static_cast<ICreateErrorInfo*>(this);
+    return StandaloneObject::findInterface(iid);
+  }
 
   static HRESULT copyOut(const std::u16string& from, BSTR* to) {
     if (to == nullptr) return E_INVALIDARG;
@@ -77,7 +60,6 @@ class ErrorRecord final : public IErrorInfo, public ICreateErrorInfo {
     return S_OK;
   }
 
-  std::atomic<uint32_t> refs_{0};
   GUID guid_ = GUID_NULL;
   std::u16string source_;
   std::u16string description_;

@@ -1,50 +1,18 @@
 #include "platform/com/moniker.h"
 
-#include <atomic>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/com/activation.h"
+#include "platform/com/standaloneobject.h"
 
 const IID IID_IMoniker = {0x0000000F, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IBindCtx = {0x0000000E, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 namespace {
 
-template <class Interface>
-class Counted : public Interface {
- public:
-  Counted(const IID& iid) : iid_(iid) {}
-  virtual ~Counted() = default;
-  Counted(const Counted&) = delete;
-  Counted& operator=(const Counted&) = delete;
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid != IID_IUnknown && iid != iid_) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<Interface*>(this);
-    this->AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG Release() override {
-    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  const IID& iid_;
-  std::atomic<uint32_t> refs_{1};
-};
-
-class BindContext final : public Counted<IBindCtx> {
- public:
-  BindContext() : Counted(IID_IBindCtx) {}
-};
+class BindContext final : public platform::StandaloneObject<IBindCtx, IID_IBindCtx> {};
 
 std::vector<std::u16string> components(const std::u16string& path) {
   std::vector<std::u16string> parts;
@@ -61,9 +29,9 @@ std::vector<std::u16string> components(const std::u16string& path) {
   return parts;
 }
 
-class FileMoniker final : public Counted<IMoniker> {
+class FileMoniker final : public platform::StandaloneObject<IMoniker, IID_IMoniker> {
  public:
-  explicit FileMoniker(std::u16string path) : Counted(IID_IMoniker), path_(std::move(path)) {}
+  explicit FileMoniker(std::u16string path) : path_(std::move(path)) {}
   const std::u16string& path() const { return path_; }
 
   HRESULT RelativePathTo(IMoniker* other, IMoniker** relative) override;
@@ -105,6 +73,7 @@ HRESULT FileMoniker::RelativePathTo(IMoniker* other, IMoniker** relative) {
   }
   auto* made = new (std::nothrow) FileMoniker(std::move(path));
   if (made == nullptr) return E_OUTOFMEMORY;
+  made->AddRef();
   *relative = made;
   return S_OK;
 }
@@ -117,6 +86,7 @@ HRESULT CreateFileMoniker(LPCOLESTR path, IMoniker** moniker) {
   if (path == nullptr) return E_INVALIDARG;
   auto* made = new (std::nothrow) FileMoniker(path);
   if (made == nullptr) return E_OUTOFMEMORY;
+  made->AddRef();
   *moniker = made;
   return S_OK;
 }
@@ -127,6 +97,7 @@ HRESULT CreateBindCtx(uint32_t reserved, IBindCtx** context) {
   if (reserved != 0) return E_INVALIDARG;
   auto* made = new (std::nothrow) BindContext();
   if (made == nullptr) return E_OUTOFMEMORY;
+  made->AddRef();
   *context = made;
   return S_OK;
 }

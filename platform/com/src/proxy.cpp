@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -17,6 +16,7 @@
 
 #include "localproxy.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/standaloneobject.h"
 #include "wire.h"
 
 extern char** environ;
@@ -89,34 +89,10 @@ class Connection {
   bool reaped_ = false;
 };
 
-class RemoteDispatch final : public IDispatch {
+class RemoteDispatch final : public StandaloneObject<IDispatch, IID_IDispatch> {
  public:
   RemoteDispatch(std::shared_ptr<Connection> connection, uint32_t id) : connection_(std::move(connection)), id_(id) {}
-  RemoteDispatch(const RemoteDispatch&) = delete;
-  RemoteDispatch& operator=(const RemoteDispatch&) = delete;
 
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IDispatch) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG Release() override {
-    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) {
-      wire::Writer request;
-      request.u8(wire::kRelease);
-      request.u32(id_);
-      connection_->post(request.bytes());
-      delete this;
-    }
-    return left;
-  }
   HRESULT GetTypeInfoCount(uint32_t* count) override {
     if (count == nullptr) return E_POINTER;
     *count = 0;
@@ -153,11 +129,20 @@ class RemoteDispatch final : public IDispatch {
                  EXCEPINFO* exception, uint32_t* argumentError) override;
 
  private:
-  ~RemoteDispatch() = default;
+  // The last reference is gone: the server may drop its object.
+  ~RemoteDispatch() override {
+    try {
+      wire::Writer request;
+      request.u8(wire::kRelease);
+      request.u32(id_);
+      connection_->post(request.bytes());
+    } catch (...) {
+      // Out of memory: the server keeps the object until the connection closes.
+    }
+  }
 
   std::shared_ptr<Connection> connection_;
   uint32_t id_;
-  std::atomic<uint32_t> refs_{0};
 };
 
 wire::ObjectDecoder decoderFor(const std::shared_ptr<Connection>& connection) {
@@ -386,28 +371,10 @@ HRESULT startServer(const std::string& commandLine, IDispatch** out) {
   return S_OK;
 }
 
-class LocalServerFactory final : public IClassFactory {
+class LocalServerFactory final : public StandaloneObject<IClassFactory, IID_IClassFactory> {
  public:
   explicit LocalServerFactory(std::string commandLine) : commandLine_(std::move(commandLine)) {}
-  LocalServerFactory(const LocalServerFactory&) = delete;
-  LocalServerFactory& operator=(const LocalServerFactory&) = delete;
 
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IClassFactory) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG Release() override {
-    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
   // Every creation starts its own server process.
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
@@ -423,10 +390,9 @@ class LocalServerFactory final : public IClassFactory {
   HRESULT LockServer(int32_t) override { return S_OK; }
 
  private:
-  ~LocalServerFactory() = default;
+  ~LocalServerFactory() override = default;
 
   std::string commandLine_;
-  std::atomic<uint32_t> refs_{0};
 };
 
 }  // namespace

@@ -1,56 +1,24 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "IWBHttpContext.h"
+#include "FCTestContext.h"
 
-// A web context in memory: parameters, cookies and server variables in, headers, cookies and
-// body out. Headers go out once, as a web server sends them.
-class FSTestContext : public IWBHttpContext {
+// A web context in memory that the application server serves.
+class FSTestContext : public FCTestContext {
  public:
-  struct Cookie {
-    std::string name, value, expires, domain, path;
-    bool secure = false;
-  };
-
-  FSTestContext() = default;
+  FSTestContext() : FCTestContext("FSTestContext") {}
   FSTestContext(std::initializer_list<std::pair<std::string, std::string>> parameterList)
-      : parameters(parameterList) {}
+      : FCTestContext("FSTestContext", parameterList) {}
 
   FSTestContext& param(const std::string& name, const std::string& value) {
     parameters.emplace_back(name, value);
     return *this;
   }
 
-  bool sendHeaders(const char* headerLines) override;
-  bool write(const char* data, int length) override;
-  bool setCookie(const char* name, const char* value, const char* expires, const char* domain, const char* path,
-                 bool secure) override;
-  void getCookies(IWBVarList& out) override;
-  void getParameters(IWBVarList& out) override;
-  bool getServerVariable(const char* name, IWBString& out) override;
-
   // Serves the context through the server's entry point.
   bool serve();
-
-  std::vector<std::pair<std::string, std::string>> parameters;
-  std::vector<std::pair<std::string, std::string>> cookies;
-  std::map<std::string, std::string> serverVariables;
-  bool failHeaders = false;
-  bool failWrites = false;
-  // Fault injection: getParameters throws what this names.
-  enum class Throw { nothing, logic, runtime, standard, pointer, other };
-  Throw throwOnParameters = Throw::nothing;
-
-  std::string headers;
-  bool headersSent = false;
-  std::string body;
-  std::vector<Cookie> sentCookies;
-  int parameterReads = 0;
-  int cookieReads = 0;
 };
 
 #include "IWBString.h"

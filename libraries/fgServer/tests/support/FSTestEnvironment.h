@@ -1,51 +1,32 @@
 #pragma once
 
-#include <mutex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "FCTestFolder.h"
+#include "FCTestRecorder.h"
 #include "ICOErrorHandler.h"
-#include "platform/eventlog.h"
-#include "platform/notify.h"
 
 class IFGModel;
 
 // A temporary folder that is removed with the object.
-class FSTempFolder {
+class FSTempFolder : public FCTestFolder {
  public:
-  FSTempFolder();
-  ~FSTempFolder();
-  FSTempFolder(const FSTempFolder&) = delete;
-  FSTempFolder& operator=(const FSTempFolder&) = delete;
-  // Ends in "/".
-  const std::string& path() const { return path_; }
-  void writeFile(const std::string& name, const std::string& content) const;
-
- private:
-  std::string path_;
+  FSTempFolder() : FCTestFolder("fgwServer") {}
 };
 
 // What a test watches of the server: the event-log records of source "Fieldgate" and the
 // notifications, and a registry of its own (HKEY_LOCAL_MACHINE starts empty per object).
-class FSTestRecorder {
+class FSTestRecorder : public FCTestRecorder {
  public:
   FSTestRecorder();
-  ~FSTestRecorder();
-  FSTestRecorder(const FSTestRecorder&) = delete;
-  FSTestRecorder& operator=(const FSTestRecorder&) = delete;
-
-  std::vector<platform::EventRecord> events();
-  std::vector<platform::Notification> notifications();
-  void clear();
 
   // The product key of the test installation: "SOFTWARE\Fieldgate Test\Server Test\Fieldgate".
   static std::string productKey();
 
  private:
   FSTempFolder registry_;
-  std::mutex lock_;
-  std::vector<platform::EventRecord> events_;
-  std::vector<platform::Notification> notifications_;
 };
 
 // An application folder: a model written with the real model writer and page files beside it.

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/com/errorinfo.h"
+#include "platform/com/standaloneobject.h"
 #include "platform/com/unknown.h"
 
 namespace platform {
@@ -204,29 +205,11 @@ HRESULT createAggregated(IUnknown* outer, void** out) {
 // The class factory of C: aggregation only when C allows it and the outer object asks for
 // IUnknown, else CLASS_E_NOAGGREGATION. Live factories and LockServer locks count in the module.
 template <class C>
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public StandaloneObject<IClassFactory, IID_IClassFactory> {
  public:
   ClassFactory() { thisServerModule().lock(); }
-  ~ClassFactory() { thisServerModule().unlock(); }
-  ClassFactory(const ClassFactory&) = delete;
-  ClassFactory& operator=(const ClassFactory&) = delete;
+  ~ClassFactory() override { thisServerModule().unlock(); }
 
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IClassFactory) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG Release() override {
-    const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
@@ -244,9 +227,6 @@ class ClassFactory final : public IClassFactory {
     }
     return S_OK;
   }
-
- private:
-  std::atomic<uint32_t> refs_{0};
 };
 
 template <class C>
