@@ -2,7 +2,7 @@
 
 #include "CCOLogicException.h"
 #include "CFDDmsConnection.h"
-#include "UFDGuardReport.h"
+#include "UFCGuardReport.h"
 #include "ICOErrorHandler.h"
 
 // Owns a connection made with new for one scope: disconnects it (when its owner marked it
@@ -13,7 +13,7 @@ class CFDDmsConnectionGuard {
       : handler_(&handler), connection_(connection), connected_(false) {}
   ~CFDDmsConnectionGuard() {
     if (connection_ != nullptr && connected_) {
-      UFDGuardReport::run(*handler_, [this] { connection_->disconnect(*handler_); });
+      UFCGuardReport::run(*handler_, [this] { connection_->disconnect(*handler_); });
     }
     delete connection_;
   }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CFDDmsConnection.h"
-#include "UFDGuardReport.h"
+#include "UFCGuardReport.h"
 #include "ICOErrorHandler.h"
 
 // Opens the connection's prepared request for one scope and closes it on leaving, when it was
@@ -12,7 +12,7 @@ class CFDDmsRequest {
       : connection_(&connection), handler_(&handler), opened_(connection.openRequest(handler)) {}
   ~CFDDmsRequest() {
     if (!opened_) return;
-    UFDGuardReport::run(*handler_, [this] { connection_->closeRequest(*handler_); });
+    UFCGuardReport::run(*handler_, [this] { connection_->closeRequest(*handler_); });
   }
   // Copies would close the one request twice.
   CFDDmsRequest(const CFDDmsRequest&) = delete;

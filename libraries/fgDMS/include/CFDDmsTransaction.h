@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CFDDmsConnection.h"
-#include "UFDGuardReport.h"
+#include "UFCGuardReport.h"
 #include "ICOErrorHandler.h"
 
 // Starts a transaction for one scope and commits it on leaving, when it was started.
@@ -11,7 +11,7 @@ class CFDDmsTransaction {
       : connection_(&connection), handler_(&handler), started_(connection.startTransaction(handler)) {}
   ~CFDDmsTransaction() {
     if (!started_) return;
-    UFDGuardReport::run(*handler_, [this] { connection_->commitTransaction(*handler_); });
+    UFCGuardReport::run(*handler_, [this] { connection_->commitTransaction(*handler_); });
   }
   // Copies would commit the one transaction twice.
   CFDDmsTransaction(const CFDDmsTransaction&) = delete;

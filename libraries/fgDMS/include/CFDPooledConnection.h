@@ -3,7 +3,7 @@
 #include "CCOLogicException.h"
 #include "CFDDmsConnection.h"
 #include "CFDDmsConnectionPool.h"
-#include "UFDGuardReport.h"
+#include "UFCGuardReport.h"
 #include "ICOErrorHandler.h"
 
 // A connection borrowed from the DMS pool for one scope; giving it back on leaving also unlocks
@@ -15,7 +15,7 @@ class CFDPooledConnection {
       : pool_(&pool), handler_(&handler), connection_(connection) {}
   ~CFDPooledConnection() {
     if (connection_ == nullptr) return;
-    UFDGuardReport::run(*handler_, [this] { pool_->releaseConnection(*connection_, *handler_); });
+    UFCGuardReport::run(*handler_, [this] { pool_->releaseConnection(*connection_, *handler_); });
   }
   // Copies would release the one connection, and unlock the pool, twice.
   CFDPooledConnection(const CFDPooledConnection&) = delete;

@@ -6,17 +6,17 @@
 #include "ICOErrorHandler.h"
 #include "UFCUtility.h"
 
-// What the DMS guards' destructors do with an exception of the call they make: they report it
+// What the pool guards' destructors do with an exception of the call they make: they report it
 // instead of throwing (message 2 says where a logic exception was thrown, 4 gives a standard
 // exception's text, 5 stands for anything else).
-class UFDGuardReport {
+class UFCGuardReport {
  public:
   template <typename Call>
   static void run(ICOErrorHandler& handler, Call call) noexcept;
 };
 
 template <typename Call>
-void UFDGuardReport::run(ICOErrorHandler& handler, Call call) noexcept {
+void UFCGuardReport::run(ICOErrorHandler& handler, Call call) noexcept {
   try {
     call();
   } catch (const CCOLogicException& exception) {
