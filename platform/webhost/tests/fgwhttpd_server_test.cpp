@@ -9,36 +9,15 @@
 #include <sstream>
 #include <string>
 
-#include "HostProcess.h"
-#include "HttpClient.h"
-#include "PluginFixture.h"
+#if !defined(FG_EXAMPLE_DIR) || !defined(FG_REPPROD_PROGRAM)
+TEST(RealServer, NeedsTheWholeRunTime) { GTEST_SKIP() << "no servers or sample application in this build"; }
+#else
+#include "ReportOverHttp.h"
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace report_over_http;
 
 namespace {
-
-std::string fileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string urlEncoded(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 // The value of the first form field of that name (attributes as the server writes them).
 std::string hiddenValue(const std::string& page, const std::string& name) {
@@ -50,55 +29,10 @@ std::string hiddenValue(const std::string& page, const std::string& name) {
   return end == std::string::npos ? "<none>" : page.substr(start, end - start);
 }
 
-class RealServer : public ::testing::Test {
+// The sample's installation with both plug-in kinds; these tests stop at the exit page.
+class RealServer : public ReportOverHttp {
  protected:
-  void SetUp() override {
-    install.writeRendition(std::string("[Rendition]\r\nBase Rendition Company=") + PluginFixture::kCompany +
-                           "\r\nBase Rendition Name=" + PluginFixture::kRendition + "\r\n");
-    std::string programs = FG_PLUGIN_DIR;
-    programs.pop_back();
-    install.setPrograms(programs);
-    for (const char* file : {"FGWAPP.so", "fgwappNSAPI.so", "FGWREP.so", "fgwrepNSAPI.so"}) install.copyPlugin(file);
-    for (const char* file : {"libfgwCommon.so", "fgwAppStrings.txt", "fgwUserStrings.txt"})
-      fs::copy_file(std::string(FG_PLUGIN_DIR) + file, install.programs() + file);
-    app = install.root() + "app/";
-    fs::copy(FG_EXAMPLE_DIR, app, fs::copy_options::recursive);
-    model = app + "sample.fgm";
-    ASSERT_EQ(platform::Registry::setMultiString(platform::Registry::Hive::LocalMachine, PluginFixture::productKey(),
-                                                 "Application Folders", {app}),
-              platform::Registry::Success);
-
-    std::ofstream(install.root() + "odbcinst.ini")
-        << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nDontDLClose=1\n";
-    std::ofstream(install.root() + "odbc.ini")
-        << "[FieldgateSample]\nDriver=SQLite3\nDatabase=" << app << "sample.db\n";
-    setenv("ODBCSYSINI", install.root().c_str(), 1);
-    setenv("ODBCINI", (install.root() + "odbc.ini").c_str(), 1);
-
-    std::ofstream(install.root() + "host.conf") << "port 0\naccess-log access.log\n"
-                                                   "isapi /fgw/app programs/FGWAPP.so\n"
-                                                   "nsapi /fgw/nsapp programs/fgwappNSAPI.so fgRequest\n"
-                                                   "isapi /fgw/rep programs/FGWREP.so\n"
-                                                   "nsapi /fgw/nsrep programs/fgwrepNSAPI.so fgRepRequest\n";
-    // The server's libraries are unloaded before the host exits, and what their globals (the ODBC
-    // driver manager's among them) still hold can no longer be traced: no leak check for this host.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    host.setEnvironment("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0");
-    ASSERT_TRUE(host.start({"--config", install.root() + "host.conf"}, install.programs(), install.root() + "err.txt"))
-        << fileText(install.root() + "err.txt");
-  }
-  void TearDown() override {
-    EXPECT_EQ(host.stop(SIGTERM), 0) << fileText(install.root() + "err.txt");
-    unsetenv("ODBCSYSINI");
-    unsetenv("ODBCINI");
-  }
-
   std::string startQuery() const { return "?fgapp=" + urlEncoded(model) + "&fgfinal=%2Ffgw%2Frep"; }
-
-  PluginFixture install;
-  HostProcess host;
-  std::string app;
-  std::string model;
 };
 
 }  // namespace
@@ -193,12 +127,10 @@ TEST_F(RealServer, WalksToTheExitPage) {
 }
 
 TEST_F(RealServer, EveryPluginBindsItsServer) {
-#ifndef FG_REPORT_SERVER_BUILT
-  GTEST_SKIP() << "no report server in this build";
-#endif
   // Each failure to bind would have shown a notification, and notifications go to stderr.
   EXPECT_EQ(httpExchange(host.port(), {getRequest("/fgw/app" + startQuery())}).status, 200);
   const std::string errors = fileText(install.root() + "err.txt");
   EXPECT_EQ(errors.find("ServerProxy"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("Cannot read rendition file"), std::string::npos) << errors;
 }
+#endif
