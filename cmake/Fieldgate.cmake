@@ -80,3 +80,32 @@ function(fg_tests_in_folder prefix)
     fg_test(${prefix}_${stem} SOURCES ${test_file} LINKS ${A_LINKS} LABELS ${labels})
   endforeach()
 endfunction()
+
+# fg_test_programs(PREFIX RENDITION_NAME): a programs folder of a folder's own tests, holding a copy
+# of fgwCommon beside a rendition.cfg and the string tables. Test programs that load their
+# libraries from it first (fg_use_test_programs) see it as their installation's programs folder.
+# Sets PREFIX_TEST_PROGRAMS (the folder) and makes the target PREFIX_testprograms.
+function(fg_test_programs prefix rendition)
+  set(folder ${CMAKE_BINARY_DIR}/tests/${prefix}-programs)
+  file(MAKE_DIRECTORY ${folder})
+  file(WRITE ${folder}/rendition.cfg.in
+    "[Rendition]\r\nBase Rendition Company=Fieldgate Test\r\nBase Rendition Name=${rendition}\r\n")
+  add_custom_target(${prefix}_testprograms
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:fgwCommon> ${folder}/
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${FG_PROGRAMS_DIR}/fgwAppStrings.txt ${FG_PROGRAMS_DIR}/fgwUserStrings.txt
+            ${folder}/
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${folder}/rendition.cfg.in ${folder}/rendition.cfg
+    DEPENDS fgwCommon fgwCommon_strings
+    COMMENT "Programs folder of the ${prefix} tests")
+  string(TOUPPER ${prefix} upper)
+  set(${upper}_TEST_PROGRAMS ${folder} PARENT_SCOPE)
+endfunction()
+
+# fg_use_test_programs(TARGET PREFIX): TARGET loads its libraries from PREFIX's test programs folder
+# first, then from the programs folder.
+function(fg_use_test_programs target prefix)
+  add_dependencies(${target} ${prefix}_testprograms)
+  set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON)
+  target_link_options(${target} PRIVATE
+    "-Wl,-rpath,${CMAKE_BINARY_DIR}/tests/${prefix}-programs" "-Wl,-rpath,${FG_PROGRAMS_DIR}")
+endfunction()
