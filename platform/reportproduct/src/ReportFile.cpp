@@ -31,7 +31,55 @@ bool parseField(const std::string& value, bool shown, ReportFile& report, std::s
   return true;
 }
 
+bool parsePrompt(const std::string& value, ReportFile& report, std::string& problem) {
+  const size_t bar = value.find('|');
+  ReportPrompt prompt{trim(value.substr(0, bar)), bar == std::string::npos ? std::string() : trim(value.substr(bar + 1))};
+  if (!isIdentifier(prompt.name)) {
+    problem = "prompt name '" + prompt.name + "' is not an identifier";
+    return false;
+  }
+  if (report.findPrompt(prompt.name) != nullptr) {
+    problem = "prompt '" + prompt.name + "' is named twice";
+    return false;
+  }
+  report.prompts.push_back(prompt);
+  return true;
+}
+
 }  // namespace
+
+const ReportPrompt* ReportFile::findPrompt(const std::string& name) const {
+  for (const ReportPrompt& prompt : prompts) {
+    if (equalsNoCase(prompt.name, name)) return &prompt;
+  }
+  return nullptr;
+}
+
+bool ReportFile::boundQuery(std::string& sql, std::vector<std::string>& promptNames, std::string& problem) const {
+  sql.clear();
+  promptNames.clear();
+  size_t at = 0;
+  while (at < query.size()) {
+    const size_t open = query.find("{?", at);
+    if (open == std::string::npos) break;
+    const size_t close = query.find('}', open);
+    if (close == std::string::npos) {
+      problem = "a prompt marker of the query is not closed";
+      return false;
+    }
+    const ReportPrompt* prompt = findPrompt(query.substr(open + 2, close - open - 2));
+    if (prompt == nullptr) {
+      problem = "the query names an unknown prompt '" + query.substr(open + 2, close - open - 2) + "'";
+      return false;
+    }
+    sql.append(query, at, open - at);
+    sql += "?";
+    promptNames.push_back(prompt->name);
+    at = close + 1;
+  }
+  sql.append(query, at, std::string::npos);
+  return true;
+}
 
 const ReportField* ReportFile::findField(const std::string& name) const {
   for (const ReportField& field : fields) {
@@ -81,6 +129,7 @@ bool ReportFile::parse(const std::string& text, const std::string& folder, Repor
       return true;
     }
     if (key == "column" || key == "field") return parseField(value, key == "column", report, problem);
+    if (key == "prompt") return parsePrompt(value, report, problem);
     problem = "unknown key '" + key + "'";
     return false;
   });
@@ -97,6 +146,9 @@ bool ReportFile::parse(const std::string& text, const std::string& folder, Repor
     error = "the report has no columns";
     return false;
   }
+  std::string sql;
+  std::vector<std::string> names;
+  if (!report.boundQuery(sql, names, error)) return false;
   report.catalogPath = catalog[0] == '/' ? catalog : folder + "/" + catalog;
   out = std::move(report);
   return true;

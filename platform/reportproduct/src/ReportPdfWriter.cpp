@@ -67,6 +67,31 @@ void showText(cairo_t* cr, const std::string& raw, double left, double width, do
   cairo_restore(cr);
 }
 
+void selectFont(cairo_t* cr, ReportModel::Style style, double size) {
+  const bool bold = style == ReportModel::Style::Bold || style == ReportModel::Style::BoldItalic;
+  const bool italic = style == ReportModel::Style::Italic || style == ReportModel::Style::BoldItalic;
+  cairo_select_font_face(cr, "sans-serif", italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+// One printed line below the column titles: a row, or the heading of the group the row opens.
+struct Line {
+  size_t row;
+  bool heading;
+};
+
+std::vector<Line> bodyLines(const ReportModel& report) {
+  std::vector<Line> lines;
+  const bool grouped = !report.groupField().empty();
+  const auto& groups = report.rowGroups();
+  for (size_t r = 0; r < report.rows().size(); ++r) {
+    if (grouped && r < groups.size() && (r == 0 || groups[r] != groups[r - 1])) lines.push_back(Line{r, true});
+    lines.push_back(Line{r, false});
+  }
+  return lines;
+}
+
 std::vector<double> columnWidths(const ReportModel& report) {
   const auto& columns = report.columns();
   std::vector<double> weights(columns.size(), 1.0);
@@ -93,7 +118,7 @@ int ReportPdfWriter::rowsPerPage(const ReportModel& report, bool firstPage) {
 }
 
 int ReportPdfWriter::pageCount(const ReportModel& report) {
-  const int rows = static_cast<int>(report.rows().size());
+  const int rows = static_cast<int>(bodyLines(report).size());
   const int first = rowsPerPage(report, true);
   if (rows <= first) return 1;
   const int other = rowsPerPage(report, false);
@@ -114,34 +139,54 @@ bool ReportPdfWriter::write(const ReportModel& report, const std::string& path, 
   const std::vector<double> widths = columnWidths(report);
   const auto& columns = report.columns();
   const auto& rows = report.rows();
+  const auto& styles = report.cellStyles();
+  const std::vector<Line> lines = bodyLines(report);
   const int pages = pageCount(report);
+  // A title or header item aligned to a column is drawn inside that column's span.
+  auto span = [&](const ReportModel::Layout& layout, double& left, double& width,
+                  ReportModel::Justification& justification) {
+    double x = kMargin;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].name == layout.alignColumn) {
+        left = x + kCellPadding;
+        width = widths[c] - 2 * kCellPadding;
+        justification = layout.columnJustification;
+        return;
+      }
+      x += widths[c];
+    }
+  };
   size_t next = 0;
   for (int page = 1; page <= pages; ++page) {
     double y = kMargin;
     cairo_set_source_rgb(cr, 0, 0, 0);
     if (page == 1) {
       if (report.titleShown() && !report.title().empty()) {
-        cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, kTitleSize);
+        selectFont(cr, report.titleLayout().style, kTitleSize);
         y += kTitleSize;
-        showText(cr, report.title(), kMargin, kPageWidth - 2 * kMargin, y, report.titleJustification());
+        double left = kMargin;
+        double width = kPageWidth - 2 * kMargin;
+        ReportModel::Justification justification = report.titleJustification();
+        span(report.titleLayout(), left, width, justification);
+        showText(cr, report.title(), left, width, y, justification);
         y += 10;
       }
-      cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-      cairo_set_font_size(cr, kTextSize);
       for (const auto& item : report.dataItems()) {
         if (!item.shown) continue;
+        selectFont(cr, item.layout.style, kTextSize);
         y += kLineHeight;
-        showText(cr, item.label + ": " + item.text, kMargin, kPageWidth - 2 * kMargin, y,
-                 ReportModel::Justification::Left);
+        double left = kMargin;
+        double width = kPageWidth - 2 * kMargin;
+        ReportModel::Justification justification = ReportModel::Justification::Left;
+        span(item.layout, left, width, justification);
+        showText(cr, item.label + ": " + item.text, left, width, y, justification);
       }
       if (y > kMargin) y += 6;
     }
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, kTextSize);
     y += kLineHeight;
     double x = kMargin;
     for (size_t c = 0; c < columns.size(); ++c) {
+      selectFont(cr, columns[c].titleStyle, kTextSize);
       showText(cr, columns[c].title, x + kCellPadding, widths[c] - 2 * kCellPadding, y, columns[c].justification);
       x += widths[c];
     }
@@ -150,17 +195,26 @@ bool ReportPdfWriter::write(const ReportModel& report, const std::string& path, 
     cairo_line_to(cr, kPageWidth - kMargin, y + 4);
     cairo_stroke(cr);
     y += 4;
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     const int capacity = rowsPerPage(report, page == 1);
-    for (int r = 0; r < capacity && next < rows.size(); ++r, ++next) {
+    for (int r = 0; r < capacity && next < lines.size(); ++r, ++next) {
       y += kLineHeight;
+      const Line& line = lines[next];
+      if (line.heading) {
+        selectFont(cr, ReportModel::Style::Bold, kTextSize);
+        showText(cr, report.groupTitle() + ": " + report.rowGroups()[line.row], kMargin + kCellPadding,
+                 kPageWidth - 2 * kMargin - 2 * kCellPadding, y, ReportModel::Justification::Left);
+        continue;
+      }
       x = kMargin;
       for (size_t c = 0; c < columns.size(); ++c) {
-        const std::string& cell = c < rows[next].size() ? rows[next][c] : std::string();
+        const std::string& cell = c < rows[line.row].size() ? rows[line.row][c] : std::string();
+        const bool styled = line.row < styles.size() && c < styles[line.row].size();
+        selectFont(cr, styled ? styles[line.row][c] : columns[c].cellStyle, kTextSize);
         showText(cr, cell, x + kCellPadding, widths[c] - 2 * kCellPadding, y, columns[c].justification);
         x += widths[c];
       }
     }
+    selectFont(cr, ReportModel::Style::Normal, kTextSize);
     const std::string footer = "Page " + std::to_string(page) + " of " + std::to_string(pages);
     showText(cr, footer, kMargin, kPageWidth - 2 * kMargin, kPageHeight - kMargin, ReportModel::Justification::Center);
     cairo_show_page(cr);

@@ -74,7 +74,7 @@ TEST_F(ReportModelTest, ScriptShapesColumnsTitlesAndHeader) {
 
 TEST_F(ReportModelTest, RefusedCommandsComeBackAsParserLines) {
   auto model = open(salesReport());
-  // Unknown names, unsupported commands and bad words are refused; the parser reports each with
+  // Unknown names and bad words are refused; the parser reports each with
   // its block and line.
   EXPECT_EQ(script(*model,
                    "'##2\r\n"
