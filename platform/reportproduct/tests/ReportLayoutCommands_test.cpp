@@ -2,7 +2,7 @@
 // through the real command parser, run over the SQLite ODBC driver and drawn with cairo.
 #include <gtest/gtest.h>
 
-#include "ReportTestFixture.h"
+#include "ReportModelFixture.h"
 #include "platform/reportproduct/ReportModel.h"
 #include "platform/reportproduct/ReportPdfWriter.h"
 
@@ -13,20 +13,8 @@ using platform::ReportModel;
 using platform::ReportPdfWriter;
 using Style = ReportModel::Style;
 
-class ReportLayoutCommandsTest : public ReportTestFixture {
+class ReportLayoutCommandsTest : public ReportModelFixture {
  protected:
-  std::unique_ptr<ReportModel> open(const std::string& reportPath) {
-    ReportFile file;
-    std::string error;
-    EXPECT_TRUE(ReportFile::read(reportPath, file, error)) << error;
-    return std::make_unique<ReportModel>(file);
-  }
-  static std::string script(ReportModel& model, const std::string& text) {
-    std::string lines;
-    std::string error;
-    EXPECT_TRUE(model.runScript(FG_CMDPARSER_MODULE, text, lines, error)) << error;
-    return lines;
-  }
   static void run(ReportModel& model) {
     std::string error;
     ASSERT_TRUE(model.execute("DSN=Sales", error)) << error << "\n" << model.selectStatement();

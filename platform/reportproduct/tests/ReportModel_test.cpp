@@ -2,7 +2,7 @@
 // SQLite ODBC driver.
 #include <gtest/gtest.h>
 
-#include "ReportTestFixture.h"
+#include "ReportModelFixture.h"
 #include "platform/reportproduct/ReportModel.h"
 
 namespace {
@@ -10,21 +10,8 @@ namespace {
 using platform::ReportFile;
 using platform::ReportModel;
 
-class ReportModelTest : public ReportTestFixture {
+class ReportModelTest : public ReportModelFixture {
  protected:
-  std::unique_ptr<ReportModel> open(const std::string& reportPath) {
-    ReportFile file;
-    std::string error;
-    EXPECT_TRUE(ReportFile::read(reportPath, file, error)) << error;
-    return std::make_unique<ReportModel>(file);
-  }
-  // Runs the script and returns the parser's error lines.
-  static std::string script(ReportModel& model, const std::string& text) {
-    std::string lines;
-    std::string error;
-    EXPECT_TRUE(model.runScript(FG_CMDPARSER_MODULE, text, lines, error)) << error;
-    return lines;
-  }
   static std::vector<std::string> column(const ReportModel& model, size_t index) {
     std::vector<std::string> out;
     for (const auto& row : model.rows()) out.push_back(row.at(index));
