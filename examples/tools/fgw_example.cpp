@@ -71,7 +71,8 @@ void describe(IFGModel& model) {
   regions.setDSN(kDataSource);
   regions.setSQL("SELECT name FROM regions ORDER BY name");
   regions.setDataHeader("<select name=\"Region\" id=\"region\">\r\n");
-  regions.setDataRowFmt("<option value=\"<%GetDataCol(1)%>\"><%GetDataCol(1)%></option>\r\n");
+  regions.setDataRowFmt(
+      "<option value=\"<%GetDataCol(1,\"true\")%>\"><%GetDataCol(1,\"true\")%></option>\r\n");
   regions.setDataFooter("</select>\r\n");
 
   IFGScriptMgr& scripts = *model.getScriptMgr();

@@ -1,7 +1,6 @@
 #include "FGRepLocations.h"
 
 #include "CCOLogicException.h"
-#include "CWBHttpRequest.h"
 #include "UFCInstallInfo.h"
 #include "UFCProductKey.h"
 
@@ -37,21 +36,13 @@ std::string getProductRegistryKey() { return UFCProductKey::getPath(); }
 
 std::string getWebTempFolder() { return joinPath(joinPath(getWebContentFolder(), "Fieldgate"), "Temp"); }
 
-// A web server on another port than 80 names it in SERVER_PORT only; without it the browser
-// would be sent to port 80. Some servers put it into SERVER_NAME already.
-std::string hostWithPort(CWBHttpRequest& request, const std::string& host) {
-  std::string port;
-  if (!request.getServerVariable("SERVER_PORT", port) || port.empty() || port == "80") return host;
-  if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return host;
-  const size_t bracket = host.rfind(']');
-  if (host.find(':', bracket == std::string::npos ? 0 : bracket) != std::string::npos) return host;
-  return host + ":" + port;
-}
-
-std::string getWebTempUrl(CWBHttpRequest& request) {
-  std::string host;
-  if (!request.getServerVariable("SERVER_NAME", host) || host.empty()) host = "localhost";
-  return "http://" + hostWithPort(request, host) + "/" + getWebContentAlias() + "/Fieldgate/Temp";
+// A path on this server: a host taken from the request (its Host header) could send the browser,
+// or everyone behind a shared cache, elsewhere.
+std::string getWebTempUrl() {
+  std::string alias = getWebContentAlias();
+  // "//" would start a host name again.
+  alias.erase(0, alias.find_first_not_of('/'));
+  return "/" + alias + "/Fieldgate/Temp";
 }
 
 std::string getDataDirectory() { return requiredString(getProductRegistryKey(), "Data Directory", __LINE__); }

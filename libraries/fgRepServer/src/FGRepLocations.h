@@ -6,8 +6,6 @@
 
 #include "platform/registry.h"
 
-class CWBHttpRequest;
-
 // Where the report server finds things: registry values of the installation and of the
 // product, and the places derived from them. A missing required value throws CCOLogicException.
 
@@ -19,9 +17,8 @@ std::string getWebContentAlias();
 std::string getProductRegistryKey();
 // The web content folder's "Fieldgate/Temp", where the published reports live.
 std::string getWebTempFolder();
-// The URL of that folder: the request's SERVER_NAME (the local machine when there is none) with
-// SERVER_PORT when that is not 80, the web content alias, "Fieldgate/Temp".
-std::string getWebTempUrl(CWBHttpRequest& request);
+// The URL path of that folder on this server: the web content alias and "Fieldgate/Temp".
+std::string getWebTempUrl();
 // "Data Directory" of the product key, where the script error log lives.
 std::string getDataDirectory();
 

@@ -93,7 +93,7 @@ void runAndAnswer(CWBHttpRequest& request, const CFGSignOn& signOn, const std::s
   const std::string pdfPath = joinPath(folder, fileName);
   CFGComScope com;
   const std::string linkText = UFCStringRes::getAppString(kLinkText);
-  const std::string url = getWebTempUrl(request) + "/" + fileName;
+  const std::string url = getWebTempUrl() + "/" + fileName;
   const int result = runReport(reportPath, script, pdfPath, signOn.userClass, signOn.userClassPassword,
                                signOn.databaseUserId, signOn.databasePassword);
   if (result == kReportPublished) {

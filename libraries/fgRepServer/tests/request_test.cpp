@@ -61,7 +61,7 @@ TEST_F(RequestTest, PublishedReportRedirectsToItsUnguessableFile) {
   ASSERT_EQ(name.size(), 8u + 32u + 4u);
   EXPECT_EQ(name.substr(0, 8), "fgReport");
   EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 8), 40u);
-  const std::string url = "http://reports.example/content/Fieldgate/Temp/" + name;
+  const std::string url = "/content/Fieldgate/Temp/" + name;
   EXPECT_EQ(context_.body, "<html><head></head><body onLoad=\"window.location.replace('" + url +
                                "')\">\r\n<a href=\"" + url + "\">" + rsAppMessage(1025) +
                                "</a>\r\n\r\n</body>\r\n</html>\r\n");
@@ -70,45 +70,39 @@ TEST_F(RequestTest, PublishedReportRedirectsToItsUnguessableFile) {
   EXPECT_EQ(calls[3].arguments[0], kScript);
 }
 
-TEST_F(RequestTest, ServerNameIsEscapedInTheScriptAndTheLinkAndDefaultsToTheLocalMachine) {
-  context_.serverVariables["SERVER_NAME"] = "x');alert(1);('\"><b>";
-  ASSERT_TRUE(request(report_).serve());
-  EXPECT_EQ(context_.body.find("replace('http://x');"), std::string::npos);
-  EXPECT_EQ(context_.body.find("\"><b>"), std::string::npos);
-  EXPECT_NE(context_.body.find("replace('http://x\\x27\\x29\\x3balert"), std::string::npos);
-  EXPECT_NE(context_.body.find("href=\"http://x');alert(1);('&quot;&gt;&lt;b&gt;/content/"), std::string::npos);
-
-  RSTestContext second;
-  second.serverVariables["SERVER_NAME"] = "";
-  installation_.signedRequest(second, report_, kModel, kScript);
-  ASSERT_TRUE(second.serve());
-  EXPECT_NE(second.body.find("href=\"http://localhost/content/Fieldgate/Temp/fgReport"), std::string::npos);
-}
-
-TEST_F(RequestTest, TheLinkNamesThePortOfAServerOffPort80) {
+// Whatever host and port the request names, the browser stays on this server.
+TEST_F(RequestTest, TheRedirectIsAPathOnThisServer) {
   const struct {
     const char* name;
     const char* port;  // nullptr: no SERVER_PORT
-    const char* expected;
   } cases[] = {
-      {"reports.example", "8080", "http://reports.example:8080/content/"},
-      {"reports.example", "80", "http://reports.example/content/"},
-      {"reports.example", nullptr, "http://reports.example/content/"},
-      {"reports.example:8081", "8081", "http://reports.example:8081/content/"},
-      {"[::1]", "8082", "http://[::1]:8082/content/"},
-      {"[::1]:8083", "8083", "http://[::1]:8083/content/"},
-      {"reports.example", "80x", "http://reports.example/content/"},
+      {"evil.example", "8080"},
+      {"x');alert(1);('\"><b>", nullptr},
+      {"", nullptr},
+      {"[::1]:8083", "8083"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + (c.port != nullptr ? c.port : "-"));
+    SCOPED_TRACE(c.name);
     RSTestContext context;
     context.serverVariables["SERVER_NAME"] = c.name;
+    context.serverVariables["HTTP_HOST"] = c.name;
     if (c.port != nullptr) context.serverVariables["SERVER_PORT"] = c.port;
     installation_.signedRequest(context, report_, kModel, kScript);
     ASSERT_TRUE(context.serve());
-    EXPECT_NE(context.body.find(std::string("<a href=\"") + c.expected + "Fieldgate/Temp/fgReport"), std::string::npos)
+    EXPECT_NE(context.body.find("window.location.replace('/content/Fieldgate/Temp/fgReport"), std::string::npos)
         << context.body;
+    EXPECT_NE(context.body.find("<a href=\"/content/Fieldgate/Temp/fgReport"), std::string::npos) << context.body;
+    if (*c.name != '\0') {
+      EXPECT_EQ(context.body.find(c.name), std::string::npos);
+    }
   }
+  // An alias written with a leading slash still gives a path, not a host.
+  Registry::setString(Registry::Hive::LocalMachine, RSTestInstallation::registryBase() + "\\Web Aliases",
+                      "Webcontent", "//evil.example");
+  RSTestContext slashes;
+  installation_.signedRequest(slashes, report_, kModel, kScript);
+  ASSERT_TRUE(slashes.serve());
+  EXPECT_NE(slashes.body.find("<a href=\"/evil.example/Fieldgate/Temp/fgReport"), std::string::npos) << slashes.body;
 }
 
 TEST_F(RequestTest, OldReportsGoByAgeAndYoungOnesStay) {

@@ -105,7 +105,9 @@ void CFSRequestState::writeExitFields(std::string& out) const {
   writeField(out, FS_APP, modelPath_);
   if (testMode_) {
     std::string shown = reportScript_;
+    // Either ends a comment in an HTML parser.
     UCOStringUtils::replaceAll(shown, "-->", "-- >");
+    UCOStringUtils::replaceAll(shown, "--!>", "-- !>");
     out += "<!-- start generated script\r\n";
     out += shown;
     out += "\r\nend generated script -->\r\n";

@@ -25,6 +25,22 @@ const char* const kServerVariables[] = {
 
 bool is(const std::string& name, const char* tag) { return UCOStringUtils::cmpNoCase(name, tag); }
 
+// A relative reference or an http or https URL. Browsers drop leading blanks and control
+// characters and every tab and line end before they read a scheme, so this reads it the same way.
+bool isSafeFinalAction(const std::string& action) {
+  std::string read;
+  for (char c : action) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (read.empty() && byte <= 0x20) continue;
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    read += c;
+  }
+  const size_t end = read.find_first_of(":/?#");
+  if (end == std::string::npos || read[end] != ':') return true;
+  const std::string scheme = read.substr(0, end);
+  return UCOStringUtils::cmpNoCase(scheme, "http") || UCOStringUtils::cmpNoCase(scheme, "https");
+}
+
 // A fixed amount of floating-point work whose count the diagnostic page shows.
 int32_t countFloatingLoop() {
   volatile double value = 0.0;
@@ -46,7 +62,7 @@ bool CFSTagHandler::handle(CFSTagOutput& out, const std::string& name,
     return true;
   }
   if (is(name, "GetUserVar")) return getUserVar(out, name, arguments);
-  if (is(name, "GetFinalAction")) return appendValue(out, name, request_->getState().getFinalAction());
+  if (is(name, "GetFinalAction")) return getFinalAction(out, name);
   if (is(name, "RunDynamo")) return runDynamo(out, name, arguments);
   if (is(name, "GetCookieVar")) return getCookieVar(out, name, arguments);
   if (is(name, "FormatUserVar")) return formatUserVar(out, name, arguments);
@@ -80,6 +96,17 @@ bool CFSTagHandler::appendValue(CFSTagOutput& out, const std::string& name, cons
   UFCUtility::reportAppError(request_->getErrorHandler(), ICOErrorHandler::ecoError, FS_MSG_SQL_VALUE_NOT_NUMBER,
                              name.c_str());
   return false;
+}
+
+// fgfinal lands in a form's action: a script-running URL there would run on the exit page.
+bool CFSTagHandler::getFinalAction(CFSTagOutput& out, const std::string& name) {
+  const std::string& action = request_->getState().getFinalAction();
+  if (!isSafeFinalAction(action)) {
+    UFCUtility::reportAppError(request_->getErrorHandler(), ICOErrorHandler::ecoError, FS_MSG_FINAL_ACTION_REFUSED,
+                               name.c_str());
+    return false;
+  }
+  return appendValue(out, name, action);
 }
 
 bool CFSTagHandler::getServerVar(CFSTagOutput& out, const std::string& name,

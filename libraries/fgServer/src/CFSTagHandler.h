@@ -20,6 +20,7 @@ class CFSTagHandler {
                    std::vector<std::string>& values);
   bool appendValue(CFSTagOutput& out, const std::string& name, const std::string& value);
 
+  bool getFinalAction(CFSTagOutput& out, const std::string& name);
   bool getServerVar(CFSTagOutput& out, const std::string& name, const std::vector<std::string>& arguments);
   bool getUserVar(CFSTagOutput& out, const std::string& name, const std::vector<std::string>& arguments);
   bool runDynamo(CFSTagOutput& out, const std::string& name, const std::vector<std::string>& arguments);

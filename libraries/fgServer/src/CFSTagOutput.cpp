@@ -16,6 +16,8 @@ void CFSTagOutput::followSql(char c, char previous) {
     case SqlPlace::ePlain:
       if (c == '\'') sqlPlace_ = SqlPlace::eLiteral;
       if (c == '"') sqlPlace_ = SqlPlace::eQuotedName;
+      if (c == '[') sqlPlace_ = SqlPlace::eBracketName;
+      if (c == '`') sqlPlace_ = SqlPlace::eBackQuotedName;
       if (c == '-' && previous == '-') sqlPlace_ = SqlPlace::eLineComment;
       if (c == '*' && previous == '/') {
         sqlPlace_ = SqlPlace::eBlockComment;
@@ -24,9 +26,16 @@ void CFSTagOutput::followSql(char c, char previous) {
       return;
     case SqlPlace::eLiteral:
       if (c == '\'') sqlPlace_ = SqlPlace::ePlain;
+      if (c == '\\') literalsUncertain_ = true;
       return;
     case SqlPlace::eQuotedName:
       if (c == '"') sqlPlace_ = SqlPlace::ePlain;
+      return;
+    case SqlPlace::eBracketName:
+      if (c == ']') sqlPlace_ = SqlPlace::ePlain;
+      return;
+    case SqlPlace::eBackQuotedName:
+      if (c == '`') sqlPlace_ = SqlPlace::ePlain;
       return;
     case SqlPlace::eLineComment:
       if (c == '\n' || c == '\r') sqlPlace_ = SqlPlace::ePlain;
@@ -49,7 +58,8 @@ bool CFSTagOutput::appendRequestValue(const std::string& value) {
     case FSTextTarget::eSql:
       break;
   }
-  if (sqlPlace_ == SqlPlace::eLiteral) {
+  if (insideSqlLiteral()) {
+    if (value.find('\\') != std::string::npos) return false;
     *out_ += doubleQuotes(value);
     return true;
   }

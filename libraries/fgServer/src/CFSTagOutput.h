@@ -10,7 +10,9 @@ enum class FSTextTarget { eMarkup, eSql, eScript };
 // The growing output of an expansion. Texts of the page, the model or the server are written as
 // they stand; texts taken from the request go through appendRequestValue. In SQL the output
 // follows the developer's own text (a request value never changes where it stands): inside a
-// quoted literal, a double-quoted name, a comment, or plain SQL.
+// quoted literal, a quoted name (double quotes, brackets or back quotes), a comment, or plain
+// SQL. A literal holding a backslash may end elsewhere in a dialect that escapes with it, so from
+// there on no position counts as inside a literal.
 class CFSTagOutput {
  public:
   CFSTagOutput(std::string& out, FSTextTarget target, bool insideSqlLiteral = false)
@@ -19,12 +21,13 @@ class CFSTagOutput {
   void appendText(const std::string& text);
   void appendText(char c);
   // Markup: HTML-escaped. Script: cannot end its quoted argument or its line. SQL: inside a
-  // literal its quotes are doubled; outside one it must be a plain number, else false and
-  // nothing is written.
+  // literal its quotes are doubled (a backslash, which some dialects read as an escape, is
+  // refused); outside one it must be a plain number. A refused value gives false and nothing is
+  // written.
   bool appendRequestValue(const std::string& value);
 
   FSTextTarget target() const { return target_; }
-  bool insideSqlLiteral() const { return sqlPlace_ == SqlPlace::eLiteral; }
+  bool insideSqlLiteral() const { return sqlPlace_ == SqlPlace::eLiteral && !literalsUncertain_; }
   std::string& text() { return *out_; }
 
   static std::string escapeMarkup(const std::string& value);
@@ -34,13 +37,14 @@ class CFSTagOutput {
   static bool isPlainNumber(const std::string& value);
 
  private:
-  enum class SqlPlace { ePlain, eLiteral, eQuotedName, eLineComment, eBlockComment };
+  enum class SqlPlace { ePlain, eLiteral, eQuotedName, eBracketName, eBackQuotedName, eLineComment, eBlockComment };
 
   void followSql(char c, char previous);
 
   std::string* out_;
   FSTextTarget target_;
   SqlPlace sqlPlace_;
+  bool literalsUncertain_ = false;
   size_t blockCommentStart_ = 0;  // output size just after the "/*" that opened the comment
 };
 

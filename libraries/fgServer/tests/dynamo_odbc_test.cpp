@@ -115,6 +115,25 @@ TEST_F(OdbcDynamos, InjectedSqlNeverReachesTheDatabase) {
   EXPECT_EQ(count(), "3");
 }
 
+// An apostrophe inside a bracketed or back-quoted name opens no literal.
+TEST_F(OdbcDynamos, QuotedNamesDoNotShiftTheLiterals) {
+  const std::string names[] = {"[who's]", "`who's`"};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i);
+    dynamo("ByName" + n, "SELECT id AS " + names[i] + " FROM people WHERE name = '<%GetUserVar(\"who\")%>'",
+           "[<%GetDataCol(1)%>]");
+    dynamo("ById" + n, "SELECT name AS " + names[i] + " FROM people WHERE id = <%GetUserVar(\"id\")%>",
+           "[<%GetDataCol(1)%>]");
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(run("ByName" + n, "who", "O'Brien"), "[2]") << names[i];
+    recorder_.clear();
+    EXPECT_EQ(run("ById" + n, "id", "1 OR 1=1"), errorPage()) << names[i];
+    EXPECT_TRUE(logged(fsAppMessage(82, "GetUserVar"))) << names[i] << fsgen::allText(recorder_.events());
+  }
+}
+
 TEST_F(OdbcDynamos, FetchErrorAfterSomeRowsFailsTheDynamo) {
   // The third row's value overflows while it is fetched, after two rows were shown.
   dynamo("Overflow",

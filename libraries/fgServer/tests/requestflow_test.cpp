@@ -183,6 +183,22 @@ TEST_F(RequestFlowTest, TestModeExitPageShowsThePlainScript) {
   EXPECT_TRUE(recorder.notifications().empty());
 }
 
+TEST_F(RequestFlowTest, TestModeCommentCannotBeEndedByARequestValue) {
+  app.model().getScriptMgr()->addBlock(-1)->setScript("Note \"<%GetUserVar(\"Note\")%>\"");
+  ASSERT_TRUE(app.store());
+  for (const std::string value : {"--!><script>x</script>", "-->", "---!>", "--!-->"}) {
+    const FSTestContext reply = serve({{"fgcurpage", "Other"}, {"fgmode", "test"}, {"Note", value}});
+    const size_t start = reply.body.find("<!-- start generated script");
+    ASSERT_NE(start, std::string::npos);
+    const std::string end = "\r\nend generated script -->";
+    const size_t closed = std::min(reply.body.find("-->", start), reply.body.find("--!>", start));
+    EXPECT_EQ(closed, reply.body.find(end, start) + end.size() - 3) << value;
+  }
+  const FSTestContext shown =
+      serve({{"fgcurpage", "Other"}, {"fgmode", "test"}, {"Note", "--!><script>x</script>"}});
+  EXPECT_NE(shown.body.find("Note \"-- !><script>x</script>\"\r\n"), std::string::npos);
+}
+
 TEST_F(RequestFlowTest, StoredScriptKeyIsUsedAndABrokenOneFailsTheExitPage) {
   const std::string key(64, 'a');
   ASSERT_EQ(Registry::setString(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Script Key", key),

@@ -54,7 +54,8 @@ class RequestTexts : public ::testing::Test {
         .param("neg", "-1")
         .param("attack", "1 OR 1=1")
         .param("drop", "0; DELETE FROM t")
-        .param("script", "x\"); Evil(\"\r\nNext(\"\\");
+        .param("script", "x\"); Evil(\"\r\nNext(\"\\")
+        .param("slash", "a\\");
     request_.getState().readFromRequest();
   }
 
@@ -175,6 +176,8 @@ TEST_F(RequestTexts, SqlValuesInsideLiteralsHaveQuotesDoubled) {
       {"SELECT 1 -- the user's\nWHERE n = '<%GetUserVar(\"list\")%>'", "SELECT 1 -- the user's\nWHERE n = 'a''b,c'"},
       {"SELECT \"it's\" /* it's */ FROM t WHERE id = <%GetUserVar(\"id\")%>",
        "SELECT \"it's\" /* it's */ FROM t WHERE id = 42"},
+      {"SELECT [it's] FROM t WHERE n = '<%GetUserVar(\"list\")%>'", "SELECT [it's] FROM t WHERE n = 'a''b,c'"},
+      {"SELECT `it's` FROM t WHERE n = '<%GetUserVar(\"list\")%>'", "SELECT `it's` FROM t WHERE n = 'a''b,c'"},
   };
   for (const Case& c : cases) EXPECT_EQ(expand(c.text, FSTextTarget::eSql), c.output) << c.text;
 }
@@ -193,6 +196,12 @@ TEST_F(RequestTexts, SqlValueOutsideALiteralMustBeANumber) {
       "SELECT /* it's */ * FROM t WHERE id = <%GetUserVar(\"attack\")%>",
       "SELECT /*/ ' */ <%GetUserVar(\"attack\")%>",
       "SELECT 1 -- <%GetUserVar(\"script\")%>",
+      "SELECT [it's] FROM t WHERE id = <%GetUserVar(\"attack\")%>",
+      "SELECT `it's` FROM t WHERE id = <%GetUserVar(\"attack\")%>",
+      // Where a backslash escapes, the literal 'a\'' is still open and the value stands outside.
+      "SELECT * FROM t WHERE n = 'a\\'' OR n = '<%GetUserVar(\"list\")%>'",
+      // Where a backslash escapes, it would take the closing quote into the literal.
+      "SELECT * FROM t WHERE n = '<%GetUserVar(\"slash\")%>' OR id = <%GetUserVar(\"id\")%>",
   };
   for (const char* text : texts) {
     EXPECT_EQ(expand(text, FSTextTarget::eSql), "<failed>") << text;
@@ -279,6 +288,43 @@ TEST_F(PageTags, EachTagWritesItsOutput) {
   };
   for (const Case& c : cases) EXPECT_EQ(serve(c.text), c.output) << c.text;
   EXPECT_TRUE(recorder_.events().empty()) << fsgen::allText(recorder_.events());
+}
+
+TEST_F(PageTags, FinalActionIsARelativeReferenceOrAnHttpUrl) {
+  app_.writePage("start", "<form action=\"<%GetFinalAction()%>\"></form>");
+  struct Action {
+    std::string fgfinal;
+    bool written;
+  };
+  const Action actions[] = {
+      {"/rep", true},
+      {"rep/run?x=a:b", true},
+      {"../rep#top", true},
+      {"", true},
+      {"http://host/rep", true},
+      {"HTTPS://host/rep", true},
+      {"//host/rep", true},
+      {"javascript:alert(1)", false},
+      {"JavaScript:alert(1)", false},
+      {" \x01javascript:alert(1)", false},
+      {"java\tscr\r\nipt:alert(1)", false},
+      {"data:text/html,<script>x</script>", false},
+      {"vbscript:x", false},
+      {"ftp://host/x", false},
+  };
+  for (const Action& a : actions) {
+    recorder_.clear();
+    FSTestContext context;
+    context.param("fgapp", app_.modelPath()).param("fgfinal", a.fgfinal);
+    ASSERT_TRUE(context.serve());
+    if (a.written) {
+      EXPECT_EQ(context.body.substr(0, context.body.find("\">")), "<form action=\"" + a.fgfinal) << a.fgfinal;
+      EXPECT_TRUE(recorder_.events().empty()) << a.fgfinal;
+    } else {
+      EXPECT_EQ(context.body, fsgen::plainErrorPage(fsUserString(2))) << a.fgfinal;
+      EXPECT_TRUE(fsgen::logged(recorder_.events(), fsAppMessage(90, "GetFinalAction"))) << a.fgfinal;
+    }
+  }
 }
 
 TEST_F(PageTags, TestContextListsTheRequest) {

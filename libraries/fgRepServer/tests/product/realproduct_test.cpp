@@ -75,7 +75,7 @@ TEST_F(RealProductTest, PublishesTheRowsTheScriptSelectsAsAPdf) {
   RSTestContext context;
   installation_.signedRequest(context, report_, "/apps/sales/app.fgm", kSouthScript);
   ASSERT_TRUE(context.serve());
-  ASSERT_NE(context.body.find("window.location.replace('http://localhost/content/Fieldgate/Temp/fgReport"),
+  ASSERT_NE(context.body.find("window.location.replace('/content/Fieldgate/Temp/fgReport"),
             std::string::npos)
       << context.body;
   const std::string pdf = onlyPdf();

@@ -227,11 +227,11 @@ class ReportOverHttp : public ::testing::Test {
   // The PDF the redirect page sends the browser to; empty when there is none.
   std::string fetchRedirected(const HttpReply& reply) {
     const std::string url = htmlDecoded(quoted("\"", reply.body, "<a href=\""));
-    const std::string origin = "http://127.0.0.1:" + std::to_string(host.port());
-    EXPECT_EQ(url.rfind(origin + "/fgweb/Fieldgate/Temp/fgReport", 0), 0u) << reply.body;
+    // A path on the server that answered: the request's Host names no other.
+    EXPECT_EQ(url.rfind("/fgweb/Fieldgate/Temp/fgReport", 0), 0u) << reply.body;
     EXPECT_NE(reply.body.find("window.location.replace('"), std::string::npos) << reply.body;
-    if (url.rfind(origin, 0) != 0) return {};
-    const HttpReply pdf = get(url.substr(origin.size()));
+    if (url.rfind("/", 0) != 0 || url.rfind("//", 0) == 0) return {};
+    const HttpReply pdf = get(url);
     EXPECT_EQ(pdf.status, 200) << url;
     EXPECT_EQ(pdf.header("Content-Type"), "application/pdf");
     return pdf.body;
