@@ -1,5 +1,7 @@
 #include "platform/reportproduct/ReportProductServer.h"
 
+#include <strings.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -270,10 +272,39 @@ HRESULT registerReportProduct(const std::string& progId, const std::string& prog
   return ok ? S_OK : SELFREG_E_CLASS;
 }
 
+namespace {
+
+// Whether the program identifier's key names this stand-in's class.
+bool namesOurClass(const std::string& progId) {
+  std::string clsid;
+  return Registry::queryString(Registry::Hive::ClassesRoot, progId + "\\CLSID", "", clsid) == Registry::Success &&
+         clsid == guidToString(CLSID_ReportProductApplication);
+}
+
+}  // namespace
+
+// Every rendition registers its own identifier for the one class: the class entry goes with the
+// last of them, and a key that names another class is not ours to remove.
 HRESULT unregisterReportProduct(const std::string& progId) {
   using R = Registry;
-  if (!progId.empty()) R::deleteKey(R::Hive::ClassesRoot, progId);
-  R::deleteKey(R::Hive::ClassesRoot, "CLSID\\" + guidToString(CLSID_ReportProductApplication));
+  if (progId.empty() || !namesOurClass(progId)) return S_OK;
+  R::deleteKey(R::Hive::ClassesRoot, progId);
+  std::vector<std::string> keys;
+  R::subKeys(R::Hive::ClassesRoot, "", keys);
+  std::string remaining;
+  for (const std::string& key : keys) {
+    if (key == "CLSID" || !namesOurClass(key)) continue;
+    remaining = key;
+    break;
+  }
+  const std::string classKey = "CLSID\\" + guidToString(CLSID_ReportProductApplication);
+  if (remaining.empty()) {
+    R::deleteKey(R::Hive::ClassesRoot, classKey);
+    return S_OK;
+  }
+  std::string named;
+  R::queryString(R::Hive::ClassesRoot, classKey, "ProgID", named);
+  if (strcasecmp(named.c_str(), progId.c_str()) == 0) R::setString(R::Hive::ClassesRoot, classKey, "ProgID", remaining);
   return S_OK;
 }
 

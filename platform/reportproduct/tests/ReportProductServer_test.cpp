@@ -214,6 +214,45 @@ TEST_F(ReportProductServerTest, LocalServerRegisteredUnderTheProgramIdentifier) 
   EXPECT_EQ(CLSIDFromProgID(platform::utf8ToUtf16(progId).c_str(), &clsid), CO_E_CLASSSTRING);
 }
 
+TEST_F(ReportProductServerTest, UnregisteringOneIdentifierKeepsTheOthers) {
+  const std::string registry = "FIELDGATE_REGISTRY_DIR='" + folder_ + "/registry' ";
+  const auto program = [&](const std::string& arguments) {
+    return std::system((registry + FG_REPPROD_PROGRAM + " " + arguments).c_str());
+  };
+  const std::string classKey = "CLSID\\" + platform::guidToString(platform::CLSID_ReportProductApplication);
+  const auto classOf = [](const std::string& progId) {
+    CLSID clsid = GUID_NULL;
+    return CLSIDFromProgID(platform::utf8ToUtf16(progId).c_str(), &clsid) == S_OK &&
+           clsid == platform::CLSID_ReportProductApplication;
+  };
+  const auto serverKept = [&] {
+    std::string command;
+    return Registry::queryString(Registry::Hive::ClassesRoot, classKey + "\\LocalServer32", "", command) ==
+           Registry::Success;
+  };
+  ASSERT_EQ(program("-register KestrinTablon.Application.one"), 0);
+  ASSERT_EQ(program("-register KestrinTablon.Application.two"), 0);
+  // Another program's identifier that happens to be named.
+  ASSERT_EQ(Registry::setString(Registry::Hive::ClassesRoot, "Other.Application\\CLSID", "", "{00000000-0000-0000-0000-000000000001}"),
+            Registry::Success);
+
+  ASSERT_EQ(program("-unregister KestrinTablon.Application.two"), 0);
+  EXPECT_FALSE(classOf("KestrinTablon.Application.two"));
+  EXPECT_TRUE(classOf("KestrinTablon.Application.one"));
+  EXPECT_TRUE(serverKept());
+  std::string named;
+  EXPECT_EQ(Registry::queryString(Registry::Hive::ClassesRoot, classKey, "ProgID", named), Registry::Success);
+  EXPECT_EQ(named, "KestrinTablon.Application.one");
+
+  ASSERT_EQ(program("-unregister Other.Application"), 0);
+  EXPECT_EQ(Registry::keyExists(Registry::Hive::ClassesRoot, "Other.Application"), Registry::Success);
+  EXPECT_TRUE(serverKept());
+
+  ASSERT_EQ(program("-unregister KestrinTablon.Application.one"), 0);
+  EXPECT_FALSE(classOf("KestrinTablon.Application.one"));
+  EXPECT_EQ(Registry::keyExists(Registry::Hive::ClassesRoot, classKey), Registry::FileNotFound);
+}
+
 TEST_F(ReportProductServerTest, ProgramUsageAndPasswordLines) {
   EXPECT_EQ(WEXITSTATUS(std::system((std::string(FG_REPPROD_PROGRAM) + " 2>/dev/null").c_str())), 1);
   const std::string line = run("echo 'top secret' | " + std::string(FG_REPPROD_PROGRAM) + " -hash-password");

@@ -29,7 +29,8 @@ HRESULT createReportProductApplication(IDispatch** out);
 HRESULT reportProductClassFactory(IClassFactory** out);
 
 // Writes, under HKEY_CLASSES_ROOT, the program identifier's "CLSID" key and the class key with
-// "ProgID" and "LocalServer32" (the quoted program path); unregistration removes both keys.
+// "ProgID" and "LocalServer32" (the quoted program path). Unregistration removes the identifier's
+// key when it names this class, and the class key with the last identifier that does.
 HRESULT registerReportProduct(const std::string& progId, const std::string& programPath);
 HRESULT unregisterReportProduct(const std::string& progId);
 
