@@ -156,6 +156,8 @@ int registerInstallation(const fs::path& appFolder, const fs::path& webFolder, c
                   set(Registry::setString(LM, product, "Data Directory", data), "Data Directory") &&
                   set(Registry::setDword(LM, product, "Max Request Body", kMaxRequestBody), "Max Request Body");
   if (!ok) return 1;
+  // The signing key lives in script.key beside the hive now; a clear copy here is for anyone.
+  Registry::deleteValue(LM, product, "Script Key");
   std::printf("registry: %s\n", Registry::hiveFile(LM).c_str());
   return 0;
 }

@@ -1,9 +1,13 @@
 #include "UFCProductKey.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "ICOErrorHandler.h"
 #include "UFCInstallInfo.h"
@@ -16,7 +20,6 @@ using platform::Registry;
 
 constexpr uint32_t kScriptKeyFailed = 80;
 constexpr size_t kKeyBytes = 32;
-const char* const kScriptKey = "Script Key";
 const char* const kApplicationFolders = "Application Folders";
 
 // Two requests that find the key missing at once must not store two different keys.
@@ -50,31 +53,86 @@ bool randomHexKey(std::string& out) {
   return true;
 }
 
-int32_t queryKey(const std::string& path, std::string& key) {
-  return Registry::queryString(Registry::Hive::LocalMachine, path, kScriptKey, key);
+std::string folderOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string(".") : file.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Made on first use: a key that another process may read beside ours would let it sign scripts.
+enum class KeyRead { found, missing, failed };
+
+KeyRead readKeyFile(const std::string& path, std::string& key) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return errno == ENOENT ? KeyRead::missing : KeyRead::failed;
+  struct stat status {};
+  std::string text;
+  bool usable = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 077) == 0 &&
+                status.st_uid == ::geteuid();
+  char buffer[2 * kKeyBytes + 2];
+  while (usable) {
+    const ssize_t count = ::read(file, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    text.append(buffer, static_cast<size_t>(count));
+    if (text.size() > sizeof buffer) usable = false;
+  }
+  ::close(file);
+  if (!usable) return KeyRead::failed;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  key = text;
+  return KeyRead::found;
+}
+
+// Exactly one process makes the key; every other one reads the winner's.
+KeyRead createKeyFile(const std::string& path, std::string& key) {
+  std::string made;
+  if (!randomHexKey(made)) return KeyRead::failed;
+  const std::string folder = folderOf(path);
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return KeyRead::failed;
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (file < 0) return errno == EEXIST ? KeyRead::missing : KeyRead::failed;
+  const std::string text = made + "\n";
+  const bool written = ::fchmod(file, 0600) == 0 && ::write(file, text.data(), text.size()) ==
+                                                         static_cast<ssize_t>(text.size()) &&
+                       ::fsync(file) == 0;
+  ::close(file);
+  if (!written) {
+    ::unlink(path.c_str());
+    return KeyRead::failed;
+  }
+  key = made;
+  return KeyRead::found;
 }
 
 }  // namespace
 
+std::string UFCProductKey::getScriptKeyPath() {
+  return folderOf(Registry::hiveFile(Registry::Hive::LocalMachine)) + "/script.key";
+}
+
+
 std::string UFCProductKey::getPath() { return UFCInstallInfo::getRegistryBase() + "\\Fieldgate"; }
 
 bool UFCProductKey::getScriptKey(std::string& key, ICOErrorHandler& handler) {
-  const std::string path = getPath();
+  const std::string path = getScriptKeyPath();
   std::string stored;
-  int32_t status = queryKey(path, stored);
-  if (status == Registry::FileNotFound) {
+  KeyRead read = readKeyFile(path, stored);
+  if (read == KeyRead::missing) {
     std::lock_guard<std::mutex> guard(theKeyCreation);
-    status = queryKey(path, stored);
-    if (status == Registry::FileNotFound) {
-      std::string made;
-      if (randomHexKey(made) &&
-          Registry::setString(Registry::Hive::LocalMachine, path, kScriptKey, made) == Registry::Success) {
-        stored = made;
-        status = Registry::Success;
-      }
+    read = createKeyFile(path, stored);
+    if (read == KeyRead::found) {
+      // The key once lived in the machine hive, which every local user may read.
+      Registry::deleteValue(Registry::Hive::LocalMachine, getPath(), "Script Key");
     }
   }
-  if (status != Registry::Success || !isHexKey(stored)) {
+  // The process that made the file may not have written it yet.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while ((read == KeyRead::missing || (read == KeyRead::found && stored.empty())) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    read = readKeyFile(path, stored);
+  }
+  if (read != KeyRead::found || !isHexKey(stored)) {
     UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, kScriptKeyFailed, path.c_str());
     return false;
   }

@@ -160,6 +160,20 @@ TEST_F(RequestTest, MissingOrWrongSignatureRunsNothingAndIsLogged) {
   EXPECT_TRUE(pdfFiles(installation_.tempFolder()).empty());
 }
 
+// A key that other local users can read may have been used to forge the script.
+TEST_F(RequestTest, AKeyFileOthersCanReadSignsNothing) {
+  const std::string keyFile = fs::path(Registry::hiveFile(Registry::Hive::LocalMachine)).parent_path() / "script.key";
+  ASSERT_TRUE(fs::exists(keyFile));
+  fs::permissions(keyFile, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  ASSERT_TRUE(request(report_).serve());
+  EXPECT_EQ(context_.body, errorPage());
+  EXPECT_TRUE(product_.calls().empty());
+  const auto events = installation_.events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_NE(events[0].text.find(rsAppMessage(1033)), std::string::npos);
+  EXPECT_NE(events[0].text.find(rsAppMessage(80, keyFile.c_str())), std::string::npos) << events[0].text;
+}
+
 TEST_F(RequestTest, UndecipherableScriptGivesTheErrorPageAndFreesTheLock) {
   // Signed as the exit page would sign it, so the cipher itself is what fails: no key.
   std::string signature;

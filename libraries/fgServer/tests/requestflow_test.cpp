@@ -1,9 +1,14 @@
 // A request served end to end through the entry point, over a fixture application written with
 // the real model writer.
 #include <openssl/hmac.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "FSFlowApp.h"
@@ -48,6 +53,18 @@ std::string hmacHex(const std::string& hexKey, const std::string& data) {
     hex += pair;
   }
   return hex;
+}
+
+std::string keyFileText() {
+  std::ifstream in(UFCProductKey::getScriptKeyPath(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeKeyFile(const std::string& text, mode_t mode) {
+  const std::string path = UFCProductKey::getScriptKeyPath();
+  std::filesystem::remove(path);
+  std::ofstream(path, std::ios::binary) << text;
+  ASSERT_EQ(chmod(path.c_str(), mode), 0);
 }
 
 std::string eventHead(const std::string& path, const std::string& page) {
@@ -154,10 +171,14 @@ TEST_F(RequestFlowTest, ExitPageCarriesScriptAppAndSignature) {
   const std::string script = "'##1\r\nReport \"Sales\"\r\n'##3\r\nFilter --> Age\r\n";
   std::string cipher;
   UCOEncryptionEngine::encrypt(cipher, script, app.modelPath());
-  std::string key;
-  ASSERT_EQ(Registry::queryString(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Script Key", key),
-            Registry::Success);
-  ASSERT_EQ(key.size(), 64u);
+  // The first exit page made the key file, for the server's user alone; the hive holds no key.
+  const std::string key = keyFileText().substr(0, 64);
+  ASSERT_EQ(keyFileText(), key + "\n");
+  EXPECT_EQ(std::filesystem::status(UFCProductKey::getScriptKeyPath()).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::string stored;
+  EXPECT_EQ(Registry::queryString(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Script Key", stored),
+            Registry::FileNotFound);
   const std::string signature = hmacHex(key, app.modelPath() + "\n" + cipher);
   EXPECT_EQ(reply.body, "<form action=\"/report\">Exit\r\n" + field("fgapp", app.modelPath()) + field("fgscript", cipher) +
                             field("fgsig", signature) + field("fgReport", "r.rpt") + "</form>");
@@ -201,28 +222,107 @@ TEST_F(RequestFlowTest, TestModeCommentCannotBeEndedByARequestValue) {
 
 TEST_F(RequestFlowTest, StoredScriptKeyIsUsedAndABrokenOneFailsTheExitPage) {
   const std::string key(64, 'a');
-  ASSERT_EQ(Registry::setString(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Script Key", key),
-            Registry::Success);
+  writeKeyFile(key + "\n", 0600);
   FSTestContext reply = serve({{"fgcurpage", "Other"}});
   EXPECT_EQ(fieldValue(reply.body, "fgsig"), hmacHex(key, app.modelPath() + "\n" + fieldValue(reply.body, "fgscript")));
+  EXPECT_TRUE(recorder.events().empty());
 
-  ASSERT_EQ(Registry::setString(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Script Key", "short"),
+  const std::string failedPage = "<p>" + fsUserString(2) + "</p><form>Oops" + std::string("\r\n") +
+                                 field("fgapp", app.modelPath()) + field("fgcurpage", "Exit") + field("fgfinal", "") +
+                                 field("TWRUNIT", "FLDG") + field("fgver", revision) + "</form>";
+  struct Broken {
+    std::string text;
+    std::filesystem::perms mode;
+  };
+  const Broken broken[] = {
+      {"short\n", std::filesystem::perms(0600)},
+      {"", std::filesystem::perms(0600)},
+      {key + "\n", std::filesystem::perms(0644)},  // any local user could read it
+      {key + "\n", std::filesystem::perms(0640)},
+  };
+  for (const Broken& b : broken) {
+    recorder.clear();
+    writeKeyFile(b.text, static_cast<mode_t>(b.mode));
+    reply = serve({{"fgcurpage", "Other"}});
+    EXPECT_EQ(reply.body, failedPage) << b.text;
+    expectOneEvent("Exit", fsAppMessage(80, UFCProductKey::getScriptKeyPath().c_str()));
+  }
+  // A clear key left in the hive by an older version is not used.
+  std::filesystem::remove(UFCProductKey::getScriptKeyPath());
+  ASSERT_EQ(Registry::setString(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Script Key", key),
             Registry::Success);
   reply = serve({{"fgcurpage", "Other"}});
-  EXPECT_EQ(reply.body, "<p>" + fsUserString(2) + "</p><form>Oops" + std::string("\r\n") +
-                            field("fgapp", app.modelPath()) + field("fgcurpage", "Exit") + field("fgfinal", "") +
-                            field("TWRUNIT", "FLDG") + field("fgver", revision) + "</form>");
-  expectOneEvent("Exit", fsAppMessage(80, FSTestRecorder::productKey().c_str()));
+  EXPECT_NE(keyFileText().substr(0, 64), key);
+  EXPECT_EQ(fieldValue(reply.body, "fgsig"),
+            hmacHex(keyFileText().substr(0, 64), app.modelPath() + "\n" + fieldValue(reply.body, "fgscript")));
+  std::string stored;
+  EXPECT_EQ(Registry::queryString(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Script Key", stored),
+            Registry::FileNotFound);
 }
 
-TEST_F(RequestFlowTest, AKeyThatCannotBeStoredFailsTheExitPage) {
-  // Reads still work, but no change can take the hive's lock.
-  FSTempFolder blocked;
-  std::filesystem::create_directory(blocked.path() + "machine.reg.lock");
-  setenv("FIELDGATE_REGISTRY_DIR", blocked.path().c_str(), 1);
-  const FSTestContext reply = serve({{"fgcurpage", "Other"}});
-  EXPECT_EQ(reply.body.substr(0, reply.body.find("<form>")), "<p>" + fsUserString(2) + "</p>");
-  expectOneEvent("Exit", fsAppMessage(80, FSTestRecorder::productKey().c_str()));
+TEST_F(RequestFlowTest, AKeyThatCannotBeReadOrMadeFailsTheExitPage) {
+  const std::string path = UFCProductKey::getScriptKeyPath();
+  FSTempFolder elsewhere;
+  const std::string target = elsewhere.writeFile("planted", std::string(64, 'b') + "\n");
+  chmod(target.c_str(), 0600);
+  const std::function<void()> plants[] = {
+      [&] { std::filesystem::create_directory(path); },
+      // A link could make the server use, or write, a key someone else controls.
+      [&] { std::filesystem::create_symlink(target, path); },
+      [&] { std::filesystem::create_symlink(elsewhere.path() + "none", path); },
+  };
+  for (const auto& plant : plants) {
+    recorder.clear();
+    std::filesystem::remove_all(path);
+    plant();
+    const FSTestContext reply = serve({{"fgcurpage", "Other"}});
+    EXPECT_EQ(reply.body.substr(0, reply.body.find("<form>")), "<p>" + fsUserString(2) + "</p>");
+    expectOneEvent("Exit", fsAppMessage(80, path.c_str()));
+  }
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.path() + "none"));
+}
+
+// Processes that find the key missing at once all sign with the one key that was made.
+TEST_F(RequestFlowTest, ConcurrentProcessesAgreeOnOneKey) {
+  constexpr int kProcesses = 8;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<std::pair<pid_t, int>> children;
+  for (int i = 0; i < kProcesses; ++i) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(start[1]);
+      char go = 0;
+      if (read(start[0], &go, 1) < 0) _exit(3);
+      FSRecordingHandler quiet;
+      std::string key;
+      if (!UFCProductKey::getScriptKey(key, quiet)) _exit(2);
+      const ssize_t written = write(out[1], key.data(), key.size());
+      _exit(written == static_cast<ssize_t>(key.size()) ? 0 : 4);
+    }
+    close(out[1]);
+    children.emplace_back(pid, out[0]);
+  }
+  close(start[0]);
+  close(start[1]);  // every child starts now
+  std::vector<std::string> keys;
+  for (auto& [pid, fd] : children) {
+    std::string key;
+    char buffer[128];
+    ssize_t count = 0;
+    while ((count = read(fd, buffer, sizeof buffer)) > 0) key.append(buffer, static_cast<size_t>(count));
+    close(fd);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    keys.push_back(key);
+  }
+  const std::string made = keyFileText();
+  ASSERT_EQ(made.size(), 65u);
+  for (const std::string& key : keys) EXPECT_EQ(key + "\n", made);
 }
 
 TEST_F(RequestFlowTest, OlderRevisionGetsUserString3AndNothingIsLogged) {

@@ -26,7 +26,9 @@ RSTestInstallation::RSTestInstallation() {
   Registry::setString(hklm, registryBase() + "\\Rendition Locations", "Webcontent", content_.path());
   Registry::setString(hklm, registryBase() + "\\Web Aliases", "Webcontent", "content");
   Registry::setString(hklm, productKey(), "Data Directory", data_.path());
-  Registry::setString(hklm, productKey(), "Script Key", kScriptKey);
+  // The signing key beside the machine hive, for the server's user alone.
+  const std::string keyFile = registry_.writeFile("script.key", std::string(kScriptKey) + "\n");
+  fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write);
   setDebugOutputRecorder([this](const std::string& text) {
     std::lock_guard<std::mutex> guard(lock_);
     debugTexts_.push_back(text);
