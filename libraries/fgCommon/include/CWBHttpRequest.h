@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "CWBVarList.h"
@@ -25,6 +26,13 @@ class CWBHttpRequest {
   bool getServerVariable(const std::string& name, std::string& out);
   // Names in case-insensitive order, equal names in arrival order.
   const List& getParameters();
+  // At most limit parameters are read; set before they are first read.
+  void setParameterLimit(size_t limit) { parameterLimit_ = limit; }
+  // True when the request carried more parameters than the limit (those past it are dropped).
+  bool hasTooManyParameters() {
+    getParameters();
+    return parametersDropped_;
+  }
   const List& getCookies();
   // The first value of name; out is left unchanged when there is none.
   bool getParameter(const std::string& name, std::string& out);
@@ -38,6 +46,8 @@ class CWBHttpRequest {
   IWBHttpContext& context_;
   List parameters_;
   bool parametersRead_ = false;
+  size_t parameterLimit_ = SIZE_MAX;
+  bool parametersDropped_ = false;
   List cookies_;
   bool cookiesRead_ = false;
 };

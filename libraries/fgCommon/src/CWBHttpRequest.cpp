@@ -15,8 +15,9 @@ bool CWBHttpRequest::getServerVariable(const std::string& name, std::string& out
 const CWBHttpRequest::List& CWBHttpRequest::getParameters() {
   if (!parametersRead_) {
     parametersRead_ = true;
-    CWBVarList target(parameters_);
+    CWBVarList target(parameters_, parameterLimit_);
     context_.getParameters(target);
+    parametersDropped_ = target.overflowed();
   }
   return parameters_;
 }

@@ -9,6 +9,8 @@ namespace {
 using platform::Registry;
 
 constexpr uint32_t kDefaultRetentionMinutes = 30;
+constexpr uint32_t kDefaultMaxParameters = 1000;
+constexpr uint32_t kDefaultReportTimeoutSeconds = 300;
 
 std::string requiredString(const std::string& keyPath, const std::string& valueName, int line) {
   std::string value;
@@ -71,4 +73,16 @@ uint32_t getReportRetentionMinutes() {
   uint32_t minutes = kDefaultRetentionMinutes;
   readRegistryDword(Registry::Hive::LocalMachine, getProductRegistryKey(), "Report Retention Minutes", minutes);
   return minutes;
+}
+
+uint32_t getMaxRequestParameters() {
+  uint32_t limit = kDefaultMaxParameters;
+  readRegistryDword(Registry::Hive::LocalMachine, getProductRegistryKey(), "Max Request Parameters", limit);
+  return limit;
+}
+
+uint32_t getReportTimeoutSeconds() {
+  uint32_t seconds = kDefaultReportTimeoutSeconds;
+  readRegistryDword(Registry::Hive::LocalMachine, getProductRegistryKey(), "Report Timeout Seconds", seconds);
+  return seconds;
 }

@@ -32,5 +32,11 @@ bool getReportFolders(std::vector<std::string>& folders);
 // "Report Retention Minutes" of the product key, 30 when it is not set.
 uint32_t getReportRetentionMinutes();
 
+// "Max Request Parameters" of the product key, 1,000 when it is not set.
+uint32_t getMaxRequestParameters();
+// "Report Timeout Seconds" of the product key, 300 when it is not set: how long a report run may
+// wait for the report product in all.
+uint32_t getReportTimeoutSeconds();
+
 // a + "/" + b, without doubling a separator that a already ends with.
 std::string joinPath(const std::string& folder, const std::string& name);

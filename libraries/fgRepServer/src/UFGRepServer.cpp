@@ -1,6 +1,8 @@
 #include "UFGRepServer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -38,6 +40,7 @@ constexpr uint32_t kLogicError = 2;
 constexpr uint32_t kRuntimeError = 3;
 constexpr uint32_t kStandardError = 4;
 constexpr uint32_t kUnknownError = 35;
+constexpr uint32_t kTooManyParameters = 91;
 
 CCOEventLogObject theEventLog("Fieldgate", false);
 
@@ -106,6 +109,13 @@ void runAndAnswer(CWBHttpRequest& request, const CFGSignOn& signOn, const std::s
 }
 
 void serveReport(CWBHttpRequest& request, std::string& reply) {
+  // The sign-on form would carry every parameter back.
+  const uint32_t limit = getMaxRequestParameters();
+  request.setParameterLimit(limit);
+  if (request.hasTooManyParameters()) {
+    reportRepServerError(kTooManyParameters, static_cast<int>(std::min<uint32_t>(limit, INT32_MAX)));
+    return;
+  }
   if (!acquireReportLock()) {
     reply = UFCStringRes::getAppString(kBusy);
     return;

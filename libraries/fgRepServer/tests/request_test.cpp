@@ -160,6 +160,38 @@ TEST_F(RequestTest, MissingOrWrongSignatureRunsNothingAndIsLogged) {
   EXPECT_TRUE(pdfFiles(installation_.tempFolder()).empty());
 }
 
+TEST_F(RequestTest, MoreParametersThanTheLimitGetTheErrorPage) {
+  struct Case {
+    uint32_t limit;  // 0: not set
+    size_t extra;    // parameters besides the four of the request
+    bool served;
+  };
+  for (const Case& c : {Case{0, 996, true}, Case{0, 997, false}, Case{10, 7, false}, Case{10, 6, true}}) {
+    SCOPED_TRACE(std::to_string(c.limit) + "/" + std::to_string(c.extra));
+    installation_.clearRecords();
+    if (c.limit == 0) {
+      Registry::deleteValue(Registry::Hive::LocalMachine, RSTestInstallation::productKey(), "Max Request Parameters");
+    } else {
+      Registry::setDword(Registry::Hive::LocalMachine, RSTestInstallation::productKey(), "Max Request Parameters",
+                         c.limit);
+    }
+    RSTestContext context;
+    installation_.signedRequest(context, report_, kModel, kScript);
+    for (size_t i = 0; i < c.extra; ++i) context.param("x" + std::to_string(i), "v");
+    const size_t before = product_.calls().size();
+    ASSERT_TRUE(context.serve());
+    if (c.served) {
+      EXPECT_NE(context.body.find("window.location.replace"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(context.body, errorPage());
+    EXPECT_EQ(product_.calls().size(), before);
+    const auto texts = installation_.notificationTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], rsAppMessage(91, c.limit == 0 ? 1000 : static_cast<int>(c.limit)));
+  }
+}
+
 // A key that other local users can read may have been used to forge the script.
 TEST_F(RequestTest, AKeyFileOthersCanReadSignsNothing) {
   const std::string keyFile = fs::path(Registry::hiveFile(Registry::Hive::LocalMachine)).parent_path() / "script.key";

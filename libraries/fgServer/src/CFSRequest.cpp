@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "AFSPageGenerator.h"
@@ -14,12 +16,26 @@
 #include "IFSModelEntry.h"
 #include "IWBHttpContext.h"
 #include "UCOStringUtils.h"
+#include "FSMessageIds.h"
+#include "UFCProductKey.h"
 #include "UFCStringRes.h"
 #include "UFCUtility.h"
 #include "UFSServerObjects.h"
 #include "platform/notify.h"
+#include "platform/registry.h"
 
 namespace {
+
+// Used when "Max Request Parameters" is not set: every parameter comes back as a hidden field.
+constexpr uint32_t kDefaultMaxParameters = 1000;
+
+uint32_t maxRequestParameters() {
+  uint32_t limit = kDefaultMaxParameters;
+  if (platform::Registry::queryDword(platform::Registry::Hive::LocalMachine, UFCProductKey::getPath(),
+                                     "Max Request Parameters", limit) != platform::Registry::Success)
+    limit = kDefaultMaxParameters;
+  return limit;
+}
 
 // A notification shows at most this much of the collected messages.
 constexpr size_t kNotificationLimit = 1024;
@@ -64,6 +80,14 @@ bool CFSRequest::process() {
 }
 
 bool CFSRequest::serve() {
+  // Checked before anything of the request is used, so no page carries them back.
+  const uint32_t limit = maxRequestParameters();
+  request_->setParameterLimit(limit);
+  if (request_->hasTooManyParameters()) {
+    UFCUtility::reportAppError(errorHandler_, ICOErrorHandler::ecoError, FS_MSG_TOO_MANY_PARAMETERS,
+                               static_cast<int>(std::min<uint32_t>(limit, INT32_MAX)));
+    return writePlainErrorPage(0);
+  }
   state_.readFromRequest();
   const bool forceReload = state_.isTestMode() && !state_.isVersionGiven();
   modelEntry_ = UFSServerObjects::modelCache().getModelEntry(state_.getModelPath(), errorHandler_, forceReload);
@@ -81,8 +105,18 @@ bool CFSRequest::serve() {
     return writeErrorPage(0);
 
   CFSPageGenerator generator(*this);
-  if (!generator.generate(pageFilePath(*page))) return writeErrorPage(0);
+  const bool generated = generator.generate(pageFilePath(*page));
+  pageBytes_ = std::max(pageBytes_, generator.getPage().size());
+  if (!generated) return writeErrorPage(0);
   return generator.send();
+}
+
+size_t CFSRequest::transientBytes() {
+  // A node of the parameter list costs about this much besides its texts.
+  constexpr size_t kNodeBytes = 96;
+  size_t bytes = pageBytes_;
+  for (const auto& [name, value] : request_->getParameters()) bytes += name.size() + value.size() + kNodeBytes;
+  return bytes;
 }
 
 std::string CFSRequest::pageFilePath(const IFGPage& page) const {
@@ -97,7 +131,9 @@ bool CFSRequest::writeErrorPage(uint32_t messageId) {
     if (errorPage != nullptr) {
       errorMessage_ = UFCStringRes::getUserString(request_->getContext(), messageId);
       CFSPageGenerator generator(*this);
-      if (generator.generate(pageFilePath(*errorPage)) && generator.send()) return true;
+      const bool generated = generator.generate(pageFilePath(*errorPage));
+      pageBytes_ = std::max(pageBytes_, generator.getPage().size());
+      if (generated && generator.send()) return true;
     }
   }
   return writePlainErrorPage(messageId);

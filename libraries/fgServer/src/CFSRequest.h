@@ -63,6 +63,9 @@ class CFSRequest {
   // Event log always, a notification as well in test mode; nothing when nothing was collected.
   void reportErrors();
 
+  // About how much memory the request's parameters and its largest page took.
+  size_t transientBytes();
+
  private:
   bool serve();
   bool sendPage(const std::string& pageFile);
@@ -74,4 +77,5 @@ class CFSRequest {
   CWBHttpRequest* request_;
   std::string errorMessage_;
   IFSModelEntry* modelEntry_ = nullptr;
+  size_t pageBytes_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "UFSServer.h"
 
+#include <malloc.h>
+
 #include <string>
 
 #include "CCOEventLogObject.h"
@@ -35,6 +37,8 @@ const std::string FS_SIGNATURE = "fgsig";
 
 namespace {
 CFSModelCache theModelCache;
+
+constexpr size_t kTrimAfterBytes = 1024 * 1024;
 }  // namespace
 
 CFCConnectionPool& UFSServerObjects::odbcPool() { return theODBCPool; }
@@ -44,13 +48,20 @@ CFSModelCache& UFSServerObjects::modelCache() { return theModelCache; }
 
 extern "C" bool UFSServer_ProcessRequest(IWBHttpContext* context) {
   if (context == nullptr) return false;
+  bool written = false;
+  size_t transient = 0;
   try {
     CWBHttpRequest request(*context);
     CFSRequest fsRequest(request);
-    return fsRequest.process();
+    written = fsRequest.process();
+    transient = fsRequest.transientBytes();
   } catch (...) {
-    return false;
+    written = false;
   }
+  // The allocator keeps what a large request freed for this thread's later use; a web server's
+  // many threads would each keep their share for good.
+  if (transient >= kTrimAfterBytes) malloc_trim(0);
+  return written;
 }
 
 extern "C" void UFSServer_ShutDown() {

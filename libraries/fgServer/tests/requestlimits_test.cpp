@@ -1,0 +1,103 @@
+// What one request may cost: its number of parameters, and the memory it leaves behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "FSGenTestSupport.h"
+#include "FSTestContext.h"
+#include "FSTestEnvironment.h"
+#include "IFGModel.h"
+#include "platform/registry.h"
+
+namespace {
+
+using platform::Registry;
+
+class RequestLimits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.addPage("start", "<form method=\"post\">start</form>");
+    app_.addPage("oops", "<p><%GetErrorMsg()%></p><form>oops</form>");
+    app_.model().setEntryPage("start");
+    app_.model().setErrorPage("oops");
+    ASSERT_TRUE(app_.store());
+  }
+
+  // fgapp and count - 1 more parameters of valueSize bytes each.
+  FSTestContext request(size_t count, size_t valueSize = 0) const {
+    FSTestContext context;
+    context.param("fgapp", app_.modelPath());
+    for (size_t i = 1; i < count; ++i) context.param("p" + std::to_string(i), std::string(valueSize, 'v'));
+    return context;
+  }
+
+  FSTestRecorder recorder_;
+  FSTestApp app_;
+};
+
+size_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(RequestLimits, MoreParametersThanTheLimitGetThePlainErrorPage) {
+  struct Case {
+    uint32_t limit;  // 0: not set
+    size_t count;
+    bool served;
+  };
+  const Case cases[] = {{0, 1000, true}, {0, 1001, false}, {5, 5, true}, {5, 6, false}, {2000, 1500, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limit) + "/" + std::to_string(c.count));
+    recorder_.clear();
+    if (c.limit == 0) {
+      Registry::deleteValue(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Max Request Parameters");
+    } else {
+      ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, FSTestRecorder::productKey(),
+                                   "Max Request Parameters", c.limit),
+                Registry::Success);
+    }
+    FSTestContext context = request(c.count);
+    ASSERT_TRUE(context.serve());
+    if (c.served) {
+      EXPECT_NE(context.body.find("name=\"fgus_p1\""), std::string::npos);
+      EXPECT_TRUE(recorder_.events().empty()) << fsgen::allText(recorder_.events());
+      continue;
+    }
+    // Not even the model's error page: its forms would carry every parameter back.
+    EXPECT_EQ(context.body, fsgen::plainErrorPage(fsUserString(2)));
+    EXPECT_TRUE(fsgen::logged(recorder_.events(), fsAppMessage(91, c.limit == 0 ? 1000 : static_cast<int>(c.limit))))
+        << fsgen::allText(recorder_.events());
+  }
+}
+
+// A web server serves requests on many threads; what one large request allocated must not stay
+// with its thread afterwards.
+TEST_F(RequestLimits, MemoryOfALargeRequestIsGivenBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
+#endif
+  constexpr size_t kValueSize = 8 * 1024;
+  FSTestContext warm = request(10);
+  ASSERT_TRUE(warm.serve());
+  for (int round = 0; round < 3; ++round) {
+    FSTestContext context = request(1000, kValueSize);
+    const size_t before = residentBytes();
+    std::thread([&context] { context.serve(); }).join();
+    ASSERT_NE(context.body.find("name=\"fgus_p999\""), std::string::npos);
+    EXPECT_GT(context.body.size(), 999 * kValueSize);
+    // The request built about 8 MB of parameters and 8 MB of page; the body the test keeps is
+    // its own.
+    const size_t after = residentBytes();
+    EXPECT_LT(after, before + context.body.capacity() + 4 * 1024 * 1024)
+        << "round " << round << ": " << before << " -> " << after;
+  }
+}
+
+}  // namespace
