@@ -100,3 +100,24 @@ bool appendToLog(const std::string& path, const std::string& text) {
   const bool closed = std::fclose(file) == 0;
   return written && closed;
 }
+
+bool isPublished(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (error || !fs::is_regular_file(status)) return false;
+  const uintmax_t size = fs::file_size(path, error);
+  return !error && size > 0;
+}
+
+void removeUnpublished(const std::string& folder, const std::string& fileName) {
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  if (error) return;
+  const std::string temporaryPrefix = fileName + ".";
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (name != fileName && name.rfind(temporaryPrefix, 0) != 0) continue;
+    std::error_code ignored;
+    fs::remove(entry.path(), ignored);
+  }
+}

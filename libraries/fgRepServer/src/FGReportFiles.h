@@ -23,3 +23,10 @@ bool isInsideFolders(const std::string& path, const std::vector<std::string>& fo
 // Appends text to the file, each lone line feed written as CR LF, no line end added. False when
 // the file cannot be opened or written.
 bool appendToLog(const std::string& path, const std::string& text);
+
+// Whether the published file is there and holds something.
+bool isPublished(const std::string& path);
+
+// Removes what a failed run may have left in the folder: the file name itself and the
+// product's temporary files beside it ("name.*"). Failures are ignored.
+void removeUnpublished(const std::string& folder, const std::string& fileName);

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -21,6 +24,44 @@ constexpr double kTextSize = 9.0;
 constexpr double kLineHeight = 13.0;
 constexpr double kFooterHeight = 24.0;
 constexpr double kCellPadding = 3.0;
+
+cairo_status_t appendToDocument(void* document, const unsigned char* data, unsigned int length) {
+  try {
+    static_cast<std::string*>(document)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  } catch (...) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+}
+
+// A temporary file beside path, written, flushed and closed with every result checked, then
+// renamed over path; on any failure it is removed and path is untouched.
+bool writeWhole(const std::string& path, const std::string& bytes, std::string& error) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "cannot write the PDF file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool written = fchmod(fd, 0644) == 0;  // the web server reads it
+  size_t done = 0;
+  while (written && done < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      written = false;
+      break;
+    }
+    done += static_cast<size_t>(count);
+  }
+  if (written && fsync(fd) != 0) written = false;
+  const int reason = errno;
+  if (close(fd) != 0 && written) written = false;
+  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  error = "cannot write the PDF file " + path + ": " + std::strerror(written ? errno : reason);
+  std::remove(temporary.c_str());
+  return false;
+}
 
 // Cairo wants valid UTF-8: every byte of a broken sequence becomes "?".
 std::string validUtf8(const std::string& text) {
@@ -126,15 +167,10 @@ int ReportPdfWriter::pageCount(const ReportModel& report) {
 }
 
 bool ReportPdfWriter::write(const ReportModel& report, const std::string& path, std::string& error) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = "cannot write the PDF file " + path;
-    return false;
-  }
-  fchmod(fd, 0644);  // the web server reads it
-  close(fd);
-  cairo_surface_t* surface = cairo_pdf_surface_create(temporary.c_str(), kPageWidth, kPageHeight);
+  // Drawn in memory first: the file is written by our own checked calls, so a full disk is
+  // noticed and no short file is ever published.
+  std::string document;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendToDocument, &document, kPageWidth, kPageHeight);
   cairo_t* cr = cairo_create(surface);
   const std::vector<double> widths = columnWidths(report);
   const auto& columns = report.columns();
@@ -224,16 +260,10 @@ bool ReportPdfWriter::write(const ReportModel& report, const std::string& path, 
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    std::remove(temporary.c_str());
     error = std::string("cannot write the PDF file ") + path + ": " + cairo_status_to_string(status);
     return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    error = "cannot write the PDF file " + path;
-    return false;
-  }
-  return true;
+  return writeWhole(path, document, error);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FullFolder.h"
 #include "ReportTestFixture.h"
 #include "platform/reportproduct/ReportModel.h"
 #include "platform/reportproduct/ReportPdfWriter.h"
@@ -123,7 +124,27 @@ TEST_F(ReportPdfTest, BrokenTextAndUnwritableFolders) {
   exec("DELETE FROM many WHERE n = 999");
 
   EXPECT_FALSE(ReportPdfWriter::write(*model, folder_ + "/no/such/folder/x.pdf", error));
-  EXPECT_EQ(error, "cannot write the PDF file " + folder_ + "/no/such/folder/x.pdf");
+  EXPECT_EQ(error.rfind("cannot write the PDF file " + folder_ + "/no/such/folder/x.pdf: ", 0), 0u) << error;
+}
+
+// A full disk must fail the write, and leave neither a short file nor a temporary one behind.
+TEST_F(ReportPdfTest, AFileThatCannotBeWrittenWhollyFailsAndLeavesNothing) {
+  auto model = executed(manyReport(), "");
+  const std::string full = folder_ + "/full";
+  std::filesystem::create_directories(full);
+  std::string error;
+  bool written = true;
+  {
+    FullFolder disk(full);
+    written = ReportPdfWriter::write(*model, full + "/report.pdf", error);
+    for (const auto& entry : std::filesystem::directory_iterator(full))
+      EXPECT_EQ(entry.path().filename(), FullFolder::kFiller);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error.rfind("cannot write the PDF file " + full + "/report.pdf: ", 0), 0u) << error;
+  // The same report writes in full where there is room.
+  ASSERT_TRUE(ReportPdfWriter::write(*model, full + "/report.pdf", error)) << error;
+  EXPECT_EQ(qpdfCheck(full + "/report.pdf"), 0);
 }
 
 }  // namespace

@@ -134,7 +134,9 @@ class FakeObject : public platform::ObjectRoot<platform::MultiThreaded>, public 
       return S_OK;
     }
     if (member == "Publish") {
-      std::ofstream(platform::fromBstr(params->rgvarg[0].bstrVal), std::ios::binary) << "%PDF-1.4 fake\n";
+      const std::string path = platform::fromBstr(params->rgvarg[0].bstrVal);
+      if (product_.publishWrites) std::ofstream(path, std::ios::binary) << product_.publishedText;
+      if (product_.leavesTemporary) std::ofstream(path + ".a1B2c3", std::ios::binary) << "%PDF";
       return S_OK;
     }
     return S_OK;

@@ -38,6 +38,11 @@ class RSFakeProduct {
   // The error text RunScript hands back.
   std::string scriptErrors;
   std::string catalogPath = "/catalogs/sales.cat";
+  // What Publish writes to the PDF path (nothing at all when publishWrites is false), and a
+  // temporary file it leaves beside it when leavesTemporary is set, as a run cut short may.
+  std::string publishedText = "%PDF-1.4 fake\n";
+  bool publishWrites = true;
+  bool leavesTemporary = false;
   // Called before each invocation with the member's name (outside the fake's lock).
   std::function<void(const std::string&)> beforeCall;
 
