@@ -28,6 +28,7 @@
 #include "UFCStringRes.h"
 #include "UFCUtility.h"
 #include "platform/com/activation.h"
+#include "platform/com/calldeadline.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ constexpr uint32_t kRuntimeError = 3;
 constexpr uint32_t kStandardError = 4;
 constexpr uint32_t kUnknownError = 35;
 constexpr uint32_t kTooManyParameters = 91;
+constexpr uint32_t kReportTimedOut = 92;
+constexpr uint32_t kNothingPublished = 93;
 
 CCOEventLogObject theEventLog("Fieldgate", false);
 
@@ -97,8 +100,24 @@ void runAndAnswer(CWBHttpRequest& request, const CFGSignOn& signOn, const std::s
   CFGComScope com;
   const std::string linkText = UFCStringRes::getAppString(kLinkText);
   const std::string url = getWebTempUrl() + "/" + fileName;
-  const int result = runReport(reportPath, script, pdfPath, signOn.userClass, signOn.userClassPassword,
-                               signOn.databaseUserId, signOn.databasePassword);
+  const uint32_t timeout = getReportTimeoutSeconds();
+  int result = kReportFailed;
+  {
+    // A product that hangs without dying would hold the one-report lock for good.
+    platform::CallDeadline deadline(std::chrono::steady_clock::now() + std::chrono::seconds(timeout));
+    result = runReport(reportPath, script, pdfPath, signOn.userClass, signOn.userClassPassword,
+                       signOn.databaseUserId, signOn.databasePassword);
+    if (deadline.expired()) {
+      reportRepServerError(kReportTimedOut, static_cast<int>(std::min<uint32_t>(timeout, INT32_MAX)));
+      result = kReportFailed;
+    }
+  }
+  // A full disk can leave the product's file short or empty: never send the browser there.
+  if (result == kReportPublished && !isPublished(pdfPath)) {
+    reportRepServerError(kNothingPublished, pdfPath.c_str());
+    result = kReportFailed;
+  }
+  if (result != kReportPublished) removeUnpublished(folder, fileName);
   if (result == kReportPublished) {
     reply = redirectPage(url, linkText);
     deleteOldReportFiles(folder, fileName, std::chrono::minutes(getReportRetentionMinutes()),

@@ -192,6 +192,40 @@ TEST_F(RequestTest, MoreParametersThanTheLimitGetTheErrorPage) {
   }
 }
 
+// A product that says it published, but whose file is missing or empty (a full disk): the
+// browser is not sent to it and nothing of it stays.
+TEST_F(RequestTest, AMissingOrEmptyPublishedFileIsAFailedReport) {
+  struct Case {
+    const char* name;
+    bool writes;
+    const char* text;
+  };
+  for (const Case& c : {Case{"missing", false, ""}, Case{"empty", true, ""}}) {
+    SCOPED_TRACE(c.name);
+    installation_.clearRecords();
+    product_.publishWrites = c.writes;
+    product_.publishedText = c.text;
+    product_.leavesTemporary = true;
+    RSTestContext context;
+    installation_.signedRequest(context, report_, kModel, kScript);
+    ASSERT_TRUE(context.serve());
+    EXPECT_EQ(context.body, errorPage());
+    EXPECT_TRUE(pdfFiles(installation_.tempFolder()).empty());
+    const auto texts = installation_.notificationTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind(rsAppMessage(93, "").substr(0, 40), 0), 0u) << texts[0];
+    EXPECT_NE(texts[0].find(installation_.tempFolder()), std::string::npos) << texts[0];
+  }
+  // The lock is free again.
+  product_.publishWrites = true;
+  product_.publishedText = "%PDF-1.4 fake\n";
+  product_.leavesTemporary = false;
+  RSTestContext next;
+  installation_.signedRequest(next, report_, kModel, kScript);
+  ASSERT_TRUE(next.serve());
+  EXPECT_NE(next.body.find("window.location.replace"), std::string::npos);
+}
+
 // A key that other local users can read may have been used to forge the script.
 TEST_F(RequestTest, AKeyFileOthersCanReadSignsNothing) {
   const std::string keyFile = fs::path(Registry::hiveFile(Registry::Hive::LocalMachine)).parent_path() / "script.key";

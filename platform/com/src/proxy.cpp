@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "localproxy.h"
+#include "platform/com/calldeadline.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/standaloneobject.h"
 #include "wire.h"
@@ -39,15 +40,24 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // False when the server is gone (then every later call fails at once).
-  bool call(const std::string& request, std::string& reply) {
+  // S_OK with the reply; RPC_E_DISCONNECTED when the server is gone (then every later call fails
+  // at once); RPC_E_TIMEOUT when the thread's call deadline passed first (the server is ended).
+  HRESULT call(const std::string& request, std::string& reply) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (dead_) return false;
-    if (!wire::sendFrame(fd_, request) || !wire::receiveFrame(fd_, reply, [this] { return exited(); })) {
-      dead_ = true;
-      return false;
-    }
-    return true;
+    if (dead_) return RPC_E_DISCONNECTED;
+    const auto deadline = CallDeadline::current();
+    bool late = false;
+    const auto gone = [this, deadline, &late] {
+      if (exited()) return true;
+      late = std::chrono::steady_clock::now() >= deadline;
+      return late;
+    };
+    if (wire::sendFrame(fd_, request) && wire::receiveFrame(fd_, reply, gone)) return S_OK;
+    dead_ = true;
+    if (!late) return RPC_E_DISCONNECTED;
+    end();
+    CallDeadline::noteExpired();
+    return RPC_E_TIMEOUT;
   }
   void post(const std::string& request) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -56,10 +66,18 @@ class Connection {
   }
   bool receiveHello(std::string& reply, std::chrono::steady_clock::time_point deadline) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const bool ok = wire::receiveFrame(fd_, reply, [this, deadline] {
-      return exited() || std::chrono::steady_clock::now() > deadline;
+    const auto callDeadline = CallDeadline::current();
+    const bool ok = wire::receiveFrame(fd_, reply, [this, deadline, callDeadline] {
+      const auto now = std::chrono::steady_clock::now();
+      return exited() || now > deadline || now >= callDeadline;
     });
-    if (!ok) dead_ = true;
+    if (!ok) {
+      dead_ = true;
+      if (std::chrono::steady_clock::now() >= callDeadline) {
+        end();
+        CallDeadline::noteExpired();
+      }
+    }
     return ok;
   }
 
@@ -74,6 +92,10 @@ class Connection {
   void reap() {
     // With its socket closed the server ends by itself; one that does not is stopped.
     for (int i = 0; i < 50 && !exited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    end();
+  }
+  // A server that does not answer in time is not waited for.
+  void end() {
     if (reaped_) return;
     kill(pid_, SIGKILL);
     int status = 0;
@@ -115,7 +137,8 @@ class RemoteDispatch final : public StandaloneObject<IDispatch, IID_IDispatch> {
       request.text(names[i], length, names[i] == nullptr);
     }
     std::string reply;
-    if (!connection_->call(request.bytes(), reply)) return RPC_E_DISCONNECTED;
+    const HRESULT called = connection_->call(request.bytes(), reply);
+    if (FAILED(called)) return called;
     wire::Reader in(reply);
     int32_t hr = 0;
     uint32_t returned = 0;
@@ -225,7 +248,8 @@ HRESULT RemoteDispatch::Invoke(DISPID member, REFIID, LCID locale, uint16_t flag
   request.u8(exception != nullptr ? 1 : 0);
 
   std::string reply;
-  if (!connection_->call(request.bytes(), reply)) return RPC_E_DISCONNECTED;
+  const HRESULT called = connection_->call(request.bytes(), reply);
+  if (FAILED(called)) return called;
   wire::Reader in(reply);
   const wire::ObjectDecoder objects = decoderFor(connection_);
   int32_t hr = 0;
@@ -358,7 +382,7 @@ HRESULT startServer(const std::string& commandLine, IDispatch** out) {
   }
   std::string hello;
   if (!connection->receiveHello(hello, std::chrono::steady_clock::now() + kStartLimit))
-    return CO_E_SERVER_EXEC_FAILURE;
+    return std::chrono::steady_clock::now() >= CallDeadline::current() ? RPC_E_TIMEOUT : CO_E_SERVER_EXEC_FAILURE;
   wire::Reader in(hello);
   int32_t hr = 0;
   uint32_t id = 0;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "com_fixture.h"
+#include "platform/com/calldeadline.h"
 #include "platform/registry.h"
 
 namespace {
@@ -185,6 +186,45 @@ TEST_F(LocalServerTest, KilledServerFailsTheNextCallWithinASecond) {
   VariantClear(&args[1]);
   VariantClear(&child);
   echo->Release();
+}
+
+TEST_F(LocalServerTest, ACallPastItsDeadlineEndsTheServer) {
+  IDispatch* echo = start();
+  ASSERT_NE(echo, nullptr);
+  const pid_t pid = pidOf(echo);
+  ASSERT_GT(pid, 0);
+  VARIANT result;
+  VariantInit(&result);
+  {
+    platform::CallDeadline deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+    // Calls that answer in time are not touched.
+    EXPECT_EQ(call(echo, u"Concat", DISPATCH_METHOD, {text("a"), text("b")}, &result), S_OK);
+    VariantClear(&result);
+    EXPECT_FALSE(deadline.expired());
+    EXPECT_EQ(call(echo, u"Hang", DISPATCH_METHOD, {}, &result), RPC_E_TIMEOUT);
+    EXPECT_TRUE(deadline.expired());
+  }
+  EXPECT_TRUE(processGone(pid));
+  // The server is gone for every later call, deadline or not.
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_NE(call(echo, u"Concat", DISPATCH_METHOD, {text("a"), text("b")}, &result), S_OK);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  echo->Release();
+}
+
+TEST_F(LocalServerTest, ACreationPastItsDeadlineEndsTheProgram) {
+  // A program that starts but never answers.
+  setServer("/bin/sh -c \"exec sleep 60\"");
+  platform::CallDeadline outer(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+  {
+    platform::CallDeadline inner(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+    IDispatch* echo = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_Echo, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&echo)),
+              RPC_E_TIMEOUT);
+    EXPECT_EQ(echo, nullptr);
+    EXPECT_TRUE(inner.expired());
+  }
+  EXPECT_TRUE(outer.expired());
 }
 
 TEST_F(LocalServerTest, ServerThatDoesNotStartFailsCreation) {

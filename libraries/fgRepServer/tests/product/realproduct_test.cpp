@@ -8,15 +8,25 @@
 #include <memory>
 #include <sstream>
 
+#include <signal.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "FGReportRun.h"
+#include "FullFolder.h"
 #include "RSSalesDatabase.h"
 #include "OdbcTestConfig.h"
 #include "RSTestContext.h"
 #include "RSTestEnvironment.h"
+#include "platform/com/guid.h"
+#include "platform/registry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::Registry;
 
 std::string run(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
@@ -52,6 +62,34 @@ class RealProductTest : public ::testing::Test {
         "reports/sales.rep",
         "catalog=sales.cat\ntitle=Sales by region\nquery=SELECT region, product, amount\nquery=FROM sales\n"
         "column=region|Region\ncolumn=product|Product\nfield=amount|Amount\n");
+  }
+
+  void registerRealProduct() {
+    const std::string command = std::string("'") + FG_REPPROD_PROGRAM + "' -register '" + reportProductProgramId() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  // The report request served on a thread of its own: a request that never ends fails the test at
+  // its wait instead of hanging the program.
+  std::future<std::string> serveOnThread(const std::string& script) {
+    auto done = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> body = done->get_future();
+    auto context = std::make_shared<RSTestContext>();
+    installation_.signedRequest(*context, report_, "/apps/sales/app.fgm", script);
+    std::thread([done, context] {
+      context->serve();
+      done->set_value(context->body);
+    }).detach();
+    return body;
+  }
+
+  std::vector<std::string> publishedFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(installation_.tempFolder())) {
+      const std::string name = entry.path().filename();
+      if (name != FullFolder::kFiller) names.push_back(name);
+    }
+    return names;
   }
 
   std::string onlyPdf() {
@@ -128,6 +166,64 @@ TEST_F(RealProductTest, ScriptErrorLinesLandInTheLog) {
   log << in.rdbuf();
   EXPECT_EQ(log.str().rfind("1,1,", 0), 0u) << log.str();
   EXPECT_TRUE(fs::is_empty(installation_.tempFolder()));
+}
+
+// A product that hangs without dying is ended when the report's time is up; the lock is free
+// again and the event log says why.
+TEST_F(RealProductTest, AHangingProductIsEndedAtTheReportTimeout) {
+  const std::string pidFile = installation_.files().path() + "hanging.pid";
+  setenv("FG_HANGING_PRODUCT_PID", pidFile.c_str(), 1);
+  const std::string hanging = "{5C7E2B90-1D4A-4E63-8F21-6A3B9C0D7E02}";
+  ASSERT_EQ(Registry::setString(Registry::Hive::ClassesRoot, reportProductProgramId() + "\\CLSID", "", hanging),
+            Registry::Success);
+  ASSERT_EQ(Registry::setString(Registry::Hive::ClassesRoot, "CLSID\\" + hanging + "\\LocalServer32", "",
+                                std::string("\"") + FG_HANGING_PRODUCT + "\""),
+            Registry::Success);
+  ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, RSTestInstallation::productKey(), "Report Timeout Seconds", 1),
+            Registry::Success);
+
+  const auto started = std::chrono::steady_clock::now();
+  std::future<std::string> body = serveOnThread(kSouthScript);
+  ASSERT_EQ(body.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_EQ(body.get(), "<html>\r\n<head></head>\r\n<body>\r\n\r\n" + rsAppMessage(1029) + "\r\n\r\n</body>\r\n</html>\r\n");
+  std::ifstream pidIn(pidFile);
+  pid_t pid = 0;
+  ASSERT_TRUE(pidIn >> pid);
+  EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "the product " << pid << " still runs";
+  bool logged = false;
+  // The notifier writes what it shows to the event log as well.
+  for (const auto& text : installation_.notificationTexts()) logged = logged || text == rsAppMessage(92, 1);
+  EXPECT_TRUE(logged);
+  EXPECT_TRUE(publishedFiles().empty());
+
+  // The next report runs: the one-report lock was given back.
+  unsetenv("FG_HANGING_PRODUCT_PID");
+  registerRealProduct();
+  Registry::deleteValue(Registry::Hive::LocalMachine, RSTestInstallation::productKey(), "Report Timeout Seconds");
+  std::future<std::string> next = serveOnThread(kSouthScript);
+  ASSERT_EQ(next.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_NE(next.get().find("window.location.replace"), std::string::npos);
+}
+
+// A PDF that cannot be written in full (a full disk) is a failed report: no link to it, and no
+// part of it stays in the published folder.
+TEST_F(RealProductTest, AFullDiskGivesTheErrorPageAndLeavesNoFile) {
+  std::string body;
+  {
+    FullFolder disk(installation_.tempFolder());
+    RSTestContext context;
+    installation_.signedRequest(context, report_, "/apps/sales/app.fgm", kSouthScript);
+    ASSERT_TRUE(context.serve());
+    body = context.body;
+    EXPECT_TRUE(publishedFiles().empty()) << publishedFiles()[0];
+  }
+  EXPECT_EQ(body, "<html>\r\n<head></head>\r\n<body>\r\n\r\n" + rsAppMessage(1029) + "\r\n\r\n</body>\r\n</html>\r\n");
+  bool logged = false;
+  for (const auto& text : installation_.notificationTexts())
+    logged = logged || text.find("cannot write the PDF file") != std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_TRUE(publishedFiles().empty());
 }
 
 }  // namespace
