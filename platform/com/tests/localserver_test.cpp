@@ -207,7 +207,7 @@ TEST_F(LocalServerTest, ACallPastItsDeadlineEndsTheServer) {
   EXPECT_TRUE(processGone(pid));
   // The server is gone for every later call, deadline or not.
   const auto before = std::chrono::steady_clock::now();
-  EXPECT_NE(call(echo, u"Concat", DISPATCH_METHOD, {text("a"), text("b")}, &result), S_OK);
+  EXPECT_NE(call(echo, u"Pid", DISPATCH_METHOD, {}, &result), S_OK);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
   echo->Release();
 }
