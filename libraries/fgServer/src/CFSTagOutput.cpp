@@ -10,10 +10,14 @@ void CFSTagOutput::appendText(char c) {
   if (target_ == FSTextTarget::eSql) followSql(c, previous);
 }
 
-// A quote inside a comment or a quoted name opens no literal.
+// A quote inside a comment or a quoted name opens no literal. Where dialects read the text in
+// different ways (a backslash in a literal, dollar quoting, nested block comments), no later
+// position counts as inside a literal; "#" starts a comment in some dialects and is read as one.
 void CFSTagOutput::followSql(char c, char previous) {
   switch (sqlPlace_) {
     case SqlPlace::ePlain:
+      if (c == '$') literalsUncertain_ = true;
+      if (c == '#') sqlPlace_ = SqlPlace::eLineComment;
       if (c == '\'') sqlPlace_ = SqlPlace::eLiteral;
       if (c == '"') sqlPlace_ = SqlPlace::eQuotedName;
       if (c == '[') sqlPlace_ = SqlPlace::eBracketName;
@@ -43,6 +47,7 @@ void CFSTagOutput::followSql(char c, char previous) {
     case SqlPlace::eBlockComment:
       // The "*" of the opening "/*" does not close it.
       if (c == '/' && previous == '*' && out_->size() > blockCommentStart_ + 1) sqlPlace_ = SqlPlace::ePlain;
+      if (c == '*' && previous == '/' && out_->size() > blockCommentStart_ + 1) literalsUncertain_ = true;
       return;
   }
 }

@@ -11,8 +11,8 @@ enum class FSTextTarget { eMarkup, eSql, eScript };
 // they stand; texts taken from the request go through appendRequestValue. In SQL the output
 // follows the developer's own text (a request value never changes where it stands): inside a
 // quoted literal, a quoted name (double quotes, brackets or back quotes), a comment, or plain
-// SQL. A literal holding a backslash may end elsewhere in a dialect that escapes with it, so from
-// there on no position counts as inside a literal.
+// SQL. Text that dialects read differently (a backslash in a literal, dollar quoting, nested
+// comments) makes every later position count as outside a literal.
 class CFSTagOutput {
  public:
   CFSTagOutput(std::string& out, FSTextTarget target, bool insideSqlLiteral = false)

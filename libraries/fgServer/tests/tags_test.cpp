@@ -202,6 +202,12 @@ TEST_F(RequestTexts, SqlValueOutsideALiteralMustBeANumber) {
       "SELECT * FROM t WHERE n = 'a\\'' OR n = '<%GetUserVar(\"list\")%>'",
       // Where a backslash escapes, it would take the closing quote into the literal.
       "SELECT * FROM t WHERE n = '<%GetUserVar(\"slash\")%>' OR id = <%GetUserVar(\"id\")%>",
+      // Where "#" starts a comment, the apostrophe opens nothing.
+      "SELECT * FROM t # the customer's\nWHERE id = <%GetUserVar(\"attack\")%>",
+      // Where dollars quote, the apostrophe is inside that quote.
+      "SELECT $$it's$$ FROM t WHERE id = <%GetUserVar(\"attack\")%>",
+      // Where block comments nest, the apostrophe is still inside one.
+      "SELECT /* a /* b */ it's */ id FROM t WHERE id = <%GetUserVar(\"attack\")%>",
   };
   for (const char* text : texts) {
     EXPECT_EQ(expand(text, FSTextTarget::eSql), "<failed>") << text;
