@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -88,7 +89,8 @@ KeyRead createKeyFile(const std::string& path, std::string& key) {
   std::string made;
   if (!randomHexKey(made)) return KeyRead::failed;
   const std::string folder = folderOf(path);
-  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return KeyRead::failed;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (file < 0) return errno == EEXIST ? KeyRead::missing : KeyRead::failed;
   const std::string text = made + "\n";
