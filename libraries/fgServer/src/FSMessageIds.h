@@ -17,5 +17,7 @@ inline constexpr uint32_t FS_MSG_DYNAMO_FAILED = 65;
 inline constexpr uint32_t FS_MSG_SQL_FAILED = 66;
 inline constexpr uint32_t FS_MSG_NO_CURRENT_ROW = 68;
 inline constexpr uint32_t FS_MSG_SQL_VALUE_NOT_NUMBER = 82;
+inline constexpr uint32_t FS_MSG_QUERY_TIMED_OUT = 91;
+inline constexpr uint32_t FS_MSG_MAX_CONNECTIONS_REFUSED = 92;
 inline constexpr uint32_t FS_MSG_PAGE_TAG_WARNING = 512;
 inline constexpr uint32_t FS_MSG_PAGE_COMMENT_WARNING = 513;

@@ -27,9 +27,10 @@ OdbcTestConfig::~OdbcTestConfig() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-void OdbcTestConfig::addSqliteSource(const std::string& name, const std::string& fileName) {
+void OdbcTestConfig::addSqliteSource(const std::string& name, const std::string& fileName,
+                                     int lockWaitMilliseconds) {
   sources_.push_back("[" + name + "]\nDriver=SQLite3\nDatabase=" + path(fileName) +
-                     "\nTimeout=5000\n");
+                     "\nTimeout=" + std::to_string(lockWaitMilliseconds) + "\n");
   write();
 }
 
