@@ -3,7 +3,6 @@
 #include <ctime>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <memory>
 #include <string>
 
@@ -11,6 +10,7 @@
 
 class CFDDmsConnection;
 class CFDPoolCleaner;
+class CFDPoolLock;
 struct CFDPoolEntry;
 
 // Keeps attached DMS connections between requests, keyed by logical database, user and
@@ -50,7 +50,7 @@ class CFDDmsConnectionPool {
   using Entries = std::list<std::unique_ptr<CFDPoolEntry>>;
 
   // Re-entrant for its holder, and with a timed wait for the others.
-  std::recursive_timed_mutex mutex_;
+  std::unique_ptr<CFDPoolLock> mutex_;
   Entries entries_;
   std::unique_ptr<CFDPoolCleaner> cleaner_;
   Clock clock_;

@@ -1,12 +1,11 @@
 #include "CFDDmsConnectionPool.h"
 
-#include <chrono>
-
 #include "CCOLogicException.h"
 #include "CCONullErrorHandler.h"
 #include "CFDDmsConnection.h"
 #include "CFDPoolCleaner.h"
 #include "CFDPoolEntry.h"
+#include "CFDPoolLock.h"
 #include "FCMessageIds.h"
 #include "UCOStringUtils.h"
 #include "UFCUtility.h"
@@ -27,7 +26,7 @@ bool matches(const CFDPoolEntry& entry, const std::string& database, const std::
 // the acquire succeeded.
 class LockUnlessLent {
  public:
-  using Mutex = std::recursive_timed_mutex;
+  using Mutex = CFDPoolLock;
   explicit LockUnlessLent(Mutex& mutex) : mutex_(mutex) {}
   ~LockUnlessLent() {
     if (locked_ && !lent_) mutex_.unlock();
@@ -39,7 +38,7 @@ class LockUnlessLent {
       mutex_.lock();
       locked_ = true;
     } else {
-      locked_ = mutex_.try_lock_for(std::chrono::milliseconds(waitMilliseconds));
+      locked_ = mutex_.tryLockFor(waitMilliseconds);
     }
     return locked_;
   }
@@ -56,7 +55,9 @@ class LockUnlessLent {
 CFDDmsConnectionPool::CFDDmsConnectionPool() : CFDDmsConnectionPool([] { return std::time(nullptr); }) {}
 
 CFDDmsConnectionPool::CFDDmsConnectionPool(Clock clock, int cleanerPeriod, int cleanerStep)
-    : cleaner_(std::make_unique<CFDPoolCleaner>(this, cleanerPeriod, cleanerStep)), clock_(std::move(clock)) {}
+    : mutex_(std::make_unique<CFDPoolLock>()),
+      cleaner_(std::make_unique<CFDPoolCleaner>(this, cleanerPeriod, cleanerStep)),
+      clock_(std::move(clock)) {}
 
 CFDDmsConnectionPool::~CFDDmsConnectionPool() {
   // The cleaner works on the entries: it goes first.
@@ -66,7 +67,7 @@ CFDDmsConnectionPool::~CFDDmsConnectionPool() {
 CFDDmsConnection* CFDDmsConnectionPool::acquireConnection(const std::string& database, const std::string& userId,
                                                           const std::string& password, const std::string&,
                                                           ICOErrorHandler& handler, int waitMilliseconds) {
-  LockUnlessLent lock(mutex_);
+  LockUnlessLent lock(*mutex_);
   if (!lock.lock(waitMilliseconds)) {
     UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, IDS_POOL_WAIT_EXPIRED,
                                database.c_str());
@@ -99,7 +100,7 @@ void CFDDmsConnectionPool::releaseConnection(CFDDmsConnection& connection, ICOEr
     // still uses it, failed or not.
     if ((*it)->loans > 1) {
       --(*it)->loans;
-      mutex_.unlock();
+      mutex_->unlock();
       return;
     }
     (*it)->loans = 0;
@@ -109,21 +110,21 @@ void CFDDmsConnectionPool::releaseConnection(CFDDmsConnection& connection, ICOEr
       try {
         failed->connection.disconnect(handler);
       } catch (...) {
-        mutex_.unlock();
+        mutex_->unlock();
         throw;
       }
     } else {
       (*it)->busy = false;
       (*it)->lastRelease = clock_();
     }
-    mutex_.unlock();
+    mutex_->unlock();
     return;
   }
   throw CCOLogicException("CFDDmsConnectionPool", 110);
 }
 
 void CFDDmsConnectionPool::cleanPool() {
-  mutex_.lock();
+  mutex_->lock();
   CCONullErrorHandler quiet;
   const std::time_t now = clock_();
   try {
@@ -137,10 +138,10 @@ void CFDDmsConnectionPool::cleanPool() {
       idle->connection.disconnect(quiet);
     }
   } catch (...) {
-    mutex_.unlock();
+    mutex_->unlock();
     throw;
   }
-  mutex_.unlock();
+  mutex_->unlock();
 }
 
 void CFDDmsConnectionPool::shutDown(ICOErrorHandler& handler) {
