@@ -35,8 +35,9 @@ class CFCConnectionPool {
   CFCConnectionPool& operator=(const CFCConnectionPool&) = delete;
 
   // Waits while the data source has its maximum of connections lent: without limit, or at most
-  // waitMilliseconds when that is not negative. Null after reporting why; the connection stays
-  // the pool's. Checking a kept connection and connecting run outside the pool's lock.
+  // waitMilliseconds when that is not negative; what is left of that then also bounds checking
+  // a kept connection and connecting, where the driver keeps such limits. Null after reporting
+  // why; the connection stays the pool's. Checking and connecting run outside the pool's lock.
   CFCODBCConnection* acquireConnection(const std::string& dsn, const std::string& userId,
                                        const std::string& password,
                                        const std::string& connectString,
@@ -74,11 +75,12 @@ class CFCConnectionPool {
   // Called with the lock held.
   CFCPoolEntry* reserveIdleEntry(const Wanted& wanted);
   // Checks a reserved entry outside the lock; one that fails is closed and forgotten.
-  bool revalidate(CFCPoolEntry& entry, ICOErrorHandler& handler);
+  // timeoutSeconds 0: no limit.
+  bool revalidate(CFCPoolEntry& entry, ICOErrorHandler& handler, uint32_t timeoutSeconds);
   CFCODBCConnection* lendNewConnection(const std::string& dsn, const std::string& userId,
                                        const std::string& password,
                                        const std::string& connectString,
-                                       ICOErrorHandler& handler);
+                                       ICOErrorHandler& handler, uint32_t timeoutSeconds);
   std::unique_ptr<CFCPoolEntry> takeEntry(const CFCPoolEntry& entry);
   static void closeConnection(CFCODBCConnection& connection, ICOErrorHandler& handler);
 

@@ -1,7 +1,10 @@
 #include "CFCConnectionPool.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
+#include <optional>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -30,11 +33,15 @@ bool matches(const CFCPoolEntry& entry, const std::string& dsn, const std::strin
 
 // Drivers may answer the options of setTransactionRead from what they remember, without asking
 // the server, and so miss a connection the server has ended. A catalog call always asks it.
-bool reachesServer(CFCODBCConnection& connection, ICOErrorHandler& handler) {
+bool reachesServer(CFCODBCConnection& connection, ICOErrorHandler& handler,
+                   uint32_t timeoutSeconds) {
   SQLHSTMT hstmt = SQL_NULL_HSTMT;
   if (!connection.odbcCallSuccess(SQLAllocStmt(connection.getHDBC(), &hstmt), handler,
                                   SQL_NULL_HSTMT)) {
     return false;
+  }
+  if (timeoutSeconds != 0) {
+    connection.odbcCall(SQLSetStmtOption(hstmt, SQL_QUERY_TIMEOUT, timeoutSeconds), handler, hstmt);
   }
   // The list of table types: the cheapest catalog call that drivers answer from the server.
   SQLCHAR empty[] = "";
@@ -43,6 +50,14 @@ bool reachesServer(CFCODBCConnection& connection, ICOErrorHandler& handler) {
       SQLTables(hstmt, empty, 0, empty, 0, empty, 0, allTypes, SQL_NTS), handler, hstmt);
   connection.odbcCall(SQLFreeStmt(hstmt, SQL_DROP), handler, hstmt);
   return answered;
+}
+
+// What is left of a wait that ends at end, in whole seconds rounded up; 0 (the drivers' "no
+// limit") when there is no end.
+uint32_t secondsLeft(const std::optional<std::chrono::steady_clock::time_point>& end) {
+  if (!end) return 0;
+  const auto left = std::chrono::ceil<std::chrono::seconds>(*end - std::chrono::steady_clock::now());
+  return static_cast<uint32_t>(std::max<std::chrono::seconds::rep>(left.count(), 1));
 }
 
 }  // namespace
@@ -147,6 +162,11 @@ CFCODBCConnection* CFCConnectionPool::acquireConnection(const std::string& dsn,
                                                         ICOErrorHandler& handler,
                                                         int waitMilliseconds) {
   const Wanted wanted{dsn, userId, password, connectString};
+  // The limit also bounds checking a kept connection and making a new one, where drivers keep it.
+  std::optional<std::chrono::steady_clock::time_point> end;
+  if (waitMilliseconds >= 0) {
+    end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  }
   CFCPoolEntry* reserved = nullptr;
   if (!acquirePoolSemaphore(dsn, waitMilliseconds, wanted, reserved)) {
     UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, IDS_POOL_WAIT_EXPIRED,
@@ -154,8 +174,10 @@ CFCODBCConnection* CFCConnectionPool::acquireConnection(const std::string& dsn,
     return nullptr;
   }
   try {
-    if (reserved != nullptr && revalidate(*reserved, handler)) return &reserved->connection;
-    return lendNewConnection(dsn, userId, password, connectString, handler);
+    if (reserved != nullptr && revalidate(*reserved, handler, secondsLeft(end))) {
+      return &reserved->connection;
+    }
+    return lendNewConnection(dsn, userId, password, connectString, handler, secondsLeft(end));
   } catch (...) {
     FCLock lock(mutex_);
     releasePoolSemaphore(dsn);
@@ -175,10 +197,12 @@ CFCPoolEntry* CFCConnectionPool::reserveIdleEntry(const Wanted& wanted) {
   return nullptr;
 }
 
-bool CFCConnectionPool::revalidate(CFCPoolEntry& entry, ICOErrorHandler& handler) {
+bool CFCConnectionPool::revalidate(CFCPoolEntry& entry, ICOErrorHandler& handler,
+                                   uint32_t timeoutSeconds) {
   bool works = false;
   try {
-    works = entry.connection.setTransactionRead(handler) && reachesServer(entry.connection, handler);
+    works = entry.connection.setTransactionRead(handler) &&
+            reachesServer(entry.connection, handler, timeoutSeconds);
   } catch (...) {
     FCLock lock(mutex_);
     entry.busy = false;
@@ -199,10 +223,11 @@ CFCODBCConnection* CFCConnectionPool::lendNewConnection(const std::string& dsn,
                                                         const std::string& userId,
                                                         const std::string& password,
                                                         const std::string& connectString,
-                                                        ICOErrorHandler& handler) {
+                                                        ICOErrorHandler& handler,
+                                                        uint32_t timeoutSeconds) {
   auto entry = std::make_unique<CFCPoolEntry>(dsn, userId, password, connectString, clock_());
   CFCODBCConnection& connection = entry->connection;
-  bool ready = connection.connect(dsn, userId, password, connectString, handler);
+  bool ready = connection.connect(dsn, userId, password, connectString, handler, timeoutSeconds);
   if (ready && !connection.setTransactionRead(handler)) {
     closeConnection(connection, handler);
     ready = false;

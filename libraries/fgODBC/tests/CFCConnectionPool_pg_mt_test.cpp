@@ -129,6 +129,26 @@ TEST_F(PgPool, SlowConnectHoldsUpNoOtherDataSource) {
   EXPECT_TRUE(other.get());
 }
 
+// A caller's wait limit bounds the connect to a server that does not answer, too.
+TEST_F(PgPool, ConnectToAStalledServerEndsWithTheWaitLimit) {
+  server_->pause();
+  auto limited = std::async(std::launch::async, [this] {
+    RecordingErrorHandler handler;
+    CFCODBCConnection* connection = pool_.acquireConnection("fgPg", "fgapp", kPassword, "", handler, 1000);
+    if (connection != nullptr) pool_.releaseConnection(*connection, handler, false);
+    return std::make_pair(connection == nullptr, handler.count(connectFailedText()));
+  });
+  const bool ended = limited.wait_for(10s) == std::future_status::ready;
+  server_->resume();
+  ASSERT_TRUE(ended);
+  const auto [refused, reports] = limited.get();
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(reports, 1);
+  CFCODBCConnection* later = acquire(handler_);
+  ASSERT_NE(later, nullptr) << handler_.all();
+  pool_.releaseConnection(*later, handler_, false);
+}
+
 TEST_F(PgPool, ConnectionGuardClosesTheServerSession) {
   auto* owned = new CFCODBCConnection;
   ASSERT_TRUE(owned->connect("fgPg", "fgapp", kPassword, "", handler_)) << handler_.all();

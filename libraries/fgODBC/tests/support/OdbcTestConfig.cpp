@@ -9,6 +9,16 @@ namespace {
 constexpr const char kDriverFolder[] = "/usr/lib/x86_64-linux-gnu/odbc";
 }
 
+#if defined(__SANITIZE_THREAD__)
+// unixODBC finds its ini files through static buffers that every connect rewrites, unlocked,
+// with the same path. Programs that connect from several threads at once (every user of this
+// configuration) would otherwise stop at that race of the driver manager's own.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libodbcinst.so.2\n"
+         "race:libodbc.so.2\n";
+}
+#endif
+
 OdbcTestConfig::OdbcTestConfig() {
   char pattern[] = "/tmp/fgodbc.XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a temporary folder");
