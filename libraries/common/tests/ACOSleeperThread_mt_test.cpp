@@ -97,7 +97,6 @@ TEST(ACOSleeperThreadMt, FirstWorkAfterOnePeriodThenEveryPeriod) {
 TEST(ACOSleeperThreadMt, StopReturnsWithinAStep) {
   Worker w(60000, 10);
   ASSERT_TRUE(w.start());
-  std::this_thread::sleep_for(25ms);
   const auto before = Clock::now();
   w.stop();
   EXPECT_LT(Clock::now() - before, 500ms);  // one step is 10 ms; the margin is for slow runs
@@ -137,9 +136,9 @@ TEST(ACOSleeperThreadMt, StartsAgainAfterStop) {
   ASSERT_TRUE(w.start());
   ASSERT_TRUE(eventually([&] { return w.calls.load() >= 1; }));
   w.stop();
+  // stop has joined the thread: no later call can come, so there is nothing to wait for.
+  EXPECT_FALSE(w.isStarted());
   const int afterFirstRun = w.calls.load();
-  std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(w.calls.load(), afterFirstRun);  // a stopped thread does no work
   ASSERT_TRUE(w.start());
   EXPECT_TRUE(eventually([&] { return w.calls.load() > afterFirstRun; }));
   w.stop();

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +28,15 @@ bool eventually(Condition condition, std::chrono::milliseconds limit = 5000ms) {
     std::this_thread::sleep_for(1ms);
   }
   return true;
+}
+
+// True while the thread tid of this process sleeps in the kernel, as one blocked on a lock does.
+bool isBlocked(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
 }
 
 TEST(CCOMutexMt, NestedHoldersExcludeEachOther) {
@@ -50,12 +64,15 @@ TEST(CCOMutexMt, StillHeldAfterTheFirstOfTwoReleases) {
   m.acquire();
   m.release();
   std::atomic<bool> entered{false};
+  std::atomic<pid_t> otherTid{0};
   std::thread other([&] {
+    otherTid = gettid();
     m.acquire();
     entered = true;
     m.release();
   });
-  std::this_thread::sleep_for(30ms);
+  // Not a pause that hopes the other thread got there: it has asked for the lock and sleeps.
+  EXPECT_TRUE(eventually([&] { return otherTid.load() != 0 && isBlocked(otherTid.load()); }));
   EXPECT_FALSE(entered.load());
   m.release();
   other.join();
@@ -91,9 +108,13 @@ TEST(CCOSemaphoreMt, NeverMoreHoldersThanTheCount) {
 TEST(CCOSemaphoreMt, ReleaseWakesATimedWaiter) {
   CCOSemaphore s(0, 1);
   std::atomic<bool> got{false};
+  std::atomic<pid_t> waiterTid{0};
   const auto before = std::chrono::steady_clock::now();
-  std::thread waiter([&] { got = s.acquire(10000); });
-  std::this_thread::sleep_for(20ms);
+  std::thread waiter([&] {
+    waiterTid = gettid();
+    got = s.acquire(10000);
+  });
+  EXPECT_TRUE(eventually([&] { return waiterTid.load() != 0 && isBlocked(waiterTid.load()); }));
   s.release(1);
   waiter.join();
   EXPECT_TRUE(got.load());
@@ -117,12 +138,19 @@ TEST(CCOSemaphoreMt, WaitersTimeOutWhileExhausted) {
 TEST(CCOEventMt, SignalReleasesEveryWaiter) {
   CCOEvent e;
   std::atomic<int> released{0};
+  std::atomic<pid_t> tids[4] = {0, 0, 0, 0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&] {
+    threads.emplace_back([&, t] {
+      tids[t] = gettid();
       if (e.wait(-1)) ++released;
     });
-  std::this_thread::sleep_for(10ms);
+  // Every waiter is in its wait before the signal, so the signal is what releases them.
+  EXPECT_TRUE(eventually([&] {
+    return std::all_of(std::begin(tids), std::end(tids),
+                       [](const std::atomic<pid_t>& tid) { return tid.load() != 0 && isBlocked(tid.load()); });
+  }));
+  EXPECT_EQ(released.load(), 0);
   e.signal();
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(released.load(), 4);

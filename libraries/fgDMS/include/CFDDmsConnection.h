@@ -25,6 +25,9 @@ class CFDDmsConnection {
   bool connect(const std::string& database, const std::string& userId, const std::string& password,
                const std::string& connectString, ICOErrorHandler& handler);
   bool disconnect(ICOErrorHandler& handler);
+  // How long the calls of this attachment wait for a database that someone else has locked
+  // before they fail; milliseconds. Needs a connected connection (else throws).
+  bool setQueryTimeout(int32_t milliseconds, ICOErrorHandler& handler);
   bool startTransaction(ICOErrorHandler& handler);
   bool commitTransaction(ICOErrorHandler& handler);
   // A text that starts with "!" is sent without it and unchanged; otherwise it is wrapped in

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "CCOMutex.h"
 #include "ICOErrorHandler.h"
 
 class CFDDmsConnection;
 class CFDPoolCleaner;
+class CFDPoolLock;
 struct CFDPoolEntry;
 
 // Keeps attached DMS connections between requests, keyed by logical database, user and
@@ -31,12 +31,15 @@ class CFDDmsConnectionPool {
   CFDDmsConnectionPool& operator=(const CFDDmsConnectionPool&) = delete;
 
   // Null after reporting why. On success the caller holds the pool's lock until it releases
-  // the connection. connectString is not used.
+  // the connection; the holder may acquire again, and each acquire needs its release. Waits for
+  // the lock without limit, or at most waitMilliseconds when that is not negative.
+  // connectString is not used.
   CFDDmsConnection* acquireConnection(const std::string& database, const std::string& userId,
                                       const std::string& password, const std::string& connectString,
-                                      ICOErrorHandler& handler);
-  // Gives the connection back and unlocks the pool; a connection on which a call failed is
-  // detached instead of kept. Throws CCOLogicException for a connection the pool does not hold.
+                                      ICOErrorHandler& handler, int waitMilliseconds = -1);
+  // Gives the connection back and unlocks the pool once. A connection on which a call failed is
+  // detached instead of kept by the outermost release of its thread. Throws CCOLogicException
+  // for a connection the pool does not hold.
   void releaseConnection(CFDDmsConnection& connection, ICOErrorHandler& handler);
   // Detaches connections idle for more than 120 s.
   void cleanPool();
@@ -46,7 +49,8 @@ class CFDDmsConnectionPool {
  private:
   using Entries = std::list<std::unique_ptr<CFDPoolEntry>>;
 
-  CCOMutex mutex_;
+  // Re-entrant for its holder, and with a timed wait for the others.
+  std::unique_ptr<CFDPoolLock> mutex_;
   Entries entries_;
   std::unique_ptr<CFDPoolCleaner> cleaner_;
   Clock clock_;

@@ -133,6 +133,13 @@ bool CFDDmsConnection::disconnect(ICOErrorHandler& handler) {
   return check(result, ICOErrorHandler::ecoError, handler);
 }
 
+bool CFDDmsConnection::setQueryTimeout(int32_t milliseconds, ICOErrorHandler& handler) {
+  if (!UFDDmsEnvironment::ensure(handler)) return false;
+  if (state_->db == 0) throw CCOLogicException(kSource, __LINE__);
+  return check(qv::setLockWait(UFDDmsEnvironment::block(), state_->db, milliseconds), ICOErrorHandler::ecoError,
+               handler);
+}
+
 bool CFDDmsConnection::startTransaction(ICOErrorHandler& handler) {
   if (!UFDDmsEnvironment::ensure(handler)) return false;
   if (state_->db == 0 || state_->txn != 0) throw CCOLogicException(kSource, 404);

@@ -5,7 +5,10 @@
 #include "CFDDmsConnection.h"
 #include "CFDPoolCleaner.h"
 #include "CFDPoolEntry.h"
+#include "CFDPoolLock.h"
+#include "FCMessageIds.h"
 #include "UCOStringUtils.h"
+#include "UFCUtility.h"
 
 namespace {
 
@@ -19,19 +22,31 @@ bool matches(const CFDPoolEntry& entry, const std::string& database, const std::
          entry.password == password;
 }
 
-// Holds the pool's lock while an acquire works and gives it up unless the acquire succeeded.
+// Holds the pool's lock (once it has been taken) while an acquire works and gives it up unless
+// the acquire succeeded.
 class LockUnlessLent {
  public:
-  explicit LockUnlessLent(CCOMutex& mutex) : mutex_(mutex) { mutex_.acquire(); }
+  using Mutex = CFDPoolLock;
+  explicit LockUnlessLent(Mutex& mutex) : mutex_(mutex) {}
   ~LockUnlessLent() {
-    if (!lent_) mutex_.release();
+    if (locked_ && !lent_) mutex_.unlock();
   }
   LockUnlessLent(const LockUnlessLent&) = delete;
   LockUnlessLent& operator=(const LockUnlessLent&) = delete;
+  bool lock(int waitMilliseconds) {
+    if (waitMilliseconds < 0) {
+      mutex_.lock();
+      locked_ = true;
+    } else {
+      locked_ = mutex_.tryLockFor(waitMilliseconds);
+    }
+    return locked_;
+  }
   void lent() { lent_ = true; }
 
  private:
-  CCOMutex& mutex_;
+  Mutex& mutex_;
+  bool locked_ = false;
   bool lent_ = false;
 };
 
@@ -40,7 +55,9 @@ class LockUnlessLent {
 CFDDmsConnectionPool::CFDDmsConnectionPool() : CFDDmsConnectionPool([] { return std::time(nullptr); }) {}
 
 CFDDmsConnectionPool::CFDDmsConnectionPool(Clock clock, int cleanerPeriod, int cleanerStep)
-    : cleaner_(std::make_unique<CFDPoolCleaner>(this, cleanerPeriod, cleanerStep)), clock_(std::move(clock)) {}
+    : mutex_(std::make_unique<CFDPoolLock>()),
+      cleaner_(std::make_unique<CFDPoolCleaner>(this, cleanerPeriod, cleanerStep)),
+      clock_(std::move(clock)) {}
 
 CFDDmsConnectionPool::~CFDDmsConnectionPool() {
   // The cleaner works on the entries: it goes first.
@@ -49,12 +66,18 @@ CFDDmsConnectionPool::~CFDDmsConnectionPool() {
 
 CFDDmsConnection* CFDDmsConnectionPool::acquireConnection(const std::string& database, const std::string& userId,
                                                           const std::string& password, const std::string&,
-                                                          ICOErrorHandler& handler) {
-  LockUnlessLent lock(mutex_);
+                                                          ICOErrorHandler& handler, int waitMilliseconds) {
+  LockUnlessLent lock(*mutex_);
+  if (!lock.lock(waitMilliseconds)) {
+    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, IDS_POOL_WAIT_EXPIRED,
+                               database.c_str());
+    return nullptr;
+  }
   if (!cleaner_->isStarted()) cleaner_->start();
   for (const std::unique_ptr<CFDPoolEntry>& entry : entries_) {
     if (!matches(*entry, database, userId, password)) continue;
     entry->busy = true;
+    ++entry->loans;
     lock.lent();
     return &entry->connection;
   }
@@ -64,6 +87,7 @@ CFDDmsConnection* CFDDmsConnectionPool::acquireConnection(const std::string& dat
   entry->userId = userId;
   entry->password = password;
   entry->busy = true;
+  entry->loans = 1;
   entries_.push_back(std::move(entry));
   lock.lent();
   return &entries_.back()->connection;
@@ -72,27 +96,35 @@ CFDDmsConnection* CFDDmsConnectionPool::acquireConnection(const std::string& dat
 void CFDDmsConnectionPool::releaseConnection(CFDDmsConnection& connection, ICOErrorHandler& handler) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (&(*it)->connection != &connection) continue;
+    // An inner release of a nested acquire leaves the connection to the outer holder, which
+    // still uses it, failed or not.
+    if ((*it)->loans > 1) {
+      --(*it)->loans;
+      mutex_->unlock();
+      return;
+    }
+    (*it)->loans = 0;
     if (connection.getConnectionError()) {
       std::unique_ptr<CFDPoolEntry> failed = std::move(*it);
       entries_.erase(it);
       try {
         failed->connection.disconnect(handler);
       } catch (...) {
-        mutex_.release();
+        mutex_->unlock();
         throw;
       }
     } else {
       (*it)->busy = false;
       (*it)->lastRelease = clock_();
     }
-    mutex_.release();
+    mutex_->unlock();
     return;
   }
   throw CCOLogicException("CFDDmsConnectionPool", 110);
 }
 
 void CFDDmsConnectionPool::cleanPool() {
-  mutex_.acquire();
+  mutex_->lock();
   CCONullErrorHandler quiet;
   const std::time_t now = clock_();
   try {
@@ -106,10 +138,10 @@ void CFDDmsConnectionPool::cleanPool() {
       idle->connection.disconnect(quiet);
     }
   } catch (...) {
-    mutex_.release();
+    mutex_->unlock();
     throw;
   }
-  mutex_.release();
+  mutex_->unlock();
 }
 
 void CFDDmsConnectionPool::shutDown(ICOErrorHandler& handler) {

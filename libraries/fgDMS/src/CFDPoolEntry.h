@@ -12,5 +12,7 @@ struct CFDPoolEntry {
   std::string password;
   CFDDmsConnection connection;
   bool busy = false;
+  // Acquires of the lending thread not yet released: that thread may acquire again.
+  int loans = 0;
   std::time_t lastRelease = 0;
 };

@@ -138,6 +138,45 @@ TEST_F(DmsPool, AConnectionWhoseCallFailedIsNotLentAgain) {
   EXPECT_EQ(handler_.texts(), "");
 }
 
+// The holder of the lock may acquire again and gets the same connection; when a call fails
+// inside the inner loan, the outer holder still uses the connection after the inner release.
+TEST_F(DmsPool, NestedAcquireDiscardsAFailedConnectionOnlyAtTheOutermostRelease) {
+  CFDDmsConnection* outer = pool_.acquireConnection("Sales", "u", "Secret", "", handler_);
+  ASSERT_NE(outer, nullptr);
+  CFDDmsConnection* inner = pool_.acquireConnection("Sales", "u", "Secret", "", handler_);
+  ASSERT_EQ(inner, outer);
+  qv::injectFault(qv::Call::startTransaction, -3, "link lost");
+  EXPECT_FALSE(inner->startTransaction(handler_));
+  pool_.releaseConnection(*inner, handler_);
+  EXPECT_EQ(dmstest::liveDatabases(), 1) << "the outer holder's connection stays attached";
+  EXPECT_TRUE(traceOf(qv::Call::detach).empty());
+  EXPECT_TRUE(outer->startTransaction(handler_));
+  EXPECT_TRUE(outer->commitTransaction(handler_));
+  pool_.releaseConnection(*outer, handler_);
+  EXPECT_EQ(dmstest::liveDatabases(), 0) << "the failed connection goes with the last release";
+  EXPECT_EQ(traceOf(qv::Call::detach).size(), 1u);
+  EXPECT_TRUE(poolIsUnlocked()) << "each acquire had its release";
+}
+
+TEST_F(DmsPool, AWaitWithALimitGivesUpWhileAnotherThreadHoldsThePool) {
+  CFDDmsConnection* held = pool_.acquireConnection("Sales", "u", "Secret", "", handler_);
+  ASSERT_NE(held, nullptr);
+  auto waiting = std::async(std::launch::async, [this] {
+    dmstest::Collector handler;
+    const auto start = std::chrono::steady_clock::now();
+    CFDDmsConnection* connection = pool_.acquireConnection("Stock", "u", "p", "", handler, 200);
+    if (connection != nullptr) pool_.releaseConnection(*connection, handler);
+    return std::make_pair(connection == nullptr && handler.texts() == message(94, "Stock") + "|",
+                          std::chrono::steady_clock::now() - start);
+  });
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  const auto [refused, waited] = waiting.get();
+  EXPECT_TRUE(refused);
+  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  pool_.releaseConnection(*held, handler_);
+  EXPECT_TRUE(poolIsUnlocked());
+}
+
 TEST_F(DmsPool, IdleConnectionsAreDetachedAfter120Seconds) {
   CFDDmsConnection* idle = pool_.acquireConnection("Sales", "u", "Secret", "", handler_);
   ASSERT_NE(idle, nullptr);

@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CCONullErrorHandler.h"
 #include "CFCConnectionPool.h"
@@ -111,6 +113,36 @@ BENCHMARK(Fresh)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRea
 BENCHMARK(Revalidated)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRealTime();
 BENCHMARK(Held)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRealTime();
 
+// The console table, and then for every source and thread count the pooled path beside its
+// floor: what the pool does to a kept connection, done on a connection held for the whole run.
+class FloorReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name = run.benchmark_name();
+      const size_t slash = name.find('/');
+      if (slash == std::string::npos || run.iterations == 0) continue;
+      const double perOperation = run.GetAdjustedRealTime();
+      times_[name.substr(slash)][name.substr(0, slash)] = perOperation;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const auto& [variant, byKind] : times_) {
+      const auto pooled = byKind.find("Pooled");
+      const auto floor = byKind.find("Revalidated");
+      if (pooled == byKind.end() || floor == byKind.end() || pooled->second <= 0) continue;
+      std::printf("%-28s pooled %10.1f us  revalidated floor %10.1f us  pooled reaches %.2f of the floor\n",
+                  variant.c_str(), pooled->second / 1000, floor->second / 1000,
+                  floor->second / pooled->second);
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, double>> times_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,7 +157,8 @@ int main(int argc, char** argv) {
   config->addPostgresSource(kSources[1], server->socketFolder(), "fgtest");
   CFCConnectionPool::setMaxODBCConnectionsPerDSN(16);
   pool = new CFCConnectionPool;
-  benchmark::RunSpecifiedBenchmarks();
+  FloorReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   CCONullErrorHandler handler;
   pool->shutDown(handler);
   delete pool;

@@ -34,12 +34,14 @@ class CFCConnectionPool {
   CFCConnectionPool(const CFCConnectionPool&) = delete;
   CFCConnectionPool& operator=(const CFCConnectionPool&) = delete;
 
-  // Waits while the data source has its maximum of connections lent. Null after reporting why;
-  // the connection stays the pool's.
+  // Waits while the data source has its maximum of connections lent: without limit, or at most
+  // waitMilliseconds when that is not negative; what is left of that then also bounds checking
+  // a kept connection and connecting, where the driver keeps such limits. Null after reporting
+  // why; the connection stays the pool's. Checking and connecting run outside the pool's lock.
   CFCODBCConnection* acquireConnection(const std::string& dsn, const std::string& userId,
                                        const std::string& password,
                                        const std::string& connectString,
-                                       ICOErrorHandler& handler);
+                                       ICOErrorHandler& handler, int waitMilliseconds = -1);
   // Gives a lent connection back; discard (or an error seen on the connection) closes it.
   // A connection the pool has not lent changes nothing.
   void releaseConnection(CFCODBCConnection& connection, ICOErrorHandler& handler, bool discard);
@@ -48,22 +50,38 @@ class CFCConnectionPool {
   // Stops the cleaner and closes every connection. Nothing may be lent or waiting.
   void shutDown(ICOErrorHandler& handler);
 
-  static void setMaxODBCConnectionsPerDSN(uint32_t count);
+  // A count of 0, or one above what a semaphore can count, is refused: false, and the maximum
+  // stays as it was.
+  static bool setMaxODBCConnectionsPerDSN(uint32_t count);
+  static uint32_t getMaxODBCConnectionsPerDSN();
   static void setODBCConnectionTimeout(uint32_t seconds);
 
  private:
   using Entries = std::list<std::unique_ptr<CFCPoolEntry>>;
 
-  void acquirePoolSemaphore(const std::string& dsn);
+  // The values of one acquire.
+  struct Wanted {
+    const std::string& dsn;
+    const std::string& userId;
+    const std::string& password;
+    const std::string& connectString;
+  };
+
+  // Takes a unit of the data source and, with it, reserves the first idle matching entry (null
+  // when there is none). False when the wait ran out.
+  bool acquirePoolSemaphore(const std::string& dsn, int waitMilliseconds, const Wanted& wanted,
+                            CFCPoolEntry*& reserved);
   void releasePoolSemaphore(const std::string& dsn);
-  CFCODBCConnection* lendIdleConnection(const std::string& dsn, const std::string& userId,
-                                        const std::string& password,
-                                        const std::string& connectString,
-                                        ICOErrorHandler& handler);
+  // Called with the lock held.
+  CFCPoolEntry* reserveIdleEntry(const Wanted& wanted);
+  // Checks a reserved entry outside the lock; one that fails is closed and forgotten.
+  // timeoutSeconds 0: no limit.
+  bool revalidate(CFCPoolEntry& entry, ICOErrorHandler& handler, uint32_t timeoutSeconds);
   CFCODBCConnection* lendNewConnection(const std::string& dsn, const std::string& userId,
                                        const std::string& password,
                                        const std::string& connectString,
-                                       ICOErrorHandler& handler);
+                                       ICOErrorHandler& handler, uint32_t timeoutSeconds);
+  std::unique_ptr<CFCPoolEntry> takeEntry(const CFCPoolEntry& entry);
   static void closeConnection(CFCODBCConnection& connection, ICOErrorHandler& handler);
 
   Entries entries_;

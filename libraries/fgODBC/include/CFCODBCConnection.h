@@ -2,6 +2,7 @@
 
 #include <sql.h>
 
+#include <cstdint>
 #include <string>
 
 #include "ICOErrorHandler.h"
@@ -18,8 +19,10 @@ class CFCODBCConnection {
 
   bool allocConnect(ICOErrorHandler& handler);
   void freeConnect(ICOErrorHandler& handler);
+  // loginTimeoutSeconds: how long the driver may take to connect; 0 leaves the driver's own.
   bool connect(const std::string& dsn, const std::string& userId, const std::string& password,
-               const std::string& connectString, ICOErrorHandler& handler);
+               const std::string& connectString, ICOErrorHandler& handler,
+               uint32_t loginTimeoutSeconds = 0);
   // Frees the handles whatever SQLDisconnect answers; returns whether it succeeded.
   bool disconnect(ICOErrorHandler& handler);
 

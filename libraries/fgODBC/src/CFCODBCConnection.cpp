@@ -94,8 +94,12 @@ void CFCODBCConnection::freeConnect(ICOErrorHandler& handler) {
 
 bool CFCODBCConnection::connect(const std::string& dsn, const std::string& userId,
                                 const std::string& password, const std::string& connectString,
-                                ICOErrorHandler& handler) {
+                                ICOErrorHandler& handler, uint32_t loginTimeoutSeconds) {
   if (!allocConnect(handler)) return false;
+  // A driver that cannot keep the limit says so; the connect is tried all the same.
+  if (loginTimeoutSeconds != 0) {
+    odbcCall(SQLSetConnectOption(hdbc_, SQL_LOGIN_TIMEOUT, loginTimeoutSeconds), handler, SQL_NULL_HSTMT);
+  }
   std::string text = fgodbc::buildConnectString(dsn, userId, password, connectString);
   SQLCHAR completed[512];
   SQLSMALLINT completedLength = 0;

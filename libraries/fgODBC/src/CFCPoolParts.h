@@ -38,6 +38,8 @@ class CFCPoolCleaner : public ACOSleeperThread {
  public:
   CFCPoolCleaner(CFCConnectionPool* pool, int period, int step)
       : ACOSleeperThread(period, step), pool_(pool) {}
+  // Stops the thread while this object can still make its work calls.
+  ~CFCPoolCleaner() override;
 
  protected:
   void doWork() override;

@@ -124,14 +124,35 @@ TEST_F(PoolThreads, CleanerThreadClosesIdleConnectionsOnItsOwn) {
   ASSERT_TRUE(odbctest::execute(*kept, handler, "CREATE TEMP TABLE marker(x)"));
   pool.releaseConnection(*kept, handler, false);
   clock_.advance(181);
-  // Dozens of cleaner periods.
-  std::this_thread::sleep_for(300ms);
-  CFCODBCConnection* fresh = pool.acquireConnection("fgLite", "u", "", "", handler);
-  ASSERT_NE(fresh, nullptr);
+  // The kept connection is gone once an acquire gets a connection without the marker table;
+  // until the cleaner has run it gets the kept one back.
   CCONullErrorHandler quiet;
-  EXPECT_EQ(odbctest::queryText(*fresh, quiet, "SELECT count(*) FROM marker"), "<error>");
-  pool.releaseConnection(*fresh, handler, true);
+  bool closed = false;
+  const auto deadline = std::chrono::steady_clock::now() + kProceeds;
+  while (!closed && std::chrono::steady_clock::now() < deadline) {
+    CFCODBCConnection* next = pool.acquireConnection("fgLite", "u", "", "", handler);
+    ASSERT_NE(next, nullptr);
+    closed = odbctest::queryText(*next, quiet, "SELECT count(*) FROM marker") == "<error>";
+    // A connection that saw the error is closed on release; a kept one goes back as it was.
+    pool.releaseConnection(*next, handler, closed);
+    if (closed) break;
+    clock_.advance(181);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(closed);
   pool.shutDown(handler);
+}
+
+// Destroying a pool whose cleaner is between two work calls must stop the thread before the
+// cleaner's own part is gone.
+TEST(PoolCleaner, PoolsDestroyedWhileTheirCleanerRunsStopItFirst) {
+  PoolTestClock clock;
+  RecordingErrorHandler handler;
+  for (int round = 0; round < 200; ++round) {
+    CFCConnectionPool pool([&clock] { return clock(); }, 1, 1);
+    // An acquire starts the cleaner; the data source need not exist.
+    EXPECT_EQ(pool.acquireConnection("fgNoSuchSource", "u", "", "", handler), nullptr);
+  }
 }
 
 TEST_F(PoolThreads, ManyCallersStayWithinTheLimitWhileTheCleanerRuns) {

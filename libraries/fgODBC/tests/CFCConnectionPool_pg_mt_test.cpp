@@ -23,7 +23,10 @@ constexpr const char kPassword[] = "s;x={y}";
 
 class PgPool : public PgSourceTest {
  protected:
-  static void SetUpTestSuite() { startSource("fgapp", kPassword); }
+  static void SetUpTestSuite() {
+    startSource("fgapp", kPassword);
+    if (config_ != nullptr) config_->addSqliteSource("fgLiteSide", "side.db");
+  }
   void TearDown() override { pool_.shutDown(ignored_); }
 
   CFCODBCConnection* acquire(RecordingErrorHandler& handler, const std::string& password = kPassword) {
@@ -93,6 +96,57 @@ TEST_F(PgPool, SlowConnectEndsWithAWorkingConnection) {
   EXPECT_TRUE(waited);
   ASSERT_EQ(slow.wait_for(20s), std::future_status::ready);
   EXPECT_EQ(slow.get(), "42");
+}
+
+// Connecting talks to the server; the pool's lock must not be held meanwhile, or one slow
+// server stops every data source and every release.
+TEST_F(PgPool, SlowConnectHoldsUpNoOtherDataSource) {
+  CFCODBCConnection* side = pool_.acquireConnection("fgLiteSide", "", "", "", handler_);
+  ASSERT_NE(side, nullptr) << handler_.all();
+  server_->pause();
+  auto slow = std::async(std::launch::async, [this] {
+    RecordingErrorHandler handler;
+    CFCODBCConnection* connection = acquire(handler);
+    if (connection != nullptr) pool_.releaseConnection(*connection, handler, false);
+    return connection != nullptr;
+  });
+  auto other = std::async(std::launch::async, [this, side] {
+    RecordingErrorHandler handler;
+    pool_.releaseConnection(*side, handler, false);
+    CFCODBCConnection* connection = pool_.acquireConnection("fgLiteSide", "", "", "", handler);
+    const bool answered = connection != nullptr && odbctest::queryText(*connection, handler, "SELECT 7") == "7";
+    if (connection != nullptr) pool_.releaseConnection(*connection, handler, false);
+    return answered;
+  });
+  const bool otherWentOn = other.wait_for(10s) == std::future_status::ready;
+  const bool slowStillWaits = slow.wait_for(0ms) == std::future_status::timeout;
+  server_->resume();
+  EXPECT_TRUE(otherWentOn);
+  EXPECT_TRUE(slowStillWaits);
+  ASSERT_EQ(slow.wait_for(20s), std::future_status::ready);
+  EXPECT_TRUE(slow.get());
+  ASSERT_EQ(other.wait_for(20s), std::future_status::ready);
+  EXPECT_TRUE(other.get());
+}
+
+// A caller's wait limit bounds the connect to a server that does not answer, too.
+TEST_F(PgPool, ConnectToAStalledServerEndsWithTheWaitLimit) {
+  server_->pause();
+  auto limited = std::async(std::launch::async, [this] {
+    RecordingErrorHandler handler;
+    CFCODBCConnection* connection = pool_.acquireConnection("fgPg", "fgapp", kPassword, "", handler, 1000);
+    if (connection != nullptr) pool_.releaseConnection(*connection, handler, false);
+    return std::make_pair(connection == nullptr, handler.count(connectFailedText()));
+  });
+  const bool ended = limited.wait_for(10s) == std::future_status::ready;
+  server_->resume();
+  ASSERT_TRUE(ended);
+  const auto [refused, reports] = limited.get();
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(reports, 1);
+  CFCODBCConnection* later = acquire(handler_);
+  ASSERT_NE(later, nullptr) << handler_.all();
+  pool_.releaseConnection(*later, handler_, false);
 }
 
 TEST_F(PgPool, ConnectionGuardClosesTheServerSession) {

@@ -11,6 +11,7 @@ extern "C" {
 bool UFSServer_ProcessRequest(IWBHttpContext* context);
 // Empties both pools and stops the model cache's cleaner. Only while no request is served.
 void UFSServer_ShutDown();
+// A count of 0, or one above 2^31 - 1, is refused and logged; the maximum stays as it was.
 void UFSServer_SetMaxODBCConnectionsPerDSN(uint32_t count);
 void UFSServer_SetODBCConnectionTimeout(uint32_t seconds);
 // Deciphers cipherText under key and assigns the plain text to out. A bad key or cipher text, or

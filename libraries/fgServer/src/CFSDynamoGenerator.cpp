@@ -1,5 +1,7 @@
 #include "CFSDynamoGenerator.h"
 
+#include <limits>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -21,11 +23,14 @@
 #include "IFGDynamo.h"
 #include "UCOStringUtils.h"
 #include "UFCUtility.h"
+#include "UFSQueryTimeout.h"
 #include "UFSServerObjects.h"
 
 namespace {
 
 const std::string kDmsPrefix = "DMS:";
+// The longest wait of the database layer, taken for "no limit".
+constexpr int32_t kDmsNoLimit = std::numeric_limits<int32_t>::max();
 
 // Detaches the row buffer from the text generator on every way out; the row number stays.
 class RowBufferScope {
@@ -72,23 +77,38 @@ bool CFSDynamoGenerator::generate(std::string& out) {
   out = header;
   const bool dms = dsn.size() >= kDmsPrefix.size() &&
                    UCOStringUtils::nCmpNoCase(dsn, kDmsPrefix, static_cast<unsigned>(kDmsPrefix.size()));
-  const bool ran = dms ? runDms(generator, dsn.substr(kDmsPrefix.size()), sql, out) : runOdbc(generator, sql, out);
-  if (!ran) return false;
+  // The limit runs from here: the wait for a pooled connection is part of the dynamo's wait.
+  const CFSQueryDeadline deadline;
+  const bool ran = dms ? runDms(generator, dsn.substr(kDmsPrefix.size()), sql, deadline, out)
+                       : runOdbc(generator, sql, deadline, out);
+  if (!ran) {
+    if (deadline.hasPassed()) {
+      UFCUtility::reportAppError(request_->getErrorHandler(), ICOErrorHandler::ecoError, FS_MSG_QUERY_TIMED_OUT,
+                                 dynamo_->getName().c_str(), static_cast<int>(deadline.getSeconds()));
+    }
+    return false;
+  }
   std::string footer;
   if (!generator.expand(footer, dynamo_->getDataFooter(), false)) return false;
   out += footer;
   return true;
 }
 
-bool CFSDynamoGenerator::runOdbc(CFSTextGenerator& generator, const std::string& sql, std::string& out) {
+bool CFSDynamoGenerator::runOdbc(CFSTextGenerator& generator, const std::string& sql,
+                                 const CFSQueryDeadline& deadline, std::string& out) {
   ICOErrorHandler& handler = request_->getErrorHandler();
   CFCConnectionPool& pool = UFSServerObjects::odbcPool();
-  CFCODBCConnection* connection = pool.acquireConnection(dynamo_->getDSN(), dynamo_->getUserID(),
-                                                         dynamo_->getPassword(), dynamo_->getConnectString(), handler);
+  CFCODBCConnection* connection =
+      pool.acquireConnection(dynamo_->getDSN(), dynamo_->getUserID(), dynamo_->getPassword(),
+                             dynamo_->getConnectString(), handler, deadline.remainingMilliseconds());
   CFCPooledConnection pooled(pool, handler, connection);
   if (connection == nullptr) return false;  // the pool has reported why
   CFCODBCStatement statement(*connection, handler);
   const SQLHSTMT hstmt = statement.getHSTMT();
+  // What is left of the limit; a driver that cannot keep it says so in its diagnostics.
+  if (deadline.isLimited()) {
+    connection->odbcCall(SQLSetStmtOption(hstmt, SQL_QUERY_TIMEOUT, deadline.remainingSeconds()), handler, hstmt);
+  }
   std::string text = sql;
   if (!connection->odbcCallSuccess(
           SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
@@ -123,14 +143,18 @@ bool CFSDynamoGenerator::runOdbc(CFSTextGenerator& generator, const std::string&
 }
 
 bool CFSDynamoGenerator::runDms(CFSTextGenerator& generator, const std::string& database, const std::string& sql,
-                                std::string& out) {
+                                const CFSQueryDeadline& deadline, std::string& out) {
   ICOErrorHandler& handler = request_->getErrorHandler();
   CFDDmsConnectionPool& pool = UFSServerObjects::dmsPool();
   CFDPooledConnection pooled(pool, handler,
                              pool.acquireConnection(database, dynamo_->getUserID(), dynamo_->getPassword(),
-                                                    dynamo_->getConnectString(), handler));
+                                                    dynamo_->getConnectString(), handler,
+                                                    deadline.remainingMilliseconds()));
   if (!pooled.hasConnection()) return false;
   CFDDmsConnection& connection = pooled.getConnection();
+  // A kept connection keeps the wait of the dynamo before: every dynamo sets its own.
+  const int waitMilliseconds = deadline.remainingMilliseconds();
+  if (!connection.setQueryTimeout(waitMilliseconds < 0 ? kDmsNoLimit : waitMilliseconds, handler)) return false;
   CFDDmsTransaction transaction(connection, handler);
   if (!transaction.isStarted()) return false;
   if (!connection.prepareSqlRequest(sql, handler)) return false;

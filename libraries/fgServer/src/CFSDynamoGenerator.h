@@ -2,6 +2,7 @@
 
 #include <string>
 
+class CFSQueryDeadline;
 class CFSRequest;
 class CFSTextGenerator;
 class IFGDynamo;
@@ -19,9 +20,10 @@ class CFSDynamoGenerator {
   bool generate(std::string& out);
 
  private:
-  bool runOdbc(CFSTextGenerator& generator, const std::string& sql, std::string& out);
+  bool runOdbc(CFSTextGenerator& generator, const std::string& sql, const CFSQueryDeadline& deadline,
+               std::string& out);
   bool runDms(CFSTextGenerator& generator, const std::string& database, const std::string& sql,
-              std::string& out);
+              const CFSQueryDeadline& deadline, std::string& out);
 
   CFSRequest* request_;
   const IFGDynamo* dynamo_;

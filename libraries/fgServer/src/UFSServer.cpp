@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CCOEventLogErrorHandler.h"
 #include "CCOEventLogObject.h"
 #include "CFCConnectionPool.h"
 #include "CFDDmsConnectionPool.h"
@@ -11,8 +12,10 @@
 #include "CFSRequest.h"
 #include "CFSRequestErrorHandler.h"
 #include "CWBHttpRequest.h"
+#include "FSMessageIds.h"
 #include "IWBString.h"
 #include "UCOEncryptionEngine.h"
+#include "UFCUtility.h"
 #include "UFSServerObjects.h"
 
 // The process-wide objects, made in this order when the library is loaded and destroyed in the
@@ -83,7 +86,12 @@ extern "C" void UFSServer_ShutDown() {
 
 extern "C" void UFSServer_SetMaxODBCConnectionsPerDSN(uint32_t count) {
   try {
-    CFCConnectionPool::setMaxODBCConnectionsPerDSN(count);
+    if (CFCConnectionPool::setMaxODBCConnectionsPerDSN(count)) return;
+    // Kept, a bad maximum would fail every dynamo of every data source met afterwards.
+    CCOEventLogErrorHandler log(theEventLog);
+    UFCUtility::reportAppError(log, ICOErrorHandler::ecoError, FS_MSG_MAX_CONNECTIONS_REFUSED,
+                               std::to_string(count).c_str(),
+                               static_cast<int>(CFCConnectionPool::getMaxODBCConnectionsPerDSN()));
   } catch (...) {
   }
 }

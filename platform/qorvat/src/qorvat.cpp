@@ -135,6 +135,8 @@ int32_t run(Call call, Environment* env, const std::function<std::string()>& arg
   return result;
 }
 
+constexpr int kDefaultLockWait = 2000;
+
 Handle newHandle() {
   Library& lib = library();
   if (++lib.lastHandle == 0) ++lib.lastHandle;
@@ -415,7 +417,7 @@ int32_t attach(Environment* env, const char* name, const char* connectText, int3
           sqlite3_close_v2(d.sql);
           return fail(state, unknownDatabase, std::string("database file of ") + name + " cannot be opened: " + why);
         }
-        sqlite3_busy_timeout(d.sql, 2000);
+        sqlite3_busy_timeout(d.sql, kDefaultLockWait);
         std::string credentials = connectText;
         const size_t bang = credentials.find('!');
         if (bang != std::string::npos) credentials.erase(0, bang + 1);
@@ -431,6 +433,16 @@ int32_t attach(Environment* env, const char* name, const char* connectText, int3
         *db = id;
         return static_cast<int32_t>(ok);
       });
+}
+
+int32_t setLockWait(Environment* env, Handle db, int32_t milliseconds) {
+  return run(Call::setLockWait, env, [&] { return "milliseconds=" + std::to_string(milliseconds); },
+             [&](EnvironmentState& state) {
+               const auto found = state.databases.find(db);
+               if (found == state.databases.end()) return fail(state, badHandle, "unknown database handle");
+               sqlite3_busy_timeout(found->second.sql, milliseconds);
+               return static_cast<int32_t>(ok);
+             });
 }
 
 int32_t connectionFacts(Environment* env, Handle db, int32_t itemCount, const uint8_t* items, uint8_t* results) {

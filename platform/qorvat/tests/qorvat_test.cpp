@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +342,33 @@ TEST_F(Qorvat, ListsDescribeTheDatabase) {
     EXPECT_EQ(rows, kind == qv::listCatalogs ? 1 : 0) << kind;
     closeAll(cursor, d, request);
   }
+}
+
+TEST_F(Qorvat, ALockedDatabaseFailsTheCallAfterTheSetWait) {
+  const qv::Handle db = attachSales();
+  EXPECT_EQ(qv::setLockWait(&env_, db + 1000, 100), qv::badHandle);
+  EXPECT_EQ(messages(), "unknown database handle|");
+  ASSERT_EQ(qv::setLockWait(&env_, db, 100), qv::ok);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_ + "/sales.db").c_str(), &other), SQLITE_OK);
+  exec(other, "BEGIN EXCLUSIVE; INSERT INTO items (name) VALUES ('lock');");
+  const qv::Handle txn = begin(db);
+  qv::Handle request = 0;
+  qv::Descriptor* d = nullptr;
+  ASSERT_EQ(qv::prepareSql(&env_, db, txn, "select name from items", &request, &d), qv::ok) << messages();
+  giveBuffers(d);
+  qv::Handle cursor = open(request);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(qv::fetch(&env_, cursor, d, 1, 0), qv::sqlFailed);
+  // Well below the wait of an attachment that did not set its own.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_EQ(messages(), "database is locked|");
+  exec(other, "ROLLBACK;");
+  sqlite3_close(other);
+  closeAll(cursor, d, request);
+  qv::Handle ending = txn;
+  EXPECT_EQ(qv::endTransaction(&env_, &ending, 0), qv::ok);
+  EXPECT_EQ(qv::detach(&env_, db), qv::ok);
 }
 
 TEST_F(Qorvat, InjectedFaultsHitTheChosenCall) {

@@ -9,6 +9,16 @@ namespace {
 constexpr const char kDriverFolder[] = "/usr/lib/x86_64-linux-gnu/odbc";
 }
 
+#if defined(__SANITIZE_THREAD__)
+// unixODBC finds its ini files through static buffers that every connect rewrites, unlocked,
+// with the same path. Programs that connect from several threads at once (every user of this
+// configuration) would otherwise stop at that race of the driver manager's own.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libodbcinst.so.2\n"
+         "race:libodbc.so.2\n";
+}
+#endif
+
 OdbcTestConfig::OdbcTestConfig() {
   char pattern[] = "/tmp/fgodbc.XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a temporary folder");
@@ -27,9 +37,10 @@ OdbcTestConfig::~OdbcTestConfig() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-void OdbcTestConfig::addSqliteSource(const std::string& name, const std::string& fileName) {
+void OdbcTestConfig::addSqliteSource(const std::string& name, const std::string& fileName,
+                                     int lockWaitMilliseconds) {
   sources_.push_back("[" + name + "]\nDriver=SQLite3\nDatabase=" + path(fileName) +
-                     "\nTimeout=5000\n");
+                     "\nTimeout=" + std::to_string(lockWaitMilliseconds) + "\n");
   write();
 }
 

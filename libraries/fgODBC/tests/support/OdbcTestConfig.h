@@ -14,8 +14,9 @@ class OdbcTestConfig {
   OdbcTestConfig(const OdbcTestConfig&) = delete;
   OdbcTestConfig& operator=(const OdbcTestConfig&) = delete;
 
-  // A SQLite data source over a database file in the folder (the driver makes the file).
-  void addSqliteSource(const std::string& name, const std::string& fileName);
+  // A SQLite data source over a database file in the folder (the driver makes the file); the
+  // driver waits up to lockWaitMilliseconds for a file that someone else has locked.
+  void addSqliteSource(const std::string& name, const std::string& fileName, int lockWaitMilliseconds = 5000);
   // A PostgreSQL data source over the server whose socket lies in socketFolder.
   void addPostgresSource(const std::string& name, const std::string& socketFolder,
                          const std::string& database);

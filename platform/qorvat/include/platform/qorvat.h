@@ -119,6 +119,9 @@ int32_t attach(Environment* env, const char* name, const char* connectText, int3
 int32_t connectionFacts(Environment* env, Handle db, int32_t itemCount, const uint8_t* items,
                         uint8_t* results);
 int32_t detach(Environment* env, Handle db);
+// How long a call on db waits for a database that another connection has locked before it
+// fails with sqlFailed: milliseconds, 2000 after attach; 0 or less fails at once.
+int32_t setLockWait(Environment* env, Handle db, int32_t milliseconds);
 
 int32_t startTransaction(Environment* env, Handle* txn, int32_t recordCount,
                          const TransactionRecord* records);
@@ -162,7 +165,7 @@ enum class Call : int32_t {
   detach = 17, startTransaction = 51, endTransaction = 11, prepareSql = 38, prepareList = 52,
   prepareColumnList = 10, openCursor = 14, setUpCursor = 34, fetch = 49, endCursor = 8,
   closeCursor = 42, freeDescriptor = 13, freeRequest = 43, openBlob = 41, readBlob = 26,
-  closeBlob = 9,
+  closeBlob = 9, setLockWait = 60,
 };
 
 // The next call of that kind after `after` unaffected ones returns code and queues message,
