@@ -109,3 +109,56 @@ function(fg_use_test_programs target prefix)
   target_link_options(${target} PRIVATE
     "-Wl,-rpath,${CMAKE_BINARY_DIR}/tests/${prefix}-programs" "-Wl,-rpath,${FG_PROGRAMS_DIR}")
 endfunction()
+
+# The programs folder under the install prefix: the same tree as build/programs.
+set(FG_INSTALL_PROGRAMS_DIR programs CACHE STRING "The programs folder under the install prefix")
+
+# fg_programs_file(FILE...): data files of the programs folder (string tables, rendition.cfg) that
+# an installation carries too.
+function(fg_programs_file)
+  install(FILES ${ARGN} DESTINATION ${FG_INSTALL_PROGRAMS_DIR})
+endfunction()
+
+# fg_install_programs(): installs every library, plug-in and program that builds into the programs
+# folder; what builds elsewhere (tests, fixtures, benchmarks) stays out. Call once, after the
+# folders.
+function(fg_install_programs)
+  set(folders ${CMAKE_SOURCE_DIR})
+  set(programs "")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        get_target_property(output ${target} RUNTIME_OUTPUT_DIRECTORY)
+      elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        get_target_property(output ${target} LIBRARY_OUTPUT_DIRECTORY)
+      else()
+        continue()
+      endif()
+      if(output STREQUAL FG_PROGRAMS_DIR)
+        list(APPEND programs ${target})
+      endif()
+    endforeach()
+  endwhile()
+  install(TARGETS ${programs}
+    RUNTIME DESTINATION ${FG_INSTALL_PROGRAMS_DIR}
+    LIBRARY DESTINATION ${FG_INSTALL_PROGRAMS_DIR})
+endfunction()
+
+# The installation's rendition.cfg until one is written for it (scripts/demo writes its own): the
+# build writes it only when it is missing or this default changes.
+function(fg_default_rendition company rendition)
+  set(default ${CMAKE_BINARY_DIR}/rendition.cfg.default)
+  file(CONFIGURE OUTPUT ${default} NEWLINE_STYLE CRLF
+    CONTENT "[Rendition]\nBase Rendition Company=${company}\nBase Rendition Name=${rendition}\n")
+  add_custom_command(OUTPUT ${FG_PROGRAMS_DIR}/rendition.cfg
+    COMMAND ${CMAKE_COMMAND} -E copy ${default} ${FG_PROGRAMS_DIR}/rendition.cfg
+    DEPENDS ${default}
+    COMMENT "Default rendition.cfg")
+  add_custom_target(fg_rendition ALL DEPENDS ${FG_PROGRAMS_DIR}/rendition.cfg)
+  install(FILES ${default} DESTINATION ${FG_INSTALL_PROGRAMS_DIR} RENAME rendition.cfg)
+endfunction()
