@@ -165,6 +165,37 @@ class InstalledHost {
   uint16_t port_ = 0;
 };
 
+// The build's programs folder is an installation too: started from there, the host and its
+// plug-ins find a rendition.cfg (the build's default, or what scripts/demo wrote over it).
+TEST(BuildTree, ProgramsFolderHasARenditionFile) {
+  const fs::path programs = fs::path(FG_BUILD_DIR) / "programs";
+  const std::string rendition = fileText(programs / "rendition.cfg");
+  EXPECT_NE(rendition.find("Base Rendition Company="), std::string::npos) << rendition;
+  EXPECT_NE(rendition.find("Base Rendition Name="), std::string::npos) << rendition;
+
+  std::string pattern = fs::temp_directory_path() / "fgbuildtree-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  // A registry of its own: the plug-ins find no server there, which they say in their own words.
+  setenv("FIELDGATE_REGISTRY_DIR", (root / "registry").c_str(), 1);
+  setenv("FIELDGATE_EVENTLOG_FILE", (root / "events.log").c_str(), 1);
+  std::ofstream(root / "host.conf") << "port 0\nlisten 127.0.0.1\naccess-log off\n"
+                                    << "isapi /fgw/app " << (programs / "FGWAPP.so").string() << "\n"
+                                    << "nsapi /fgw/nsapp " << (programs / "fgwappNSAPI.so").string() << " fgRequest\n";
+  const fs::path errors = root / "host.err";
+  {
+    InstalledHost host;
+    ASSERT_TRUE(host.start(programs / "fgwhttpd", root / "host.conf", errors)) << fileText(errors);
+    EXPECT_EQ(host.stop(), 0) << fileText(errors);
+  }
+  const std::string said = fileText(errors);
+  unsetenv("FIELDGATE_REGISTRY_DIR");
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  EXPECT_NE(said.find("Cannot find Programs value in registry"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Cannot read rendition file"), std::string::npos) << said;
+}
+
 class Installation : public ::testing::Test {
  protected:
   void SetUp() override {
