@@ -11,10 +11,14 @@ function(fg_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
 endfunction()
 
-# fg_library(NAME [SHARED|STATIC|MODULE|INTERFACE] SOURCES ... [PUBLIC_LINKS ...] [LINKS ...])
-# Public headers live in the folder's include/.
+# fg_library(NAME [SHARED|STATIC|MODULE|INTERFACE] SOURCES ... [PUBLIC_LINKS ...] [LINKS ...]
+#            [EXPORTS name...])
+# Public headers live in the folder's include/. A shared library or plug-in of the system exports
+# what its public headers declare and nothing else; with EXPORTS, only those plain entry points.
+# Its folder's tests link NAME_internals instead, the same sources built into the test program
+# with the test seams (FG_TEST_SEAMS) that the shipped library leaves out.
 function(fg_library name)
-  cmake_parse_arguments(A "SHARED;STATIC;MODULE;INTERFACE" "" "SOURCES;PUBLIC_LINKS;LINKS" ${ARGN})
+  cmake_parse_arguments(A "SHARED;STATIC;MODULE;INTERFACE" "" "SOURCES;PUBLIC_LINKS;LINKS;EXPORTS" ${ARGN})
   set(kind SHARED)
   foreach(k STATIC MODULE INTERFACE)
     if(A_${k})
@@ -35,6 +39,66 @@ function(fg_library name)
     set_target_properties(${name} PROPERTIES PREFIX "")
   endif()
   fg_warnings(${name})
+  if(NOT kind STREQUAL "STATIC")
+    fg_export_interface(${name} "${A_EXPORTS}")
+  endif()
+endfunction()
+
+# The platform stand-ins play system libraries: everything of theirs stays visible. The system's
+# own libraries are built with hidden visibility; a generated header, included first in each of
+# their sources, declares what the public headers (the folder's include/ folders) declare with
+# default visibility. EXPORTS narrows the exports further, to those names, by a version script.
+function(fg_export_interface name exports)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/platform/" platform)
+  if(platform EQUAL 0)
+    return()
+  endif()
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(includes "")
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${header})
+    if(relative MATCHES "(^|/)include/" AND NOT relative MATCHES "(^|/)tests/")
+      string(APPEND includes "#include \"${header}\"\n")
+    endif()
+  endforeach()
+  set(folder ${CMAKE_BINARY_DIR}/interfaces)
+  file(CONFIGURE OUTPUT ${folder}/${name}.h CONTENT
+    "// Generated: the declarations of ${name}'s public headers are what it exports.\n#pragma once\n#pragma GCC visibility push(default)\n${includes}#pragma GCC visibility pop\n"
+    @ONLY)
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  set_property(GLOBAL APPEND PROPERTY FG_INTERNALS_LIBRARIES ${name})
+  # A deferred call reads its arguments when it runs: pass the name as text.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL fg_make_internals [[${name}]])")
+  target_compile_options(${name} PRIVATE "SHELL:-include ${folder}/${name}.h")
+  if(exports)
+    list(JOIN exports ";\n    " names)
+    file(CONFIGURE OUTPUT ${folder}/${name}.map CONTENT
+      "{\n  global:\n    ${names};\n  local:\n    *;\n};\n" @ONLY)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${folder}/${name}.map)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${folder}/${name}.map)
+  endif()
+endfunction()
+
+# NAME_internals for a library that hides its internals: an object library of the same sources,
+# compile settings and links, whose objects a test program links in place of the shipped library
+# (never beside it: that would make two copies of its state), and that sees the folder's src/.
+# Made at the end of the folder, so that it takes what the folder added to NAME after fg_library.
+function(fg_make_internals name)
+  get_target_property(sources ${name} SOURCES)
+  add_library(${name}_internals OBJECT EXCLUDE_FROM_ALL ${sources})
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES)
+    get_target_property(value ${name} ${property})
+    if(value)
+      set_property(TARGET ${name}_internals PROPERTY ${property} ${value})
+    endif()
+  endforeach()
+  get_target_property(value ${name} INTERFACE_INCLUDE_DIRECTORIES)
+  target_include_directories(${name}_internals PUBLIC ${value} ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  get_target_property(links ${name} LINK_LIBRARIES)
+  if(links)
+    target_link_libraries(${name}_internals INTERFACE ${links})
+  endif()
+  target_compile_definitions(${name}_internals PRIVATE FG_TEST_SEAMS)
 endfunction()
 
 # fg_test(NAME SOURCES ... LINKS ... [LABELS ...])
@@ -71,13 +135,25 @@ find_package(Threads REQUIRED)
 function(fg_tests_in_folder prefix)
   cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
   file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  # The folder's own libraries come with their internals.
+  get_property(hiding GLOBAL PROPERTY FG_INTERNALS_LIBRARIES)
+  set(links "")
+  foreach(link IN LISTS A_LINKS)
+    if(TARGET ${link} AND link IN_LIST hiding)
+      get_target_property(folder ${link} SOURCE_DIR)
+      if(folder STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+        set(link ${link}_internals)
+      endif()
+    endif()
+    list(APPEND links ${link})
+  endforeach()
   foreach(test_file IN LISTS test_files)
     get_filename_component(stem ${test_file} NAME_WE)
     set(labels "")
     if(stem MATCHES "_mt_test$")
       set(labels tsan)
     endif()
-    fg_test(${prefix}_${stem} SOURCES ${test_file} LINKS ${A_LINKS} LABELS ${labels})
+    fg_test(${prefix}_${stem} SOURCES ${test_file} LINKS ${links} LABELS ${labels})
   endforeach()
 endfunction()
 
@@ -108,4 +184,57 @@ function(fg_use_test_programs target prefix)
   set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON)
   target_link_options(${target} PRIVATE
     "-Wl,-rpath,${CMAKE_BINARY_DIR}/tests/${prefix}-programs" "-Wl,-rpath,${FG_PROGRAMS_DIR}")
+endfunction()
+
+# The programs folder under the install prefix: the same tree as build/programs.
+set(FG_INSTALL_PROGRAMS_DIR programs CACHE STRING "The programs folder under the install prefix")
+
+# fg_programs_file(FILE...): data files of the programs folder (string tables, rendition.cfg) that
+# an installation carries too.
+function(fg_programs_file)
+  install(FILES ${ARGN} DESTINATION ${FG_INSTALL_PROGRAMS_DIR})
+endfunction()
+
+# fg_install_programs(): installs every library, plug-in and program that builds into the programs
+# folder; what builds elsewhere (tests, fixtures, benchmarks) stays out. Call once, after the
+# folders.
+function(fg_install_programs)
+  set(folders ${CMAKE_SOURCE_DIR})
+  set(programs "")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        get_target_property(output ${target} RUNTIME_OUTPUT_DIRECTORY)
+      elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        get_target_property(output ${target} LIBRARY_OUTPUT_DIRECTORY)
+      else()
+        continue()
+      endif()
+      if(output STREQUAL FG_PROGRAMS_DIR)
+        list(APPEND programs ${target})
+      endif()
+    endforeach()
+  endwhile()
+  install(TARGETS ${programs}
+    RUNTIME DESTINATION ${FG_INSTALL_PROGRAMS_DIR}
+    LIBRARY DESTINATION ${FG_INSTALL_PROGRAMS_DIR})
+endfunction()
+
+# The installation's rendition.cfg until one is written for it (scripts/demo writes its own): the
+# build writes it only when it is missing or this default changes.
+function(fg_default_rendition company rendition)
+  set(default ${CMAKE_BINARY_DIR}/rendition.cfg.default)
+  file(CONFIGURE OUTPUT ${default} NEWLINE_STYLE CRLF
+    CONTENT "[Rendition]\nBase Rendition Company=${company}\nBase Rendition Name=${rendition}\n")
+  add_custom_command(OUTPUT ${FG_PROGRAMS_DIR}/rendition.cfg
+    COMMAND ${CMAKE_COMMAND} -E copy ${default} ${FG_PROGRAMS_DIR}/rendition.cfg
+    DEPENDS ${default}
+    COMMENT "Default rendition.cfg")
+  add_custom_target(fg_rendition ALL DEPENDS ${FG_PROGRAMS_DIR}/rendition.cfg)
+  install(FILES ${default} DESTINATION ${FG_INSTALL_PROGRAMS_DIR} RENAME rendition.cfg)
 endfunction()

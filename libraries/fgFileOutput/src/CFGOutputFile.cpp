@@ -15,13 +15,25 @@
 #include <thread>
 
 namespace {
-// The file that a write to path replaces: the target of a symbolic link, else path itself.
+// The longest chain of symbolic links followed, as the kernel allows.
+constexpr int kMaxLinks = 40;
+
+// The file that a write to path replaces: the end of the chain of symbolic links that path starts,
+// also when that end does not exist yet (the write then creates it); empty for a chain that loops.
 std::string replacedFile(const std::string& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat status {};
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return {};
+    const std::string text(target, static_cast<size_t>(length));
+    const size_t slash = current.rfind('/');
+    // A relative link names a path from the folder that holds the link.
+    current = text.front() == '/' || slash == std::string::npos ? text : current.substr(0, slash + 1) + text;
+  }
+  return {};
 }
 
 // A hidden name beside target, short enough for any target name the folder accepts.
@@ -49,10 +61,14 @@ void CFGOutputFile::discard() {
 
 bool CFGOutputFile::create(const std::string& target) {
   target_ = replacedFile(target);
+  if (target_.empty()) return false;
   struct stat old {};
   const bool replacing = ::stat(target_.c_str(), &old) == 0;
   // Something that is not a file, such as a folder, cannot be written as one.
   if (replacing && !S_ISREG(old.st_mode)) return false;
+  // Renaming over a file needs only the folder's permission; the file's own says whether this
+  // caller may replace it, as opening it for writing would.
+  if (replacing && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return false;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string name = temporaryName(target_, attempt);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -2,11 +2,13 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../fgFileInput/tests/ModelFileTestSupport.h"
@@ -104,6 +106,89 @@ TEST_F(Store, ThroughASymbolicLinkReplacesTheFileItNames) {
   EXPECT_TRUE(S_ISLNK(status.st_mode));
   EXPECT_EQ(readHexFixture("empty.fgm.hex"), readFile(real));
   EXPECT_EQ(Lines{"app.fgm"}, TempDir::listFolder(dir.file("real")));
+}
+
+// A dangling link names the file to make: the link stays and its target appears.
+TEST_F(Store, ThroughADanglingSymbolicLinkCreatesTheFileItNames) {
+  ASSERT_EQ(0, ::mkdir(dir.file("real").c_str(), 0755));
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, its text
+    std::string created;
+  } cases[] = {
+      {"absolute", {{"a.fgm", dir.file("real/a.fgm")}}, "real/a.fgm"},
+      {"relative", {{"b.fgm", "real/b.fgm"}}, "real/b.fgm"},
+      {"chain", {{"c.fgm", "real/c-link"}, {"real/c-link", "c.fgm"}}, "real/c.fgm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [link, text] : c.links) ASSERT_EQ(0, ::symlink(text.c_str(), dir.file(link).c_str()));
+    const std::string stored = dir.file(c.links.front().first);
+    auto fresh = newModel();
+    ASSERT_TRUE(UFGFileOutput::store(stored, *fresh, handler));
+    EXPECT_TRUE(handler.messages.empty());
+    for (const auto& [link, text] : c.links) {
+      struct stat status {};
+      ASSERT_EQ(0, ::lstat(dir.file(link).c_str(), &status));
+      EXPECT_TRUE(S_ISLNK(status.st_mode)) << link;
+    }
+    EXPECT_EQ(readHexFixture("empty.fgm.hex"), readFile(dir.file(c.created)));
+  }
+  EXPECT_EQ((Lines{"a.fgm", "b.fgm", "c-link", "c.fgm"}), [&] {
+    Lines names = TempDir::listFolder(dir.file("real"));
+    std::sort(names.begin(), names.end());
+    return names;
+  }());
+}
+
+// A link into a missing folder or a loop of links names no file that can be made.
+TEST_F(Store, SymbolicLinksToNoPossibleFileLeaveEverythingAsItWas) {
+  ASSERT_EQ(0, ::symlink(dir.file("missing/app.fgm").c_str(), path.c_str()));
+  ASSERT_EQ(0, ::symlink("loop-b", dir.file("loop-a").c_str()));
+  ASSERT_EQ(0, ::symlink("loop-a", dir.file("loop-b").c_str()));
+  for (const std::string& target : {path, dir.file("loop-a")}) {
+    SCOPED_TRACE(target);
+    handler.messages.clear();
+    EXPECT_FALSE(UFGFileOutput::store(target, *model, handler));
+    expectOneMessage(handler, IDS_FILE_OPEN_FAILED, target);
+    EXPECT_EQ(0, model->getRevision());
+    struct stat status {};
+    ASSERT_EQ(0, ::lstat(target.c_str(), &status));
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+  }
+  Lines names = dir.entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((Lines{"app.fgm", "loop-a", "loop-b"}), names);
+}
+
+// A read-only file in a folder the caller may write: renaming over it would succeed, but the
+// caller may not write the file, so it stays as it was.
+TEST_F(Store, ReadOnlyFileIsNotReplaced) {
+  buildSmallModel(*model);
+  ASSERT_TRUE(UFGFileOutput::store(path, *model, handler));
+  const std::string old = readFile(path);
+  ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0777));
+  ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
+  const std::string expected = messageText(IDS_FILE_OPEN_FAILED, path);
+  const int result = runUnprivileged([&] {
+    RecordingHandler child;
+    model->getDynamoMgr()->addDynamo("more");
+    if (UFGFileOutput::store(path, *model, child)) return 1;
+    if (child.messages.size() != 1 || child.messages[0].first != expected) return 2;
+    return model->getRevision() == 7 ? 0 : 3;
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(old, readFile(path));
+  EXPECT_EQ(Lines{"app.fgm"}, dir.entries());
+
+  // Whoever may write the file anyway (root) replaces it, as opening it for writing would.
+  if (::geteuid() == 0) {
+    EXPECT_TRUE(UFGFileOutput::store(path, *model, handler));
+    EXPECT_EQ(8, model->getRevision());
+    struct stat status {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &status));
+    EXPECT_EQ(0444u, status.st_mode & 07777);
+  }
 }
 
 TEST_F(Store, UnopenablePathsLeaveEverythingAsItWas) {

@@ -12,8 +12,10 @@ namespace {
 
 constexpr uint32_t kCaption = 1027;
 
+#ifdef FG_TEST_SEAMS
 std::mutex theRecorderLock;
 std::function<void(const std::string&)> theRecorder;
+#endif
 
 }  // namespace
 
@@ -29,11 +31,15 @@ void reportRepServerError(uint32_t id, ...) {
 
 void writeDebugOutput(const char* text) {
   std::fprintf(stderr, "fgwRepServer: %s\n", text);
+#ifdef FG_TEST_SEAMS
   std::lock_guard<std::mutex> guard(theRecorderLock);
   if (theRecorder) theRecorder(text);
+#endif
 }
 
+#ifdef FG_TEST_SEAMS
 void setDebugOutputRecorder(std::function<void(const std::string&)> recorder) {
   std::lock_guard<std::mutex> guard(theRecorderLock);
   theRecorder = std::move(recorder);
 }
+#endif

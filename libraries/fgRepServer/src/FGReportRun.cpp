@@ -67,8 +67,10 @@ const CFGMemberTexts kQuit{"Quit", 60, "GetIDsOfNames Quit Failed", 61, "Unknown
 
 enum class CFGCallResult { done, lookupFailed, invokeFailed, signOnRefused };
 
+#ifdef FG_TEST_SEAMS
 std::mutex theFactoryLock;
 std::function<HRESULT(IDispatch**)> theFactory;
+#endif
 
 // Holds one interface reference and gives it up on every way out.
 class CFGDispatchRef {
@@ -187,10 +189,12 @@ std::string reportProductProgramId() {
   return UFCInstallInfo::getCompany() + "Tablon.Application" + renditionSuffix();
 }
 
+#ifdef FG_TEST_SEAMS
 void setReportApplicationFactory(std::function<HRESULT(IDispatch**)> factory) {
   std::lock_guard<std::mutex> guard(theFactoryLock);
   theFactory = std::move(factory);
 }
+#endif
 
 int runReport(const std::string& reportPath, const std::string& script, const std::string& pdfPath,
               const std::string& userClass, const std::string& userClassPassword, const std::string& databaseUserId,
@@ -204,10 +208,12 @@ int runReport(const std::string& reportPath, const std::string& script, const st
   }
 
   std::function<HRESULT(IDispatch**)> factory;
+#ifdef FG_TEST_SEAMS
   {
     std::lock_guard<std::mutex> guard(theFactoryLock);
     factory = theFactory;
   }
+#endif
   IDispatch* created = nullptr;
   if (factory) {
     if (FAILED(factory(&created)) || created == nullptr) {
