@@ -1,6 +1,7 @@
 #pragma once
 // A private D-Bus daemon with a mock of systemd's manager on it (systemd_mock.py), made the
 // system bus of this process for one test and stopped with it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
