@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "SFBlockFile.h"
+#include "ExGeneric.h"
 #include "SFDiskBTree.h"
 #include "SFRaise.h"
 #include "SFRegistryCrc.h"
@@ -286,6 +287,10 @@ bool SFPortableRegistryManager::getValue(const char* name, int32_t& value) {
       value = item.getLong();
       result = true;
     }
+  } catch (ExGeneric* e) {
+    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
+    closeRegistry(false);
+    return false;
   } catch (...) {
     closeRegistry(false);
     return false;
@@ -311,6 +316,10 @@ bool SFPortableRegistryManager::getValue(const char* name, std::string& value) {
       value = item.value;
       result = true;
     }
+  } catch (ExGeneric* e) {
+    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
+    closeRegistry(false);
+    return false;
   } catch (...) {
     closeRegistry(false);
     return false;
@@ -324,6 +333,10 @@ bool SFPortableRegistryManager::setValue(const char* name, int32_t value) {
   try {
     openRegistry();
     result = storeValue(SFPortableRegistryItem(valuePath(name), value));
+  } catch (ExGeneric* e) {
+    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
+    closeRegistry(false);
+    return false;
   } catch (...) {
     closeRegistry(false);
     return false;
@@ -337,6 +350,10 @@ bool SFPortableRegistryManager::setValue(const char* name, const char* text) {
   try {
     openRegistry();
     result = storeValue(SFPortableRegistryItem(valuePath(name), std::string(text ? text : "")));
+  } catch (ExGeneric* e) {
+    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
+    closeRegistry(false);
+    return false;
   } catch (...) {
     closeRegistry(false);
     return false;
@@ -361,6 +378,10 @@ bool SFPortableRegistryManager::deleteValue(const char* name) {
   try {
     openRegistry();
     result = removeValue(name);
+  } catch (ExGeneric* e) {
+    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
+    closeRegistry(false);
+    return false;
   } catch (...) {
     closeRegistry(false);
     return false;
@@ -444,6 +465,10 @@ bool SFPortableRegistryManager::enumValues(int32_t* index, std::string& name,
       }
       return false;
     }();
+  } catch (ExGeneric* e) {
+    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
+    closeRegistry(false);
+    return false;
   } catch (...) {
     closeRegistry(false);
     return false;
@@ -466,6 +491,11 @@ bool SFPortableRegistryManager::deleteKey() {
       removeValue(valueName.c_str());
     }
     result = true;
+  } catch (ExGeneric* e) {
+    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager::deleteKey");
+    names.clear();
+    closeRegistry(false);
+    return false;
   } catch (...) {
     names.clear();
     closeRegistry(false);

@@ -1,14 +1,30 @@
 #include "SFRaise.h"
 
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
+#include "EFMessageSet.h"
+#include "EFRaise.h"
+#include "platform/syserr.h"
 
 namespace sfraise {
 
-// Interim form until the framework's exceptions are in this tree.
-void generic(const std::string& text, int32_t, const char*, int32_t) { throw std::runtime_error(text); }
-void file(const std::string& text, int32_t, const char*, int32_t) { throw std::runtime_error(text); }
-std::string systemText() { return std::strerror(errno); }
+void generic(const std::string& text, int32_t errorCode, const char* source, int32_t line) {
+  efRaise(text, errorCode, source, line);
+}
+
+void file(const std::string& text, int32_t errorCode, const char* source, int32_t line) {
+  efRaiseFile(text, errorCode, source, line);
+}
+
+void report(const std::string& text, int32_t errorCode, const char* source, int32_t line) noexcept {
+  efReport(text, errorCode, source, line);
+}
+
+void stop(ExGeneric* e, const char* source, int32_t line, const char* operation) noexcept {
+  efStop(e, source, line, operation);
+}
+
+std::string systemText() {
+  platform::setLastErrorFromErrno();
+  return EFMessageSet::systemError();
+}
 
 }  // namespace sfraise
