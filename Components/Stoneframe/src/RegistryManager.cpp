@@ -118,7 +118,7 @@ bool RegistryManager::openCurrentKey() {
   closeCurrentKey();
   std::string path = fullPath();
   resetError();
-  Registry::Hive hive;
+  Registry::Hive hive = Registry::Hive::LocalMachine;
   int32_t status = !hiveOf(root, hive) ? kInvalidHandle
                    : writable          ? Registry::createKey(hive, path)
                                        : Registry::keyExists(hive, path);
@@ -158,7 +158,7 @@ bool RegistryManager::appendSubKeyName(const char* name) {
 bool RegistryManager::getValue(const char* name, uint32_t* value) {
   if (!ensureOpen()) return false;
   resetError();
-  Registry::Hive hive;
+  Registry::Hive hive = Registry::Hive::LocalMachine;
   hiveOf(root, hive);
   Registry::Value stored;
   int32_t status = Registry::queryValue(hive, fullPath(), name ? name : "", stored);
@@ -189,7 +189,7 @@ bool RegistryManager::getValue(const char* name, bool* value) {
 bool RegistryManager::getValue(const char* name, std::string* value) {
   if (!ensureOpen()) return false;
   resetError();
-  Registry::Hive hive;
+  Registry::Hive hive = Registry::Hive::LocalMachine;
   hiveOf(root, hive);
   Registry::Value stored;
   int32_t status = Registry::queryValue(hive, fullPath(), name ? name : "", stored);
@@ -207,7 +207,7 @@ bool RegistryManager::getValue(const char* name, std::string* value) {
 bool RegistryManager::setValue(const char* name, uint32_t value) {
   if (!writable || !ensureOpen()) return false;
   resetError();
-  Registry::Hive hive;
+  Registry::Hive hive = Registry::Hive::LocalMachine;
   hiveOf(root, hive);
   int32_t status = Registry::setDword(hive, fullPath(), name ? name : "", value);
   lastStatus = status;
@@ -218,7 +218,7 @@ bool RegistryManager::setValue(const char* name, uint32_t value) {
 bool RegistryManager::setValue(const char* name, const char* text) {
   if (!writable || !ensureOpen()) return false;
   resetError();
-  Registry::Hive hive;
+  Registry::Hive hive = Registry::Hive::LocalMachine;
   hiveOf(root, hive);
   int32_t status = Registry::setString(hive, fullPath(), name ? name : "", text ? text : "");
   lastStatus = status;
@@ -229,7 +229,7 @@ bool RegistryManager::setValue(const char* name, const char* text) {
 bool RegistryManager::deleteValue(const char* name) {
   if (!writable || !ensureOpen()) return false;
   resetError();
-  Registry::Hive hive;
+  Registry::Hive hive = Registry::Hive::LocalMachine;
   hiveOf(root, hive);
   int32_t status = Registry::deleteValue(hive, fullPath(), name ? name : "");
   lastStatus = status;
@@ -241,7 +241,7 @@ bool RegistryManager::deleteKey() {
   if (!writable) return false;
   resetError();
   if (!ensureOpen()) return false;
-  Registry::Hive hive;
+  Registry::Hive hive = Registry::Hive::LocalMachine;
   hiveOf(root, hive);
   int32_t status = Registry::deleteKey(hive, fullPath());
   lastStatus = status;
@@ -254,7 +254,7 @@ bool RegistryManager::enumValues(int32_t* index, std::string& name, registryvalu
   if (!index || !ensureOpen()) return false;
   name.clear();
   resetError();
-  Registry::Hive hive;
+  Registry::Hive hive = Registry::Hive::LocalMachine;
   hiveOf(root, hive);
   std::string valueName;
   Registry::Value stored;
