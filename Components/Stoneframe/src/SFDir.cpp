@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <ctime>
+// g++ 12 warns falsely inside <regex> when sanitizers are on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <vector>
 
 #include "SFPathRules.h"
