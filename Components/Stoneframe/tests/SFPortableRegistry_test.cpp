@@ -8,6 +8,8 @@
 #include <random>
 #include <set>
 
+#include "ExGeneric.h"
+#include "ExManager.h"
 #include "SFPortableRegistryManager.h"
 
 using namespace sfregtest;
@@ -298,6 +300,7 @@ TEST_F(PortableRegistry, APathWithTheSameSumNeitherReplacesNorReadsAnother) {
   EXPECT_FALSE(registry.deleteValue(colliding.c_str()));
   EXPECT_TRUE(registry.getValue("FIRST", text));
   EXPECT_EQ(text, "kept");
+  EXPECT_FALSE(ExManager::instance()->existsException(-1)) << "the refusal was reported and removed";
 }
 
 TEST_F(PortableRegistry, AFailedReplacementKeepsTheOldValue) {
@@ -351,8 +354,18 @@ TEST_P(DamagedStore, FailsCleanlyAndChangesNothing) {
   EXPECT_FALSE(registry.deleteValue("B"));
   EXPECT_FALSE(registry.enumValues(&index, name, nullptr, nullptr, nullptr));
   EXPECT_FALSE(registry.deleteKey());
-  EXPECT_ANY_THROW(registry.exportRegistry(nullptr, nullptr, nullptr, nullptr));
+  FILE* sink = std::fopen("/dev/null", "w");
+  try {
+    registry.exportRegistry(sink, nullptr, nullptr, nullptr);
+    ADD_FAILURE() << "export raises";
+  } catch (ExGeneric* e) {
+    EXPECT_NE(e->text, "");
+    EXPECT_NE(e->text, "Read Lock failed.") << "the store's fault is told, not a lock failure";
+    delete e;
+  }
+  std::fclose(sink);
   EXPECT_EQ(readBytes(store), bytes) << "a damaged store is left as it was";
+  EXPECT_FALSE(ExManager::instance()->existsException(-1)) << "the failed operations left nothing behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
