@@ -99,7 +99,10 @@ std::istream& operator>>(std::istream& file, EFCentralLogMsg& msg) {
 
 EFCentralLog::EFCentralLog() : EFLogger(true) { setFileName("TWRMessage.log"); }
 
+void sfLoggingForgetCentralLog(EFCentralLog* log);
+
 EFCentralLog::~EFCentralLog() {
+  sfLoggingForgetCentralLog(this);
   if (fd_ >= 0) close(fd_);
 }
 

@@ -30,6 +30,20 @@ std::string localTimeText(bool compact) {
   return buffer;
 }
 
+std::string executablePath() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "";
+  return std::string(path, static_cast<size_t>(length));
+}
+
+std::string besideFile(const std::string& path, const std::string& name) {
+  for (size_t i = path.size(); i-- > 1;) {
+    if (path[i] == '/' || path[i] == '\\') return path.substr(0, i + 1) + name;
+  }
+  return name;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
 bool makePath(const std::string& folder) {
