@@ -1,9 +1,12 @@
 #include "platform/kessvc.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
+#include "internal.h"
 #include "platform/module.h"
 
 namespace platform::kessvc {
@@ -39,17 +42,31 @@ int32_t servicesProcessInitialize(const Item* items) {
     if (item->value == nullptr) return badItemList;
     given[item->key] = item->value;
   }
-  if (given[itemProduct].empty() || given[itemIniFile].empty()) return badItemList;
+  if (given[itemIniFile].empty()) return badItemList;
   if (s.starts > 0) {
     if (given[itemProduct] != s.items[itemProduct] || given[itemIniFile] != s.items[itemIniFile]) {
       return alreadyStarted;
     }
     ++s.starts;
-    return ok;
+  } else {
+    s.items = std::move(given);
+    s.starts = 1;
   }
-  s.items = std::move(given);
-  s.starts = 1;
+  queueThreadText("Services started.");
   return ok;
+}
+
+int32_t servicesProcessInitialize(int32_t key, ...) {
+  std::vector<Item> items;
+  va_list args;
+  va_start(args, key);
+  while (key != itemEnd) {
+    items.push_back({key, va_arg(args, const char*)});
+    key = va_arg(args, int32_t);
+  }
+  va_end(args);
+  items.push_back({itemEnd, nullptr});
+  return servicesProcessInitialize(items.data());
 }
 
 int32_t servicesProcessTerminate(int32_t flags) {

@@ -1,0 +1,3 @@
+#include "EFAssertFunction.h"
+
+int EFAssertFunction(int, char*, int*) { return 1; }

@@ -1,0 +1,8 @@
+#include "SFTime.h"
+
+#include <ctime>
+
+SFTimeValue SFTime::getCurrentTime() {
+  tzset();
+  return SFTimeValue::now();
+}

@@ -1,0 +1,58 @@
+#include "SFTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "SFEncryptedString.h"
+#include "SFTime.h"
+
+namespace {
+
+TEST(SFTimerTest, MeasuresElapsedMilliseconds) {
+  SFTimer timer;
+  timer.start();
+  EXPECT_LE(timer.elapsedTime(), 5u);
+  auto before = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+  uint32_t elapsed = timer.elapsedTime();
+  EXPECT_GE(elapsed, 150u);
+  EXPECT_LE(elapsed, static_cast<uint32_t>(slept.count()) + 5);
+}
+
+TEST(SFTimeTest, IsTheCurrentInstant) {
+  int64_t before = std::time(nullptr);
+  int64_t now = SFTime::getCurrentTime().seconds();
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, std::time(nullptr));
+}
+
+TEST(SFEncryptedStringTest, TokensVerifyAndTamperingShows) {
+  SFEncryptedString* marker = SFEncryptedString::getInstance();
+  EXPECT_EQ(marker, SFEncryptedString::getInstance());
+  std::string token = marker->createEncryptedString();
+  ASSERT_EQ(token.size(), 272u);
+  for (size_t group = 0; group < 34; ++group) {
+    std::string head = token.substr(8 * group, 6);
+    EXPECT_TRUE(head == "000000" || head == "ffffff") << group << ": " << head;
+  }
+  EXPECT_TRUE(marker->verifyEncryptedString(token));
+
+  std::string tampered = token;
+  char& last = tampered[8 * 20 + 7];
+  last = last == '0' ? '1' : '0';
+  EXPECT_FALSE(marker->verifyEncryptedString(tampered));
+  std::string unread = token;
+  unread[8 * 20] = unread[8 * 20] == '0' ? 'f' : '0';
+  EXPECT_TRUE(marker->verifyEncryptedString(unread)) << "the first six digits of a group are not read";
+
+  EXPECT_FALSE(marker->verifyEncryptedString(""));
+  EXPECT_FALSE(marker->verifyEncryptedString(token.substr(0, 271)));
+  EXPECT_FALSE(marker->verifyEncryptedString(token + "0"));
+  EXPECT_FALSE(marker->verifyEncryptedString(std::string(272, '0')));
+}
+
+}  // namespace
