@@ -65,7 +65,7 @@ std::unordered_map<const QWidget*, WindowHandle>& handlesByWidget() {
   static std::unordered_map<const QWidget*, WindowHandle> all;
   return all;
 }
-WindowHandle g_nextHandle = 0x10010;
+WindowHandle g_nextHandle = 0x10010;  // kFirstAutomaticHandle
 WindowHandle g_capture = 0;
 Qt::KeyboardModifiers g_inputModifiers;
 bool g_haveInputModifiers = false;
@@ -400,20 +400,40 @@ uint32_t colorRef(const QColor& color) {
 
 }  // namespace
 
-WindowHandle windowHandle(QWidget* widget) {
-  if (widget == nullptr) return 0;
-  auto found = handlesByWidget().find(widget);
-  if (found != handlesByWidget().end()) return found->second;
+namespace {
+constexpr WindowHandle kFirstAutomaticHandle = 0x10010;
+std::unordered_map<WindowHandle, bool>& assignedHandles() {
+  static std::unordered_map<WindowHandle, bool> all;
+  return all;
+}
+
+WindowHandle adopt(QWidget* widget, WindowHandle window) {
   auto state = std::make_unique<WindowState>();
-  state->handle = g_nextHandle;
-  g_nextHandle += 4;
+  state->handle = window;
   state->widget = widget;
-  const WindowHandle window = state->handle;
   handlesByWidget()[widget] = window;
   windows()[window] = std::move(state);
   widget->installEventFilter(windowEvents());
   QObject::connect(widget, &QObject::destroyed, windowEvents(), [window] { onWidgetDestroyed(window); });
   return window;
+}
+}  // namespace
+
+WindowHandle windowHandle(QWidget* widget) {
+  if (widget == nullptr) return 0;
+  auto found = handlesByWidget().find(widget);
+  if (found != handlesByWidget().end()) return found->second;
+  const WindowHandle window = g_nextHandle;
+  g_nextHandle += 4;
+  return adopt(widget, window);
+}
+
+bool assignWindowHandle(QWidget* widget, WindowHandle wanted) {
+  if (widget == nullptr || wanted <= 0 || wanted >= kFirstAutomaticHandle) return false;
+  if (handlesByWidget().count(widget) != 0 || assignedHandles().count(wanted) != 0) return false;
+  assignedHandles()[wanted] = true;
+  adopt(widget, wanted);
+  return true;
 }
 
 QWidget* windowWidget(WindowHandle window) {

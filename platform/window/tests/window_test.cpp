@@ -427,3 +427,22 @@ TEST(WindowTimers, TimersTickUntilKilled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowAssignedHandles, AWantedNumberIsGivenOnceAndOnlyBelowTheAutomaticOnes) {
+  QWidget a;
+  QWidget b;
+  QWidget c;
+  EXPECT_TRUE(platform::assignWindowHandle(&a, 4321));
+  EXPECT_EQ(platform::windowHandle(&a), 4321);
+  EXPECT_EQ(platform::windowWidget(4321), &a);
+  EXPECT_FALSE(platform::assignWindowHandle(&b, 4321));      // in use
+  EXPECT_FALSE(platform::assignWindowHandle(&a, 4322));      // a has its handle
+  EXPECT_FALSE(platform::assignWindowHandle(&b, 0x20000));   // where automatic handles live
+  EXPECT_FALSE(platform::assignWindowHandle(&b, 0));
+  const platform::WindowHandle automatic = platform::windowHandle(&c);
+  EXPECT_FALSE(platform::assignWindowHandle(&b, automatic));
+}
+
+}  // namespace

@@ -103,6 +103,9 @@ struct Rect {
 // Handles. A widget gets its handle the first time it is asked for; the handle ends with the
 // widget (after its WM_DESTROY) and is never given out again.
 WindowHandle windowHandle(QWidget* widget);
+// Gives a widget without a handle the number wanted, when that number is below the ones
+// handed out automatically and was never used; for callers that must match a stored number.
+bool assignWindowHandle(QWidget* widget, WindowHandle wanted);
 // Null when the handle names no live window.
 QWidget* windowWidget(WindowHandle window);
 bool isWindow(WindowHandle window);
