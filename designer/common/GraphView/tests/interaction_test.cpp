@@ -325,3 +325,40 @@ TEST_F(InteractionTest, ScrollingEndsAnEditKeepingTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace graphtest;
+
+TEST_F(InteractionTest, TheGridLiesInGraphCoordinatesAlsoWhenScrolled) {
+  node("Far", 900, 900);
+  core_->snapToGrid = true;
+  core_->gridSize = 20;
+  core_->scrollBy(8, 8);
+  // A client position is snapped where the grid is: graph 38 goes to 40, not client 40 + 8.
+  NodePtr added = core_->addNode("Added", 1, "", 30, 30);
+  EXPECT_EQ(added->x, 40);
+  EXPECT_EQ(added->y, 40);
+  EXPECT_EQ(core_->nodeLeft(*added), 32);
+  // The drag outline shows where the drop puts the node.
+  core_->setNodeSelected(*a_, true);
+  core_->allowNodeDrag = true;
+  drag_.leaves = true;
+  DataObject data;
+  Rect outline;
+  drag_.script = [&](const Rect&) {
+    int32_t allowed = 1;
+    core_->dragStart(data, allowed);
+    int32_t effect = 3;
+    core_->dragOver(data, effect, 1, 0, 112 + 29, 102, 0, {141, 102});
+    outline = a_->dragIcon;
+    core_->dragDrop(data, effect, 1, 0, 112 + 29, 102);
+    core_->dragComplete(effect);
+  };
+  core_->mouseDown(1, 0, 112, 102);
+  EXPECT_EQ(a_->x, 120);  // 100 + 29 snapped to 120
+  EXPECT_EQ(outline.left, core_->graphToClientX(a_->x) + 2);
+  EXPECT_EQ(outline.top, core_->graphToClientY(a_->y));
+}
+
+}  // namespace

@@ -339,14 +339,17 @@ void GraphCore::setNodeY(Node& node, int64_t value) {
 float GraphCore::nodeLeft(const Node& node) const { return static_cast<float>(graphToClientX(node.x)); }
 float GraphCore::nodeTop(const Node& node) const { return static_cast<float>(graphToClientY(node.y)); }
 
+// The grid lies in graph co-ordinates (its dots are drawn there, and drops snap there), so a
+// client position is turned into graph co-ordinates before it snaps: a snapped node stays on the
+// grid however far the view is scrolled.
 void GraphCore::setNodeLeft(Node& node, float value) {
-  const int32_t graph = clientToGraphX(snap(roundHalfEven(value)));
+  const int32_t graph = snap(clientToGraphX(roundHalfEven(value)));
   checkPosition(graph);
   node.x = graph;
 }
 
 void GraphCore::setNodeTop(Node& node, float value) {
-  const int32_t graph = clientToGraphY(snap(roundHalfEven(value)));
+  const int32_t graph = snap(clientToGraphY(roundHalfEven(value)));
   checkPosition(graph);
   node.y = graph;
 }
@@ -864,8 +867,9 @@ void GraphCore::drawDragOutlines(int32_t dx, int32_t dy, bool erase, bool draw) 
 
 void GraphCore::dragOutline(Node& node, int32_t dx, int32_t dy, bool erase, bool draw) {
   Rect icon;
-  icon.left = checkedAdd(snap(roundHalfEven(nodeLeft(node) + dx)), 2);
-  icon.top = snap(roundHalfEven(nodeTop(node) + dy));
+  // Where the drop would put the node (snapped in graph co-ordinates, as Move does).
+  icon.left = checkedAdd(graphToClientX(snap(static_cast<int64_t>(node.x) + dx)), 2);
+  icon.top = graphToClientY(snap(static_cast<int64_t>(node.y) + dy));
   icon.right = checkedAdd(checkedAdd(icon.left, nodeWidth()), -2);
   icon.bottom = checkedAdd(icon.top, nodeHeight());
   const Rect labelNow = labelRect(node);
