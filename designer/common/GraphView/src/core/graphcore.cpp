@@ -221,7 +221,7 @@ Rect GraphCore::hitRect(const Node& node) const {
 Rect GraphCore::labelRect(const Node& node) const {
   int32_t tw = 0;
   int32_t th = 0;
-  labelTextSize(node.label, nodeFont, tw, th);
+  labelTextSize(node.label, *nodeFont, tw, th);
   Rect r;
   r.left = checkedAdd(checkedAdd(node.x, nodeWidth() / 2), -static_cast<int64_t>(tw / 2) - 5);
   r.top = checkedAdd(checkedAdd(node.y, nodeHeight()), 2);
@@ -247,7 +247,7 @@ Rect GraphCore::edgeLabelRect(const Edge& edge) const {
   const Point mid = modMath::MidPoint(centerPoint(*nodeOf(edge.fromNode)), centerPoint(*nodeOf(edge.toNode)));
   int32_t tw = 0;
   int32_t th = 0;
-  labelTextSize(edge.label, edgeFont, tw, th);
+  labelTextSize(edge.label, *edgeFont, tw, th);
   Rect r;
   r.left = checkedAdd(mid.x, -static_cast<int64_t>(tw / 2));
   r.top = checkedAdd(mid.y, -static_cast<int64_t>(th / 2));
@@ -1003,7 +1003,7 @@ void GraphCore::editBoxChanged(const std::string& text) {
   editor_.boxText = text;
   int32_t tw = 0;
   int32_t th = 0;
-  labelTextSize(text + "WW", nodeFont, tw, th);
+  labelTextSize(text + "WW", *nodeFont, tw, th);
   editor_.box.bottom = editor_.box.top + th;
   editor_.box.left = editor_.centreX - tw / 2;
   editor_.box.right = editor_.box.left + tw;
@@ -1190,7 +1190,7 @@ void GraphCore::drawEdge(Canvas& canvas, const Edge& edge) {
   const NodePtr from = nodeOf(edge.fromNode);
   const Point c = centerPoint(*from);
   const Point start{graphToClientX(c.x), graphToClientY(c.y)};
-  ArrowShape head = arrow;
+  ArrowShape head = *arrow;
   if (edge.fromNode != edge.toNode) {
     Point end{};
     // Overlapping nodes give no end point; there is nothing between them to draw.
@@ -1222,11 +1222,11 @@ void GraphCore::drawNode(Canvas& canvas, const Node& node, const Rect& clip, int
   constexpr uint32_t flags = DT_CENTER | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX | DT_EDITCONTROL;
   if (!selectedLook) {
     canvas.fillRect(label, labelBrush);
-    canvas.drawText(label, node.label, nodeFont, translateColor(nodeFontColor), flags | DT_WORD_ELLIPSIS);
+    canvas.drawText(label, node.label, *nodeFont, translateColor(nodeFontColor), flags | DT_WORD_ELLIPSIS);
     return;
   }
   canvas.fillRect(label, static_cast<int32_t>(sysColor(COLOR_HIGHLIGHT)));
-  canvas.drawText(label, node.label, nodeFont, static_cast<int32_t>(sysColor(COLOR_HIGHLIGHTTEXT)), flags);
+  canvas.drawText(label, node.label, *nodeFont, static_cast<int32_t>(sysColor(COLOR_HIGHLIGHTTEXT)), flags);
   canvas.focusRect(label);
 }
 

@@ -14,6 +14,7 @@
 #include "canvas.h"
 #include "clsTimer.h"
 #include "platform/com/connectionpoint.h"
+#include "platform/com/variant.h"
 #include "geometry.h"
 
 namespace graphview {
@@ -51,6 +52,8 @@ struct Node {
   Rect dragLabel{};
   bool outlineShown = false;  // the drag outline is on the screen
   bool inGraph = false;
+  platform::Variant tag;      // the caller's value or object
+  void* wrapper = nullptr;    // the automation object handed out for it, while one lives
 };
 
 struct Edge {
@@ -60,6 +63,7 @@ struct Edge {
   std::string label;
   bool selected = false;
   bool inGraph = false;
+  void* wrapper = nullptr;
 };
 
 using NodePtr = std::shared_ptr<Node>;
@@ -194,8 +198,9 @@ class GraphCore {
   uint32_t nodeFontColor = 0;
   uint32_t edgeFontColor = 0;
   uint32_t gridColor = 0;
-  Font nodeFont;
-  Font edgeFont;
+  // Shared with the font objects the control hands out.
+  std::shared_ptr<Font> nodeFont = std::make_shared<Font>();
+  std::shared_ptr<Font> edgeFont = std::make_shared<Font>();
   int32_t imageList = 0;
   bool hasPicture = false;
   int32_t pictureWidth = 0;
@@ -237,7 +242,8 @@ class GraphCore {
   Rect edgeLabelRect(const Edge& edge) const;
   Rect edgeBoundsRect(const Edge& edge) const;
   bool edgeEndPoint(const Edge& edge, Point& end) const;
-  ArrowShape arrow;
+  // Shared with the control's EdgeArrow object.
+  std::shared_ptr<ArrowShape> arrow = std::make_shared<ArrowShape>();
 
   // ---- co-ordinates and snapping
   int32_t clientToGraphX(double v) const;
@@ -318,6 +324,8 @@ class GraphCore {
   bool pendingErase() const { return pendingErase_; }
 
   Services& services() { return services_; }
+  // What items and objects hold to reach the control; empty once it has gone.
+  std::weak_ptr<GraphCore*> link() const { return link_; }
   void trace(const std::string& text) const;
 
  private:
