@@ -368,9 +368,8 @@ HRESULT CGraphView::finalConstruct() {
   debugTrace("-----------------------------------------------------");
   trace("<UserControl_Initialize>");
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return E_UNEXPECTED;
-  window_ = std::make_unique<QWidget>();
+  window_ = std::make_unique<GraphWindow>();
   window_->setAttribute(Qt::WA_OpaquePaintEvent);
-  window_->setFocusPolicy(Qt::StrongFocus);
   const HRESULT hr = CoCreateInstance(CLSID_GSubClass, nullptr, CLSCTX_INPROC_SERVER, IID_GSubClass,
                                       reinterpret_cast<void**>(&subclass_));
   if (FAILED(hr)) return hr;
@@ -386,7 +385,13 @@ HRESULT CGraphView::finalConstruct() {
   services.imageLists = &QtImageLists::instance();
   services.events = this;
   services.trace = [](const std::string& line) { debugTrace(line); };
+  services.drag = window_.get();
+  services.overlayChanged = [this] {
+    if (window_ != nullptr) window_->overlayChanged();
+  };
   core_ = std::make_unique<GraphCore>(std::move(services));
+  window_->attach(core_.get());
+  window_->trap = [this](const char* routine, const std::function<void()>& body) { trapped(routine, body); };
   messages_ = new MessageClient(this);
   messages_->subclass_ = subclass_;
   return S_OK;
@@ -405,6 +410,8 @@ void CGraphView::terminate() {
     if (*object != nullptr) (*object)->Release();
     *object = nullptr;
   }
+  window_->attach(nullptr);
+  window_->trap = nullptr;
   core_.reset();
   if (messages_ != nullptr) {
     messages_->forget();
@@ -606,6 +613,7 @@ void CGraphView::paintMessage() {
   } end{window, &paint};
   QtCanvas canvas(*paint.painter, nullptr);
   trapped("Draw: ", [&] { core_->paint(canvas, paint.paint, paint.erase); });
+  window_->paintOverlays(*paint.painter);
 }
 
 // ---- events

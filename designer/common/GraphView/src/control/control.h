@@ -10,6 +10,7 @@
 #include "graphcore.h"
 #include "platform/com/dispatchtable.h"
 #include "platform/com/objectbase.h"
+#include "graphwindow.h"
 #include "qtpainting.h"
 
 namespace graphview {
@@ -163,7 +164,7 @@ class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
   void paintMessage();
   void trace(const std::string& text) const;
 
-  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<GraphWindow> window_;
   std::unique_ptr<GraphCore> core_;
   platform::ConnectionPoint events_;
   IGraphViewSite* site_ = nullptr;
