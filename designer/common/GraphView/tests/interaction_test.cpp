@@ -362,3 +362,22 @@ TEST_F(InteractionTest, TheGridLiesInGraphCoordinatesAlsoWhenScrolled) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace graphtest;
+
+TEST_F(InteractionTest, HitTestsFollowMovesAndLabels) {
+  EXPECT_EQ(core_->nodeHitTest(110, 110), a_);
+  core_->moveNode(*a_, 300, 0);
+  EXPECT_EQ(core_->nodeHitTest(110, 110), nullptr);
+  EXPECT_EQ(core_->nodeHitTest(410, 110), a_);
+  // A longer label reaches into another cell of the graph.
+  EXPECT_EQ(core_->nodeHitTest(340, 140), nullptr);
+  core_->setNodeLabel(*a_, std::string(30, 'w'));  // 180 pixels, from x 331
+  EXPECT_EQ(core_->nodeHitTest(340, 140), a_);
+  core_->nodeFont->size = 20;  // through the font object: the index follows too
+  EXPECT_EQ(core_->nodeHitTest(340, 140), a_);
+}
+
+}  // namespace

@@ -396,7 +396,13 @@ class CGraphNode : public platform::ObjectRoot<platform::SingleThreaded>, public
   }
   HRESULT get_Key(BSTR* v) override { return outText(node_->key, v); }
   HRESULT put_Label(BSTR v) override {
-    node_->label = platform::fromBstr(v);
+    const std::string label = platform::fromBstr(v);
+    const auto alive = node_->owner.lock();
+    if (alive != nullptr && *alive != nullptr) {
+      (*alive)->setNodeLabel(*node_, label);
+    } else {
+      node_->label = label;
+    }
     return S_OK;
   }
   HRESULT get_Label(BSTR* v) override { return outText(node_->label, v); }
@@ -568,6 +574,7 @@ class CNodes : public platform::ObjectRoot<platform::SingleThreaded>, public pla
       GraphCore& core = controlOf(link_);
       for (const auto& [key, node] : core.nodes().items()) node->inGraph = false;
       core.nodes().clear();
+      core.geometryChanged();
       return S_OK;
     });
   }

@@ -22,12 +22,20 @@ QColor toQColor(int32_t rgb) {
   return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
+const QFontMetrics& QtTextMetrics::metricsOf(const Font& font) {
+  if (metrics_ == nullptr || FontsDiffer(font, font_)) {
+    metrics_ = std::make_unique<QFontMetrics>(toQFont(font));
+    font_ = font;
+  }
+  return *metrics_;
+}
+
 int32_t QtTextMetrics::textWidth(const std::string& text, const Font& font) {
-  return QFontMetrics(toQFont(font)).horizontalAdvance(QString::fromStdString(text));
+  return metricsOf(font).horizontalAdvance(QString::fromStdString(text));
 }
 
 int32_t QtTextMetrics::textHeight(const std::string& text, const Font& font) {
-  return QFontMetrics(toQFont(font)).boundingRect(QString::fromStdString(text)).height();
+  return metricsOf(font).boundingRect(QString::fromStdString(text)).height();
 }
 
 QtImageLists& QtImageLists::instance() {

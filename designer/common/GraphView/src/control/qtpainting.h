@@ -1,6 +1,8 @@
 #pragma once
 // The canvas, text metrics and image lists of the control on Qt.
+#include <QFontMetrics>
 #include <QImage>
+#include <memory>
 #include <QPainter>
 #include <vector>
 
@@ -15,6 +17,12 @@ class QtTextMetrics final : public TextMetrics {
  public:
   int32_t textWidth(const std::string& text, const Font& font) override;
   int32_t textHeight(const std::string& text, const Font& font) override;
+
+ private:
+  // Every label is measured in one of two fonts: keep the last one's metrics.
+  const QFontMetrics& metricsOf(const Font& font);
+  std::unique_ptr<QFontMetrics> metrics_;
+  Font font_;
 };
 
 // Image lists by 32-bit handle; the default one holds the four page icons.

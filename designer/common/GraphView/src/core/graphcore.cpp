@@ -328,12 +328,14 @@ void GraphCore::setNodeX(Node& node, int64_t value) {
   const int32_t snapped = snap(value);
   checkPosition(snapped);
   node.x = snapped;
+  geometryChanged();
 }
 
 void GraphCore::setNodeY(Node& node, int64_t value) {
   const int32_t snapped = snap(value);
   checkPosition(snapped);
   node.y = snapped;
+  geometryChanged();
 }
 
 float GraphCore::nodeLeft(const Node& node) const { return static_cast<float>(graphToClientX(node.x)); }
@@ -346,12 +348,14 @@ void GraphCore::setNodeLeft(Node& node, float value) {
   const int32_t graph = snap(clientToGraphX(roundHalfEven(value)));
   checkPosition(graph);
   node.x = graph;
+  geometryChanged();
 }
 
 void GraphCore::setNodeTop(Node& node, float value) {
   const int32_t graph = snap(clientToGraphY(roundHalfEven(value)));
   checkPosition(graph);
   node.y = graph;
+  geometryChanged();
 }
 
 void GraphCore::moveNode(Node& node, int64_t dx, int64_t dy) {
@@ -361,6 +365,7 @@ void GraphCore::moveNode(Node& node, int64_t dx, int64_t dy) {
   checkPosition(y);
   node.x = x;
   node.y = y;
+  geometryChanged();
 }
 
 void GraphCore::setNodeKey(const NodePtr& node, const std::string& key) {
@@ -398,6 +403,7 @@ void GraphCore::setNodeKey(const NodePtr& node, const std::string& key) {
   nodes_.remove(old);
   nodes_.add(key, node);
   node->key = key;
+  geometryChanged();
 }
 
 void GraphCore::raiseSelChange() {
@@ -414,8 +420,14 @@ void GraphCore::setNodeSelected(Node& node, bool selected) {
   raiseSelChange();
 }
 
+void GraphCore::setNodeLabel(Node& node, const std::string& label) {
+  node.label = label;
+  geometryChanged();
+}
+
 void GraphCore::setNodeEditLabel(Node& node, const std::string& label) {
   node.label = label;
+  geometryChanged();
   invalidateEdgesOf(node.key, true);
 }
 
@@ -477,6 +489,7 @@ NodePtr GraphCore::addNode(const std::string& key, int32_t imageIndex, const std
   node->imageIndex = imageIndex - 1;
   nodes_.add(key, node);
   node->inGraph = true;
+  geometryChanged();
   invalidateNode(*node, false);
   updateScrollRanges();
   return node;
@@ -493,6 +506,7 @@ void GraphCore::removeNode(const std::string& key) {
   for (const EdgePtr& edge : own) removeEdge(edge->fromNode, edge->toNode);
   nodes_.remove(key);
   node->inGraph = false;
+  geometryChanged();
   updateScrollRanges();
 }
 
@@ -523,6 +537,7 @@ void GraphCore::clear() {
   edges_.clear();
   for (const auto& [key, node] : nodes_.items()) node->inGraph = false;
   nodes_.clear();
+  geometryChanged();
   scrollX_ = 0;
   scrollY_ = 0;
   resize();
@@ -550,9 +565,43 @@ void GraphCore::invalidateEdgesOf(const std::string& key, bool erase) {
 
 // ---- hit tests and selection
 
+namespace {
+constexpr int32_t kCell = 64;
+int32_t cellOf(int32_t v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
+}  // namespace
+
+const std::vector<size_t>& GraphCore::candidatesAt(Point graph) const {
+  // The font and the icon list size every node; a change through their objects counts too.
+  const std::string signature = nodeFont->name + "|" + std::to_string(nodeFont->size) + "|" +
+                                std::to_string(nodeFont->bold) + std::to_string(nodeFont->italic) +
+                                std::to_string(nodeFont->underline) + std::to_string(nodeFont->strikethrough) + "|" +
+                                std::to_string(imageList);
+  if (indexVersion_ != geometryVersion_ || signature != indexSignature_) {
+    indexSignature_ = signature;
+    index_.clear();
+    const auto& items = nodes_.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Node& node = *items[i].second;
+      const Rect hit = hitRect(node);
+      const Rect label = labelRect(node);
+      const Rect all{std::min(hit.left, label.left), std::min(hit.top, label.top), std::max(hit.right, label.right),
+                     std::max(hit.bottom, label.bottom)};
+      for (int32_t cy = cellOf(all.top); cy <= cellOf(all.bottom - 1); ++cy) {
+        for (int32_t cx = cellOf(all.left); cx <= cellOf(all.right - 1); ++cx) index_[{cx, cy}].push_back(i);
+      }
+    }
+    indexVersion_ = geometryVersion_;
+  }
+  static const std::vector<size_t> none;
+  auto found = index_.find({cellOf(graph.x), cellOf(graph.y)});
+  return found == index_.end() ? none : found->second;
+}
+
 NodePtr GraphCore::nodeAtPoint(Point graph) const {
   NodePtr answer;
-  for (const auto& [key, node] : nodes_.items()) {
+  const auto& items = nodes_.items();
+  for (size_t i : candidatesAt(graph)) {
+    const NodePtr& node = items[i].second;
     const bool hit = modMath::PointInRect(hitRect(*node), graph.x, graph.y) ||
                      modMath::PointInRect(labelRect(*node), graph.x, graph.y);
     if (hit && (answer == nullptr || node->selected)) answer = node;
@@ -561,8 +610,9 @@ NodePtr GraphCore::nodeAtPoint(Point graph) const {
 }
 
 NodePtr GraphCore::nodeLabelAtPoint(Point graph) const {
-  for (const auto& [key, node] : nodes_.items()) {
-    if (modMath::PointInRect(labelRect(*node), graph.x, graph.y)) return node;
+  const auto& items = nodes_.items();
+  for (size_t i : candidatesAt(graph)) {
+    if (modMath::PointInRect(labelRect(*items[i].second), graph.x, graph.y)) return items[i].second;
   }
   return nullptr;
 }

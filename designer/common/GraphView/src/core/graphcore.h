@@ -323,6 +323,10 @@ class GraphCore {
   void invalidate(const Rect* clientArea, bool erase);
   bool pendingErase() const { return pendingErase_; }
 
+  // Positions, labels, fonts or icon sizes changed: the hit-test index is built again when next
+  // needed.
+  void geometryChanged() { ++geometryVersion_; }
+  void setNodeLabel(Node& node, const std::string& label);
   Services& services() { return services_; }
   // What items and objects hold to reach the control; empty once it has gone.
   std::weak_ptr<GraphCore*> link() const { return link_; }
@@ -345,6 +349,8 @@ class GraphCore {
   void drawNode(Canvas& canvas, const Node& node, const Rect& clip, int32_t labelBrush);
   void moveContents(int32_t dx, int32_t dy);
   NodePtr nodeOf(const std::string& key) const;  // error 5 when missing
+  // Nodes by cells of the graph, so a hit test looks at the few nodes near the point.
+  const std::vector<size_t>& candidatesAt(Point graph) const;
 
   Services services_;
   ControlLink link_;
@@ -369,6 +375,10 @@ class GraphCore {
   uint32_t scrollTimerCookie_ = 0;
   int32_t scrollTimerTicks_ = 0;
   IDispatch* scrollTimerSink_ = nullptr;
+  uint64_t geometryVersion_ = 1;
+  mutable uint64_t indexVersion_ = 0;
+  mutable std::string indexSignature_;
+  mutable std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> index_;
 };
 
 }  // namespace graphview
