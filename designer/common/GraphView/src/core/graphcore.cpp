@@ -25,29 +25,33 @@ std::string edgeKey(const std::string& from, const std::string& to) { return fro
 
 template <class T>
 std::shared_ptr<T> KeyedList<T>::find(const std::string& key) const {
-  const std::string wanted = lowerKey(key);
-  for (const auto& [itemKey, item] : items_) {
-    if (lowerKey(itemKey) == wanted) return item;
-  }
-  return nullptr;
+  auto found = byKey_.find(lowerKey(key));
+  return found == byKey_.end() ? nullptr : found->second;
 }
 
 template <class T>
 void KeyedList<T>::add(const std::string& key, std::shared_ptr<T> item) {
-  if (find(key) != nullptr) throw GraphError(kErrKeyInUse, "This key is already associated with an element of this collection");
+  const std::string lower = lowerKey(key);
+  if (byKey_.count(lower) != 0)
+    throw GraphError(kErrKeyInUse, "This key is already associated with an element of this collection");
+  byKey_[lower] = item;
   items_.emplace_back(key, std::move(item));
 }
 
 template <class T>
 std::shared_ptr<T> KeyedList<T>::remove(const std::string& key) {
   const std::string wanted = lowerKey(key);
+  auto found = byKey_.find(wanted);
+  if (found == byKey_.end()) throw GraphError(kErrInvalidArgument, "Invalid procedure call or argument");
+  std::shared_ptr<T> item = found->second;
+  byKey_.erase(found);
   for (auto it = items_.begin(); it != items_.end(); ++it) {
-    if (lowerKey(it->first) != wanted) continue;
-    std::shared_ptr<T> item = it->second;
-    items_.erase(it);
-    return item;
+    if (it->second == item) {
+      items_.erase(it);
+      break;
+    }
   }
-  throw GraphError(kErrInvalidArgument, "Invalid procedure call or argument");
+  return item;
 }
 
 template class KeyedList<Node>;
@@ -570,15 +574,12 @@ constexpr int32_t kCell = 64;
 int32_t cellOf(int32_t v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
 }  // namespace
 
-const std::vector<size_t>& GraphCore::candidatesAt(Point graph) const {
+const std::vector<GraphCore::IndexEntry>& GraphCore::candidatesAt(Point graph) const {
   // The font and the icon list size every node; a change through their objects counts too.
-  const std::string signature = nodeFont->name + "|" + std::to_string(nodeFont->size) + "|" +
-                                std::to_string(nodeFont->bold) + std::to_string(nodeFont->italic) +
-                                std::to_string(nodeFont->underline) + std::to_string(nodeFont->strikethrough) + "|" +
-                                std::to_string(imageList);
-  if (indexVersion_ != geometryVersion_ || signature != indexSignature_) {
-    indexSignature_ = signature;
+  if (indexVersion_ != geometryVersion_ || FontsDiffer(indexFont_, *nodeFont) || indexImageList_ != imageList) {
     index_.clear();
+    indexFont_ = *nodeFont;
+    indexImageList_ = imageList;
     const auto& items = nodes_.items();
     for (size_t i = 0; i < items.size(); ++i) {
       const Node& node = *items[i].second;
@@ -587,12 +588,13 @@ const std::vector<size_t>& GraphCore::candidatesAt(Point graph) const {
       const Rect all{std::min(hit.left, label.left), std::min(hit.top, label.top), std::max(hit.right, label.right),
                      std::max(hit.bottom, label.bottom)};
       for (int32_t cy = cellOf(all.top); cy <= cellOf(all.bottom - 1); ++cy) {
-        for (int32_t cx = cellOf(all.left); cx <= cellOf(all.right - 1); ++cx) index_[{cx, cy}].push_back(i);
+        for (int32_t cx = cellOf(all.left); cx <= cellOf(all.right - 1); ++cx)
+          index_[{cx, cy}].push_back(IndexEntry{i, hit, label});
       }
     }
     indexVersion_ = geometryVersion_;
   }
-  static const std::vector<size_t> none;
+  static const std::vector<IndexEntry> none;
   auto found = index_.find({cellOf(graph.x), cellOf(graph.y)});
   return found == index_.end() ? none : found->second;
 }
@@ -600,10 +602,10 @@ const std::vector<size_t>& GraphCore::candidatesAt(Point graph) const {
 NodePtr GraphCore::nodeAtPoint(Point graph) const {
   NodePtr answer;
   const auto& items = nodes_.items();
-  for (size_t i : candidatesAt(graph)) {
-    const NodePtr& node = items[i].second;
-    const bool hit = modMath::PointInRect(hitRect(*node), graph.x, graph.y) ||
-                     modMath::PointInRect(labelRect(*node), graph.x, graph.y);
+  for (const IndexEntry& entry : candidatesAt(graph)) {
+    const NodePtr& node = items[entry.position].second;
+    const bool hit = modMath::PointInRect(entry.hit, graph.x, graph.y) ||
+                     modMath::PointInRect(entry.label, graph.x, graph.y);
     if (hit && (answer == nullptr || node->selected)) answer = node;
   }
   return answer;
@@ -611,8 +613,8 @@ NodePtr GraphCore::nodeAtPoint(Point graph) const {
 
 NodePtr GraphCore::nodeLabelAtPoint(Point graph) const {
   const auto& items = nodes_.items();
-  for (size_t i : candidatesAt(graph)) {
-    if (modMath::PointInRect(labelRect(*items[i].second), graph.x, graph.y)) return items[i].second;
+  for (const IndexEntry& entry : candidatesAt(graph)) {
+    if (modMath::PointInRect(entry.label, graph.x, graph.y)) return items[entry.position].second;
   }
   return nullptr;
 }

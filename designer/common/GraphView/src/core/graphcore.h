@@ -5,6 +5,7 @@
 // scroll bars) and paints through a Canvas.
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -80,10 +81,14 @@ class KeyedList {
   void add(const std::string& key, std::shared_ptr<T> item);
   // Error 5 when the key is missing.
   std::shared_ptr<T> remove(const std::string& key);
-  void clear() { items_.clear(); }
+  void clear() {
+    items_.clear();
+    byKey_.clear();
+  }
 
  private:
   std::vector<std::pair<std::string, std::shared_ptr<T>>> items_;
+  std::unordered_map<std::string, std::shared_ptr<T>> byKey_;  // by the key in lower case
 };
 
 std::string lowerKey(const std::string& key);
@@ -350,7 +355,8 @@ class GraphCore {
   void moveContents(int32_t dx, int32_t dy);
   NodePtr nodeOf(const std::string& key) const;  // error 5 when missing
   // Nodes by cells of the graph, so a hit test looks at the few nodes near the point.
-  const std::vector<size_t>& candidatesAt(Point graph) const;
+  struct IndexEntry;
+  const std::vector<IndexEntry>& candidatesAt(Point graph) const;
 
   Services services_;
   ControlLink link_;
@@ -377,8 +383,14 @@ class GraphCore {
   IDispatch* scrollTimerSink_ = nullptr;
   uint64_t geometryVersion_ = 1;
   mutable uint64_t indexVersion_ = 0;
-  mutable std::string indexSignature_;
-  mutable std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> index_;
+  struct IndexEntry {
+    size_t position;
+    Rect hit;
+    Rect label;
+  };
+  mutable std::map<std::pair<int32_t, int32_t>, std::vector<IndexEntry>> index_;
+  mutable Font indexFont_;
+  mutable int32_t indexImageList_ = 0;
 };
 
 }  // namespace graphview
