@@ -21,6 +21,18 @@ inline constexpr IID IID_IAmEditable = {0xCE364C4F, 0xA2DF, 0x4A86, {0x8B, 0x9D,
 inline constexpr CLSID CLSID_EdgeArrow = {0x6EFA424A, 0x5BFE, 0x414A, {0x96, 0x68, 0xE3, 0x3D, 0x90, 0x23, 0xC8, 0xD1}};
 inline constexpr IID IID_EdgeArrow = {0x2D50CBE6, 0x8EA5, 0x4BF3, {0xAD, 0x9E, 0x7D, 0xC8, 0xA2, 0x01, 0x55, 0xAC}};
 
+// The data of a drag: values by clipboard format (1 text, 15 a file list as paths separated by
+// line feeds, other numbers the application's own formats).
+inline constexpr IID IID_DataObject = {0x2334D2B1, 0x713E, 0x11CF, {0x8A, 0xE5, 0x00, 0xAA, 0x00, 0xC0, 0x09, 0x05}};
+class DataObject : public IDispatch {
+ public:
+  virtual HRESULT Clear() = 0;
+  virtual HRESULT GetData(int16_t format, VARIANT* data) = 0;
+  virtual HRESULT GetFormat(int16_t format, VARIANT_BOOL* present) = 0;
+  // A missing format stores the value as text.
+  virtual HRESULT SetData(VARIANT value, VARIANT format) = 0;
+};
+
 // The control's own errors.
 constexpr HRESULT kGraphViewError = static_cast<HRESULT>(0x80040000u);
 

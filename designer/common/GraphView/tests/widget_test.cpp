@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QDropEvent>
 #include <QWidget>
 #include <filesystem>
 
@@ -25,6 +27,55 @@ class Site final : public IGraphViewSite {
   bool userMode() override { return true; }
   std::string extenderName() override { return "gvWorkspace"; }
   void propertyChanged(const char*) override {}
+};
+
+// Reads the text of the data object that OLEDragDrop (DISPID 11) brings, and its effect.
+class DropSink final : public IDispatch {
+ public:
+  std::string text;
+  std::vector<DISPID> events;
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_GraphViewEvents) {
+      *object = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT GetTypeInfoCount(uint32_t* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t, DISPPARAMS* params, VARIANT*, EXCEPINFO*, uint32_t*) override {
+    events.push_back(id);
+    // OLEDragDrop(Data, Effect, Button, Shift, x, y): Data is the first argument, the last in rgvarg.
+    if (id == 11 && params->cArgs == 6 && params->rgvarg[5].vt == (VT_BYREF | VT_DISPATCH)) {
+      IDispatch* data = *params->rgvarg[5].ppdispVal;
+      VARIANT format;
+      VariantInit(&format);
+      format.vt = VT_I2;
+      format.iVal = 1;
+      DISPPARAMS call = {&format, nullptr, 1, 0};
+      VARIANT result;
+      VariantInit(&result);
+      if (SUCCEEDED(data->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &call, &result, nullptr, nullptr)))
+        text = platform::fromBstr(result.bstrVal);
+      VariantClear(&result);
+    }
+    return S_OK;
+  }
+
+ private:
+  ULONG refs_ = 1;
 };
 
 class WidgetTest : public ::testing::Test {
@@ -177,6 +228,29 @@ TEST_F(WidgetTest, QtInputSelectsAndTheEditorRenames) {
   EXPECT_EQ(platform::fromBstr(label), "Renamed");
   SysFreeString(label);
   node->Release();
+}
+
+TEST_F(WidgetTest, AForeignDropBringsItsDataToTheHost) {
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IConnectionPoint* point = nullptr;
+  ASSERT_EQ(container->FindConnectionPoint(DIID_GraphViewEvents, &point), S_OK);
+  auto* sink = new DropSink();
+  uint32_t cookie = 0;
+  ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
+  QMimeData mime;
+  mime.setText(QStringLiteral("a page from elsewhere"));
+  // Over, then dropped: the drag-over reaches the host with State 0 first.
+  QDragEnterEvent enter(QPoint(60, 60), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(window_, &enter);
+  QDropEvent drop(QPointF(60, 60), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(window_, &drop);
+  EXPECT_EQ(sink->events, (std::vector<DISPID>{12, 11}));
+  EXPECT_EQ(sink->text, "a page from elsewhere");
+  point->Unadvise(cookie);
+  point->Release();
+  container->Release();
+  sink->Release();
 }
 
 }  // namespace

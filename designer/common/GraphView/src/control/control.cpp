@@ -701,19 +701,27 @@ void CGraphView::DblClick() {
   fire(6, none);
 }
 
-// Drag data travels as the host's data object; this build hands the host none yet.
-void CGraphView::OLEStartDrag(DataObject&, int32_t& allowedEffects) {
-  IDispatch* data = nullptr;
-  std::vector<VARIANT> args{byRef(&data), byRef(&allowedEffects)};
+// The host sees the drag's data as a data object; what it leaves there goes back to the drag.
+void CGraphView::OLEStartDrag(graphview::DataObject& data, int32_t& allowedEffects) {
+  ::DataObject* object = nullptr;
+  makeDataObject(data, &object);
+  IDispatch* given = object;
+  std::vector<VARIANT> args{byRef(&given), byRef(&allowedEffects)};
   fire(7, args);
-  if (data != nullptr) data->Release();
+  copyBack(object, data);
+  if (given != nullptr && given != object) given->Release();
+  if (object != nullptr) object->Release();
 }
 
-void CGraphView::OLESetData(DataObject&, int16_t& dataFormat) {
-  IDispatch* data = nullptr;
-  std::vector<VARIANT> args{byRef(&data), byRef(&dataFormat)};
+void CGraphView::OLESetData(graphview::DataObject& data, int16_t& dataFormat) {
+  ::DataObject* object = nullptr;
+  makeDataObject(data, &object);
+  IDispatch* given = object;
+  std::vector<VARIANT> args{byRef(&given), byRef(&dataFormat)};
   fire(8, args);
-  if (data != nullptr) data->Release();
+  copyBack(object, data);
+  if (given != nullptr && given != object) given->Release();
+  if (object != nullptr) object->Release();
 }
 
 void CGraphView::OLEGiveFeedback(int32_t& effect, bool& defaultCursors) {
@@ -728,22 +736,29 @@ void CGraphView::OLECompleteDrag(int32_t& effect) {
   fire(10, args);
 }
 
-void CGraphView::OLEDragDrop(DataObject&, int32_t& effect, int16_t& button, int16_t& shift, float& x, float& y) {
-  IDispatch* data = nullptr;
+void CGraphView::OLEDragDrop(graphview::DataObject& data, int32_t& effect, int16_t& button, int16_t& shift, float& x,
+                             float& y) {
+  ::DataObject* object = nullptr;
+  makeDataObject(data, &object);
+  IDispatch* given = object;
   MouseArgs m(button, shift, x, y);
-  std::vector<VARIANT> args{byRef(&data), byRef(&effect), byRef(&m.button), byRef(&m.shift), byRef(&m.x), byRef(&m.y)};
+  std::vector<VARIANT> args{byRef(&given), byRef(&effect), byRef(&m.button), byRef(&m.shift), byRef(&m.x), byRef(&m.y)};
   fire(11, args);
-  if (data != nullptr) data->Release();
+  if (given != nullptr && given != object) given->Release();
+  if (object != nullptr) object->Release();
 }
 
-void CGraphView::OLEDragOver(DataObject&, int32_t& effect, int16_t& button, int16_t& shift, float& x, float& y,
-                             int16_t& state) {
-  IDispatch* data = nullptr;
+void CGraphView::OLEDragOver(graphview::DataObject& data, int32_t& effect, int16_t& button, int16_t& shift, float& x,
+                             float& y, int16_t& state) {
+  ::DataObject* object = nullptr;
+  makeDataObject(data, &object);
+  IDispatch* given = object;
   MouseArgs m(button, shift, x, y);
-  std::vector<VARIANT> args{byRef(&data),  byRef(&effect), byRef(&m.button), byRef(&m.shift),
+  std::vector<VARIANT> args{byRef(&given), byRef(&effect), byRef(&m.button), byRef(&m.shift),
                             byRef(&m.x),   byRef(&m.y),    byRef(&state)};
   fire(12, args);
-  if (data != nullptr) data->Release();
+  if (given != nullptr && given != object) given->Release();
+  if (object != nullptr) object->Release();
 }
 
 HRESULT CGraphView::EnumConnectionPoints(IEnumConnectionPoints** points) {

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
+#include <cstdio>
 #include <QPainter>
 
 #include "platform/window.h"
@@ -92,6 +94,31 @@ Qt::DropAction actionOf(int32_t effect) {
 }
 
 QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+const QString kFormatPrefix = QStringLiteral("application/x-fieldgate-format-");
+
+// The data of a drag from anywhere, by the formats of a data object: text, files, our own.
+DataObject fromMime(const QMimeData* mime) {
+  DataObject data;
+  if (mime == nullptr) return data;
+  if (mime->hasText()) data.data[1] = mime->text().toStdString();
+  if (mime->hasUrls()) {
+    std::string files;
+    for (const QUrl& url : mime->urls()) {
+      if (!url.isLocalFile()) continue;
+      if (!files.empty()) files += "\n";
+      files += url.toLocalFile().toStdString();
+    }
+    if (!files.empty()) data.data[15] = files;
+  }
+  for (const QString& format : mime->formats()) {
+    if (!format.startsWith(kFormatPrefix)) continue;
+    bool ok = false;
+    const int number = format.mid(kFormatPrefix.size()).toInt(&ok);
+    if (ok) data.data[static_cast<int16_t>(number)] = mime->data(format).toStdString();
+  }
+  return data;
+}
 
 }  // namespace
 
@@ -264,7 +291,7 @@ void GraphWindow::runNodeDrag(const Rect& dragImage) {
   auto* drag = new QDrag(this);
   auto* mime = new QMimeData();
   for (const auto& [format, value] : dragData_.data) {
-    mime->setData(QStringLiteral("application/x-fieldgate-format-%1").arg(format), QByteArray::fromStdString(value));
+    mime->setData(kFormatPrefix + QString::number(format), QByteArray::fromStdString(value));
     if (format == 1) mime->setText(QString::fromStdString(value));
   }
   drag->setMimeData(mime);
@@ -275,10 +302,12 @@ void GraphWindow::runNodeDrag(const Rect& dragImage) {
 
 void GraphWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (core_ == nullptr) return;
+  DataObject foreign = fromMime(event->mimeData());
+  DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->proposedAction());
   const QPointF at = event->position();
   guarded("UserControl_OLEDragOver: ", [&] {
-    core_->dragOver(dragData_, effect, buttonsOf(event->buttons()), shiftOf(event->modifiers()),
+    core_->dragOver(data, effect, buttonsOf(event->buttons()), shiftOf(event->modifiers()),
                     static_cast<float>(at.x()), static_cast<float>(at.y()), 0, Point{at.toPoint().x(), at.toPoint().y()});
   });
   if (effect != 0) {
@@ -291,10 +320,12 @@ void GraphWindow::dragEnterEvent(QDragEnterEvent* event) {
 
 void GraphWindow::dragMoveEvent(QDragMoveEvent* event) {
   if (core_ == nullptr) return;
+  DataObject foreign = fromMime(event->mimeData());
+  DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->proposedAction());
   const QPointF at = event->position();
   guarded("UserControl_OLEDragOver: ", [&] {
-    core_->dragOver(dragData_, effect, buttonsOf(event->buttons()), shiftOf(event->modifiers()),
+    core_->dragOver(data, effect, buttonsOf(event->buttons()), shiftOf(event->modifiers()),
                     static_cast<float>(at.x()), static_cast<float>(at.y()), 2, Point{at.toPoint().x(), at.toPoint().y()});
     bool defaultCursors = true;
     if (core_->draggingNodes()) core_->dragGiveFeedback(effect, defaultCursors);
@@ -315,10 +346,12 @@ void GraphWindow::dragLeaveEvent(QDragLeaveEvent*) {
 
 void GraphWindow::dropEvent(QDropEvent* event) {
   if (core_ == nullptr) return;
+  DataObject foreign = fromMime(event->mimeData());
+  DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->dropAction());
   const QPointF at = event->position();
   guarded("UserControl_OLEDragDrop: ", [&] {
-    core_->dragDrop(dragData_, effect, buttonsOf(event->buttons()), shiftOf(event->modifiers()),
+    core_->dragDrop(data, effect, buttonsOf(event->buttons()), shiftOf(event->modifiers()),
                     static_cast<float>(at.x()), static_cast<float>(at.y()));
   });
   event->setDropAction(actionOf(effect));

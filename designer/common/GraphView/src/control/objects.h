@@ -42,6 +42,10 @@ class CGraphView;
 HRESULT makeNodes(CGraphView* control, Nodes** out);
 HRESULT makeEdges(CGraphView* control, Edges** out);
 
+// A drag's data as an automation object over a copy of data; copyBack gives what the host left.
+HRESULT makeDataObject(const graphview::DataObject& data, ::DataObject** out);
+void copyBack(::DataObject* object, graphview::DataObject& data);
+
 // Creatable classes of the library.
 HRESULT edgeArrowClassObject(REFIID iid, void** out);
 
