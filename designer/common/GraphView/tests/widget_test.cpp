@@ -207,8 +207,21 @@ TEST_F(WidgetTest, QtInputSelectsAndTheEditorRenames) {
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window_, &event);
   };
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IConnectionPoint* point = nullptr;
+  ASSERT_EQ(container->FindConnectionPoint(DIID_GraphViewEvents, &point), S_OK);
+  auto* sink = new DropSink();
+  uint32_t cookie = 0;
+  ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
   press(QEvent::MouseButtonPress, QPointF(50, 50));
   press(QEvent::MouseButtonRelease, QPointF(50, 50));
+  // Selection first, then the press and the release, by their identifiers.
+  EXPECT_EQ(sink->events, (std::vector<DISPID>{1, -605, 5}));
+  point->Unadvise(cookie);
+  point->Release();
+  container->Release();
+  sink->Release();
   int32_t count = 0;
   control_->get_SelNodeCount(&count);
   EXPECT_EQ(count, 1);

@@ -392,6 +392,9 @@ HRESULT CGraphView::finalConstruct() {
   core_ = std::make_unique<GraphCore>(std::move(services));
   window_->attach(core_.get());
   window_->trap = [this](const char* routine, const std::function<void()>& body) { trapped(routine, body); };
+  window_->defaultPainted = [this] {
+    if (core_ != nullptr && core_->enabled && runMode()) subclassOwnWindow();
+  };
   messages_ = new MessageClient(this);
   messages_->subclass_ = subclass_;
   return S_OK;
@@ -412,6 +415,7 @@ void CGraphView::terminate() {
   }
   window_->attach(nullptr);
   window_->trap = nullptr;
+  window_->defaultPainted = nullptr;
   core_.reset();
   if (messages_ != nullptr) {
     messages_->forget();

@@ -251,6 +251,7 @@ void GraphWindow::paintEvent(QPaintEvent*) {
   // Reached only when the control does not paint itself (design mode): the window's own colour.
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
+  if (defaultPainted) defaultPainted();
 }
 
 bool GraphWindow::dragDetect(Point clientPoint) {

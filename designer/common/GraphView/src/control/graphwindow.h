@@ -15,6 +15,9 @@ class GraphWindow final : public QWidget, public DragServices {
   void attach(GraphCore* core) { core_ = core; }
   // Runs a routine under the control's trap (set by the control).
   std::function<void(const char* routine, const std::function<void()>& body)> trap;
+  // Called when the window paints by its own default handling (the control takes its messages
+  // back from there in run mode).
+  std::function<void()> defaultPainted;
   // Paints the overlays over what the core painted.
   void paintOverlays(QPainter& painter);
   void overlayChanged();
