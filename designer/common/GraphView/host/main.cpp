@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (!screenshot.empty()) {
     QApplication::processEvents();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(screenshot).parent_path(), ignored);
     status = frame.grab().toImage().save(QString::fromStdString(screenshot)) ? 0 : 1;
   } else {
     status = QApplication::exec();
