@@ -1,0 +1,52 @@
+#pragma once
+// The automation objects of the control library over the core's items. Every object keeps what
+// it needs alive (the item, or the font and arrow it shares with the control) and reaches the
+// control only through its link, failing by the convention once the control is gone.
+#include <memory>
+#include <string>
+
+#include "GraphViewLib.h"
+#include "graphcore.h"
+#include "platform/com/dispatchtable.h"
+#include "platform/com/objectbase.h"
+
+namespace graphview {
+
+// Errors of the collections and items as the callers see them: 0x800A0000 plus the number.
+HRESULT raiseNumbered(int32_t number, const std::string& description);
+// The failure being handled (call inside a catch block) by that convention.
+HRESULT currentFailure() noexcept;
+
+template <class Body>
+HRESULT guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return currentFailure();
+  }
+}
+
+// The control of a link, or error 0x80040000 when it has gone.
+GraphCore& controlOf(const std::weak_ptr<GraphCore*>& link);
+
+HRESULT makeFont(const std::shared_ptr<Font>& font, IDispatch** out);
+// Reads the six attributes (and the weight) of any font object by name.
+bool readFont(IDispatch* object, Font& font);
+HRESULT makeArrow(const std::shared_ptr<ArrowShape>& shape, EdgeArrow** out);
+HRESULT wrapNode(const NodePtr& node, GraphNode** out);
+HRESULT wrapEdge(const EdgePtr& edge, GraphEdge** out);
+// The core node behind an object of this library, null for anything else.
+NodePtr nodeBehind(IUnknown* object);
+
+class CGraphView;
+HRESULT makeNodes(CGraphView* control, Nodes** out);
+HRESULT makeEdges(CGraphView* control, Edges** out);
+
+// A drag's data as an automation object over a copy of data; copyBack gives what the host left.
+HRESULT makeDataObject(const graphview::DataObject& data, ::DataObject** out);
+void copyBack(::DataObject* object, graphview::DataObject& data);
+
+// Creatable classes of the library.
+HRESULT edgeArrowClassObject(REFIID iid, void** out);
+
+}  // namespace graphview

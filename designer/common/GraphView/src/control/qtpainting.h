@@ -1,0 +1,62 @@
+#pragma once
+// The canvas, text metrics and image lists of the control on Qt.
+#include <QFontMetrics>
+#include <QImage>
+#include <memory>
+#include <QPainter>
+#include <vector>
+
+#include "canvas.h"
+
+namespace graphview {
+
+QFont toQFont(const Font& font);
+QColor toQColor(int32_t rgb);
+
+class QtTextMetrics final : public TextMetrics {
+ public:
+  int32_t textWidth(const std::string& text, const Font& font) override;
+  int32_t textHeight(const std::string& text, const Font& font) override;
+
+ private:
+  // Every label is measured in one of two fonts: keep the last one's metrics.
+  const QFontMetrics& metricsOf(const Font& font);
+  std::unique_ptr<QFontMetrics> metrics_;
+  Font font_;
+};
+
+// Image lists by 32-bit handle; the default one holds the four page icons.
+class QtImageLists final : public ImageLists {
+ public:
+  static QtImageLists& instance();
+  bool iconSize(int32_t imageList, int32_t& width, int32_t& height) override;
+  int32_t defaultImageList() override;
+  // A new list of images of one size; its handle.
+  int32_t addList(std::vector<QImage> images);
+  const std::vector<QImage>* images(int32_t imageList) const;
+
+ private:
+  std::vector<std::vector<QImage>> lists_;
+  int32_t default_ = 0;
+};
+
+class QtCanvas final : public Canvas {
+ public:
+  // background: the picture tiles come from, may be null.
+  QtCanvas(QPainter& painter, const QImage* background) : painter_(painter), background_(background) {}
+  void fillRect(const Rect& area, int32_t color) override;
+  void setPixel(int32_t x, int32_t y, int32_t color) override;
+  void line(Point from, Point to, int32_t color) override;
+  void ellipse(const Rect& box, int32_t color) override;
+  void fillPolygon(const std::vector<Point>& points, int32_t color) override;
+  bool drawImage(int32_t imageList, int32_t index, Point at, bool blendHighlight) override;
+  void drawText(const Rect& area, const std::string& text, const Font& font, int32_t color, uint32_t flags) override;
+  void focusRect(const Rect& area) override;
+  void copyBackground(int32_t x, int32_t y, int32_t width, int32_t height, int32_t fromX, int32_t fromY) override;
+
+ private:
+  QPainter& painter_;
+  const QImage* background_;
+};
+
+}  // namespace graphview

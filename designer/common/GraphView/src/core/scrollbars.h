@@ -1,0 +1,85 @@
+#pragma once
+// The control window's two scroll bars with line and page steps: a client of the subclassing
+// component for WM_HSCROLL and WM_VSCROLL that turns the user's requests into value changes and
+// reports them as Change (or Scroll while a thumb is dragged).
+#include <functional>
+
+#include "GSubClass.h"
+#include "platform/window.h"
+
+namespace graphview {
+
+constexpr int32_t efsHorizontal = 0;
+constexpr int32_t efsVertical = 1;
+
+class ScrollBars final : public ISubClass {
+ public:
+  // onEvent(bar, scrolling): a value change of the bar, while a thumb is dragged or not.
+  ScrollBars(GSubClass* subclass, std::function<void(int32_t, bool)> onEvent);
+  ScrollBars(const ScrollBars&) = delete;
+  ScrollBars& operator=(const ScrollBars&) = delete;
+
+  void Create(platform::WindowHandle window);
+  // Lets go of the window (before the last Release).
+  void detach();
+
+  bool Visible(int32_t bar) const { return visible_[bar]; }
+  void setVisible(int32_t bar, bool state);
+  bool Enabled(int32_t bar) const { return enabled_[bar]; }
+  void setEnabled(int32_t bar, bool state);
+  int32_t Style() const { return style_; }
+  void setStyle(int32_t style);
+  bool CanBeFlat() const { return false; }
+  int32_t Page(int32_t bar) const;
+  void setPage(int32_t bar, int32_t page);
+  int32_t Min(int32_t bar) const;
+  void setMin(int32_t bar, int32_t min);
+  int32_t Max(int32_t bar) const;
+  void setMax(int32_t bar, int32_t max);
+  int32_t Value(int32_t bar) const;
+  void setValue(int32_t bar, int32_t value);
+  int32_t SmallChange(int32_t bar) const { return smallChange_[bar]; }
+  void setSmallChange(int32_t bar, int32_t step) { smallChange_[bar] = step; }
+  int32_t LargeChange(int32_t bar) const { return largeChange_[bar]; }
+  void setLargeChange(int32_t bar, int32_t step) { largeChange_[bar] = step; }
+  bool EventsEnabled() const { return eventsEnabled_; }
+  void setEventsEnabled(bool on);
+  void SetInfoAndNotify(int32_t bar, const platform::ScrollInfo& info, uint32_t mask);
+
+  // ISubClass
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override;
+  HRESULT GetTypeInfoCount(uint32_t* count) override;
+  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override;
+  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT get_MsgResponse(int32_t* response) override;
+  HRESULT put_MsgResponse(int32_t) override { return S_OK; }
+  HRESULT WindowProc(int32_t hwnd, int32_t iMsg, int32_t wParam, int32_t lParam, int32_t* result) override;
+
+ private:
+  ~ScrollBars();
+  void reportChange(int32_t bar);
+  platform::ScrollInfo info(int32_t bar, uint32_t mask) const;
+
+  GSubClass* subclass_;
+  std::function<void(int32_t, bool)> onEvent_;
+  int32_t orientation_ = 2;
+  int32_t style_ = 0;
+  bool subclassed_ = false;
+  platform::WindowHandle window_ = 0;
+  int32_t smallChange_[2] = {1, 1};
+  int32_t largeChange_[2] = {0, 0};
+  bool enabled_[2] = {false, false};
+  bool visible_[2] = {false, false};
+  bool tracking_ = false;
+  int32_t trackValue_ = 0;
+  bool eventsEnabled_ = true;
+  int32_t lastValue_[2] = {0, 0};
+  ULONG refs_ = 1;
+};
+
+}  // namespace graphview

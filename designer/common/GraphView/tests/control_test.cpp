@@ -1,0 +1,367 @@
+// The control through the COM stand-in: registered, created by class identifier, called by
+// dispatch identifier, its events on a sink, its persisted properties.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GSubClass.h"
+#include "GraphViewHost.h"
+#include "GraphViewLib.h"
+#include "platform/com/activation.h"
+#include "platform/com/errorinfo.h"
+#include "platform/com/safearray.h"
+#include "platform/module.h"
+#include "platform/qtapplication.h"
+#include "platform/window.h"
+
+namespace {
+
+class TestSite final : public IGraphViewSite {
+ public:
+  bool user = true;
+  std::vector<std::string> changes;
+  bool userMode() override { return user; }
+  std::string extenderName() override { return "gvWorkspace"; }
+  void propertyChanged(const char* name) override { changes.push_back(name); }
+};
+
+class MemoryBag final : public IGraphPropertyBag {
+ public:
+  std::map<std::string, int32_t> values;  // booleans as -1 / 0
+  bool read(const char* name, VARIANT* value) override {
+    auto found = values.find(name);
+    if (found == values.end()) return false;
+    value->vt = VT_I4;
+    value->lVal = found->second;
+    return true;
+  }
+  void write(const char* name, const VARIANT& value, const VARIANT& defaultValue) override {
+    VARIANT a;
+    VARIANT b;
+    VariantInit(&a);
+    VariantInit(&b);
+    VariantChangeType(&a, &value, 0, VT_I4);
+    VariantChangeType(&b, &defaultValue, 0, VT_I4);
+    if (a.lVal != b.lVal) values[name] = a.lVal;
+  }
+};
+
+// Records each event with its DISPID; may answer by-reference arguments.
+class EventSink final : public IDispatch {
+ public:
+  std::vector<DISPID> events;
+  bool cancelBefore = false;
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_GraphViewEvents) {
+      *object = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT GetTypeInfoCount(uint32_t* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t, DISPPARAMS* params, VARIANT*, EXCEPINFO*, uint32_t*) override {
+    events.push_back(id);
+    // BeforeNodeLabelEdit(Label, Cancel): Cancel is the last argument, rgvarg[0].
+    if (id == 2 && cancelBefore && params->cArgs == 2 && params->rgvarg[0].vt == (VT_BYREF | VT_BOOL))
+      *params->rgvarg[0].pboolVal = VARIANT_TRUE;
+    return S_OK;
+  }
+
+ private:
+  ULONG refs_ = 1;
+};
+
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fg_graphview_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    setenv("FIELDGATE_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    for (const char* path : {FG_SUBCLASSER_LIBRARY, FG_GRAPHVIEW_LIBRARY}) {
+      platform::Module module;
+      ASSERT_TRUE(module.open(path)) << module.error();
+      auto registerServer = reinterpret_cast<DllRegisterServerFunction>(module.symbol("DllRegisterServer"));
+      ASSERT_EQ(registerServer(), S_OK);
+    }
+    ASSERT_EQ(CoCreateInstance(CLSID_GraphView, nullptr, CLSCTX_INPROC_SERVER, IID_GraphView,
+                               reinterpret_cast<void**>(&control_)),
+              S_OK);
+    fgGraphViewSetSite(control_, &site_);
+    fgGraphViewWindow(control_)->resize(420, 320);
+    fgGraphViewInitProperties(control_);
+    fgGraphViewShown(control_);
+    site_.changes.clear();
+  }
+  void TearDown() override {
+    if (control_ != nullptr) control_->Release();
+    CoUninitialize();
+    unsetenv("FIELDGATE_REGISTRY_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  // Invokes by DISPID; arguments in written order.
+  static HRESULT invoke(IDispatch* object, DISPID id, uint16_t flags, std::vector<VARIANT> args, VARIANT* result,
+                        EXCEPINFO* error = nullptr) {
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {reversed.data(), nullptr, static_cast<uint32_t>(reversed.size()), 0};
+    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      params.rgdispidNamedArgs = &put;
+      params.cNamedArgs = 1;
+    }
+    const HRESULT hr = object->Invoke(id, IID_NULL, 0, flags, &params, result, error, nullptr);
+    for (VARIANT& v : reversed) VariantClear(&v);
+    return hr;
+  }
+  static VARIANT i4(int32_t v) {
+    VARIANT out;
+    VariantInit(&out);
+    out.vt = VT_I4;
+    out.lVal = v;
+    return out;
+  }
+  static VARIANT text(const char* v) {
+    VARIANT out;
+    VariantInit(&out);
+    out.vt = VT_BSTR;
+    out.bstrVal = platform::toBstr(v);
+    return out;
+  }
+  static VARIANT boolean(bool v) {
+    VARIANT out;
+    VariantInit(&out);
+    out.vt = VT_BOOL;
+    out.boolVal = platform::toVariantBool(v);
+    return out;
+  }
+  IDispatch* nodes() {
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(invoke(control_, 0x68030018, DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    return result.pdispVal;
+  }
+  IDispatch* addNode(IDispatch* nodes, const char* key, int32_t left, int32_t top) {
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(invoke(nodes, 0x60030001, DISPATCH_METHOD, {text(key), i4(1), text(""), i4(left), i4(top)}, &result),
+              S_OK);
+    return result.pdispVal;
+  }
+
+  std::filesystem::path root_;
+  TestSite site_;
+  GraphView* control_ = nullptr;
+};
+
+TEST_F(ControlTest, MembersAnswerByTheirDispatchIdentifiers) {
+  struct Case {
+    const char16_t* name;
+    DISPID id;
+  };
+  const Case cases[] = {{u"Picture", 0x6803001E},  {u"hWnd", 0x6803001D},      {u"Nodes", 0x68030018},
+                        {u"BackColor", -501},      {u"Refresh", -550},         {u"ShowAboutBox", -552},
+                        {u"Clear", 0x6003004E},    {u"NodeHitTest", 0x60030052}, {u"GraphWidth", 0x6803005A},
+                        {u"EdgeSelectionColor", 0x68030085}, {u"PrintToPictureBox", 0x60030081}};
+  for (const Case& c : cases) {
+    OLECHAR* names[] = {const_cast<OLECHAR*>(c.name)};
+    DISPID id = 0;
+    EXPECT_EQ(control_->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, c.id);
+  }
+  VARIANT handle;
+  VariantInit(&handle);
+  ASSERT_EQ(invoke(control_, 0x6803001D, DISPATCH_PROPERTYGET, {}, &handle), S_OK);
+  EXPECT_TRUE(platform::isWindow(handle.lVal));
+}
+
+TEST_F(ControlTest, NodesAndEdgesThroughTheirMembers) {
+  IDispatch* collection = nodes();
+  IDispatch* page = addNode(collection, "Page1", 100, 100);
+  ASSERT_NE(page, nullptr);
+  VARIANT label;
+  VariantInit(&label);
+  EXPECT_EQ(invoke(page, 0x68030007, DISPATCH_PROPERTYGET, {}, &label), S_OK);
+  EXPECT_EQ(platform::fromBstr(label.bstrVal), "Page1");
+  VariantClear(&label);
+  // Keys compare without case; a second page1 is refused with error 457.
+  VARIANT found;
+  VariantInit(&found);
+  EXPECT_EQ(invoke(collection, 0, DISPATCH_PROPERTYGET, {text("PAGE1")}, &found), S_OK);
+  EXPECT_EQ(found.pdispVal, page);
+  VariantClear(&found);
+  EXCEPINFO error{};
+  VARIANT none;
+  VariantInit(&none);
+  EXPECT_EQ(invoke(collection, 0x60030001, DISPATCH_METHOD, {text("page1"), i4(1)}, &none, &error), DISP_E_EXCEPTION);
+  EXPECT_EQ(error.scode, static_cast<HRESULT>(0x800A01C9u));
+  platform::clearExcepInfo(&error);
+  IDispatch* second = addNode(collection, "Page2", 300, 100);
+  // An edge to a missing page is refused; one between two pages is kept.
+  Edges* edges = nullptr;
+  ASSERT_EQ(control_->get_Edges(&edges), S_OK);
+  GraphEdge* edge = nullptr;
+  BSTR from = platform::toBstr("Page1");
+  BSTR missing = platform::toBstr("Nowhere");
+  BSTR to = platform::toBstr("Page2");
+  EXPECT_EQ(edges->Add(from, missing, &edge), static_cast<HRESULT>(0x800A0005u));
+  EXPECT_EQ(edges->Add(from, to, &edge), S_OK);
+  edge->Release();
+  int32_t count = 0;
+  edges->get_Count(&count);
+  EXPECT_EQ(count, 1);
+  // Selected keys come in an array from 1.
+  EXPECT_EQ(invoke(page, 0x6803000C, DISPATCH_PROPERTYPUT, {boolean(true)}, nullptr), S_OK);
+  EXPECT_EQ(invoke(second, 0x6803000C, DISPATCH_PROPERTYPUT, {boolean(true)}, nullptr), S_OK);
+  VARIANT keys;
+  VariantInit(&keys);
+  ASSERT_EQ(control_->get_SelectedNodes(&keys), S_OK);
+  int32_t lower = 0;
+  int32_t upper = 0;
+  SafeArrayGetLBound(keys.parray, 1, &lower);
+  SafeArrayGetUBound(keys.parray, 1, &upper);
+  EXPECT_EQ(lower, 1);
+  EXPECT_EQ(upper, 2);
+  VariantClear(&keys);
+  // Removing in other letter case takes the edge too.
+  EXPECT_EQ(invoke(collection, 0x60030003, DISPATCH_METHOD, {text("PAGE1")}, nullptr), S_OK);
+  edges->get_Count(&count);
+  EXPECT_EQ(count, 0);
+  // A node object outlives its control safely: it fails by the convention.
+  SysFreeString(from);
+  SysFreeString(missing);
+  SysFreeString(to);
+  edges->Release();
+  control_->Release();
+  control_ = nullptr;
+  VARIANT_BOOL visible = 0;
+  auto* node = static_cast<GraphNode*>(second);
+  EXPECT_EQ(node->EnsureVisible(&visible), kGraphViewError);
+  page->Release();
+  second->Release();
+  collection->Release();
+}
+
+TEST_F(ControlTest, EventsReachASinkWithTheirByReferenceAnswers) {
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IConnectionPoint* point = nullptr;
+  ASSERT_EQ(container->FindConnectionPoint(DIID_GraphViewEvents, &point), S_OK);
+  auto* sink = new EventSink();
+  uint32_t cookie = 0;
+  ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
+  IDispatch* collection = nodes();
+  IDispatch* page = addNode(collection, "Page1", 100, 100);
+  EXPECT_EQ(invoke(page, 0x6803000C, DISPATCH_PROPERTYPUT, {boolean(true)}, nullptr), S_OK);
+  EXPECT_EQ(sink->events, std::vector<DISPID>{1});
+  // A sink that cancels the start of a rename keeps the label as it was.
+  sink->cancelBefore = true;
+  EXPECT_EQ(control_->StartNodeLabelEdit(), S_OK);
+  EXPECT_EQ(sink->events.back(), 2);
+  VARIANT label;
+  VariantInit(&label);
+  invoke(page, 0x68030007, DISPATCH_PROPERTYGET, {}, &label);
+  EXPECT_EQ(platform::fromBstr(label.bstrVal), "Page1");
+  VariantClear(&label);
+  point->Unadvise(cookie);
+  point->Release();
+  container->Release();
+  sink->Release();
+  page->Release();
+  collection->Release();
+}
+
+TEST_F(ControlTest, PropertyWritesReportTheirChanges) {
+  VARIANT_BOOL yes = VARIANT_TRUE;
+  EXPECT_EQ(invoke(control_, 0x68030006, DISPATCH_PROPERTYPUT, {i4(-5)}, nullptr), S_OK);
+  int32_t grid = 0;
+  control_->get_GridSize(&grid);
+  EXPECT_EQ(grid, 20);
+  EXPECT_TRUE(site_.changes.empty());
+  EXPECT_EQ(invoke(control_, 0x68030006, DISPATCH_PROPERTYPUT, {i4(0)}, nullptr), S_OK);
+  EXPECT_EQ(site_.changes, std::vector<std::string>{"GridSize"});
+  site_.changes.clear();
+  // The same back colour changes nothing; another is reported.
+  EXPECT_EQ(invoke(control_, -501, DISPATCH_PROPERTYPUT, {i4(static_cast<int32_t>(0x8000000Fu))}, nullptr), S_OK);
+  EXPECT_TRUE(site_.changes.empty());
+  EXPECT_EQ(control_->put_BackColor(0xFFFFFF), S_OK);
+  EXPECT_EQ(site_.changes, std::vector<std::string>{"BackColor"});
+  // Booleans written by reference or by value.
+  site_.changes.clear();
+  VARIANT byRef;
+  VariantInit(&byRef);
+  byRef.vt = VT_BYREF | VT_BOOL;
+  byRef.pboolVal = &yes;
+  EXPECT_EQ(invoke(control_, 0x68030005, DISPATCH_PROPERTYPUT, {byRef}, nullptr), S_OK);
+  VARIANT_BOOL snap = 0;
+  control_->get_SnapToGrid(&snap);
+  EXPECT_EQ(snap, VARIANT_TRUE);
+  EXPECT_EQ(site_.changes, std::vector<std::string>{"SnapToGrid"});
+  // An image list given as text is refused quietly and the handle stays.
+  VARIANT list = text("not a list");
+  EXPECT_EQ(control_->put_ImageList(&list), S_OK);
+  VariantClear(&list);
+}
+
+TEST_F(ControlTest, PersistedPropertiesFollowTheirDefaults) {
+  MemoryBag fresh;
+  fgGraphViewWriteProperties(control_, &fresh);
+  EXPECT_TRUE(fresh.values.empty());
+  control_->put_GridSize(15);
+  VARIANT_BOOL yes = VARIANT_TRUE;
+  control_->put_ShowGrid(&yes);
+  MemoryBag changed;
+  fgGraphViewWriteProperties(control_, &changed);
+  EXPECT_EQ(changed.values, (std::map<std::string, int32_t>{{"GridSize", 15}, {"ShowGrid", -1}}));
+  // Read in a form editor, Enabled stays False and is saved so.
+  site_.user = false;
+  GraphView* designed = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_GraphView, nullptr, CLSCTX_INPROC_SERVER, IID_GraphView,
+                             reinterpret_cast<void**>(&designed)),
+            S_OK);
+  fgGraphViewSetSite(designed, &site_);
+  MemoryBag stored;
+  stored.values = {{"GridSize", 10}};
+  fgGraphViewReadProperties(designed, &stored);
+  VARIANT_BOOL enabled = -1;
+  designed->get_Enabled(&enabled);
+  EXPECT_EQ(enabled, 0);
+  MemoryBag saved;
+  fgGraphViewWriteProperties(designed, &saved);
+  EXPECT_EQ(saved.values, (std::map<std::string, int32_t>{{"Enabled", 0}, {"GridSize", 10}}));
+  designed->Release();
+}
+
+TEST_F(ControlTest, PrintingRefusesWhatIsNoPictureBox) {
+  VARIANT textBox = text("a text box");
+  EXPECT_EQ(control_->PrintToPictureBox(&textBox), kGraphViewError);
+  VariantClear(&textBox);
+  IErrorInfo* info = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  BSTR source = nullptr;
+  info->GetSource(&source);
+  EXPECT_EQ(platform::fromBstr(source),
+            "[GraphView ActiveX Control][gvWorkspace]  PrintToPictureBox: Parameter not a PictureBox");
+  SysFreeString(source);
+  info->Release();
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// The control's window rendered offscreen: three scenes as PNG images, compared with checked
+// references within a small tolerance (fonts may render a little apart); the images are kept
+// in the build tree's test artifacts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QDropEvent>
+#include <QWidget>
+#include <filesystem>
+
+#include "GSubClass.h"
+#include "GraphViewHost.h"
+#include "GraphViewLib.h"
+#include "platform/com/activation.h"
+#include "platform/module.h"
+#include "platform/qtapplication.h"
+
+namespace {
+
+class Site final : public IGraphViewSite {
+ public:
+  bool userMode() override { return true; }
+  std::string extenderName() override { return "gvWorkspace"; }
+  void propertyChanged(const char*) override {}
+};
+
+// Reads the text of the data object that OLEDragDrop (DISPID 11) brings, and its effect.
+class DropSink final : public IDispatch {
+ public:
+  std::string text;
+  std::vector<DISPID> events;
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_GraphViewEvents) {
+      *object = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT GetTypeInfoCount(uint32_t* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t, DISPPARAMS* params, VARIANT*, EXCEPINFO*, uint32_t*) override {
+    events.push_back(id);
+    // OLEDragDrop(Data, Effect, Button, Shift, x, y): Data is the first argument, the last in rgvarg.
+    if (id == 11 && params->cArgs == 6 && params->rgvarg[5].vt == (VT_BYREF | VT_DISPATCH)) {
+      IDispatch* data = *params->rgvarg[5].ppdispVal;
+      VARIANT format;
+      VariantInit(&format);
+      format.vt = VT_I2;
+      format.iVal = 1;
+      DISPPARAMS call = {&format, nullptr, 1, 0};
+      VARIANT result;
+      VariantInit(&result);
+      if (SUCCEEDED(data->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &call, &result, nullptr, nullptr)))
+        text = platform::fromBstr(result.bstrVal);
+      VariantClear(&result);
+    }
+    return S_OK;
+  }
+
+ private:
+  ULONG refs_ = 1;
+};
+
+class WidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fg_graphwidget_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    setenv("FIELDGATE_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    for (const char* path : {FG_SUBCLASSER_LIBRARY, FG_GRAPHVIEW_LIBRARY}) {
+      platform::Module module;
+      ASSERT_TRUE(module.open(path)) << module.error();
+      ASSERT_EQ(reinterpret_cast<DllRegisterServerFunction>(module.symbol("DllRegisterServer"))(), S_OK);
+    }
+    ASSERT_EQ(CoCreateInstance(CLSID_GraphView, nullptr, CLSCTX_INPROC_SERVER, IID_GraphView,
+                               reinterpret_cast<void**>(&control_)),
+              S_OK);
+    fgGraphViewSetSite(control_, &site_);
+    fgGraphViewInitProperties(control_);
+    window_ = fgGraphViewWindow(control_);
+    window_->resize(320, 220);
+    window_->show();
+    fgGraphViewShown(control_);
+    control_->put_BackColor(0xFFFFFF);
+    ASSERT_EQ(control_->get_Nodes(&nodes_), S_OK);
+    ASSERT_EQ(control_->get_Edges(&edges_), S_OK);
+  }
+  void TearDown() override {
+    if (nodes_ != nullptr) nodes_->Release();
+    if (edges_ != nullptr) edges_->Release();
+    if (control_ != nullptr) control_->Release();
+    CoUninitialize();
+    unsetenv("FIELDGATE_REGISTRY_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  GraphNode* add(const char* key, int32_t left, int32_t top) {
+    VARIANT missing;
+    VariantInit(&missing);
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_I4;
+    x.lVal = left;
+    VARIANT y = x;
+    y.lVal = top;
+    BSTR name = platform::toBstr(key);
+    GraphNode* node = nullptr;
+    EXPECT_EQ(nodes_->Add(name, 1, missing, x, y, missing, &node), S_OK);
+    SysFreeString(name);
+    return node;
+  }
+  void link(const char* from, const char* to) {
+    BSTR a = platform::toBstr(from);
+    BSTR b = platform::toBstr(to);
+    GraphEdge* edge = nullptr;
+    EXPECT_EQ(edges_->Add(a, b, &edge), S_OK);
+    if (edge != nullptr) edge->Release();
+    SysFreeString(a);
+    SysFreeString(b);
+  }
+  // Renders, keeps the image and compares it with its reference.
+  void check(const std::string& name) {
+    control_->Refresh(VARIANT_TRUE);
+    platform::test::processEvents();
+    const QImage shot = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const std::string kept = platform::test::artifactFolder() + "/graphview_" + name + ".png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(kept)));
+    const QString referencePath = QStringLiteral(FG_GRAPHVIEW_REFERENCES "/") + QString::fromStdString(name) + ".png";
+    const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(reference.isNull()) << "no reference " << referencePath.toStdString() << "; rendered " << kept;
+    ASSERT_EQ(reference.size(), shot.size());
+    int differing = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb a = shot.pixel(x, y);
+        const QRgb b = reference.pixel(x, y);
+        const int delta = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+        if (delta > 48) ++differing;
+      }
+    }
+    // Glyphs may differ by a few pixels between font versions; shapes may not.
+    EXPECT_LE(differing, shot.width() * shot.height() / 100) << kept;
+  }
+
+  std::filesystem::path root_;
+  Site site_;
+  GraphView* control_ = nullptr;
+  Nodes* nodes_ = nullptr;
+  Edges* edges_ = nullptr;
+  QWidget* window_ = nullptr;
+};
+
+TEST_F(WidgetTest, OneNode) {
+  GraphNode* node = add("Page1", 40, 40);
+  node->Release();
+  check("one_node");
+}
+
+TEST_F(WidgetTest, TwoNodesAnEdgeAndASelection) {
+  control_->put_EdgeColor(0xC00000);
+  GraphNode* from = add("Start", 30, 60);
+  GraphNode* to = add("Finish", 200, 60);
+  link("Start", "Finish");
+  to->put_Selected(VARIANT_TRUE);
+  from->Release();
+  to->Release();
+  check("edge_and_selection");
+}
+
+TEST_F(WidgetTest, GridAndSelfLoop) {
+  VARIANT_BOOL yes = VARIANT_TRUE;
+  control_->put_ShowGrid(&yes);
+  control_->put_EdgeColor(0x008000);
+  GraphNode* node = add("Loop", 100, 60);
+  link("Loop", "Loop");
+  node->Release();
+  check("grid_and_loop");
+}
+
+TEST_F(WidgetTest, QtInputSelectsAndTheEditorRenames) {
+  control_->put_AllowNodeLabelEdit(VARIANT_TRUE);
+  GraphNode* node = add("Page1", 40, 40);
+  auto press = [&](QEvent::Type type, QPointF at) {
+    QMouseEvent event(type, at, window_->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_, &event);
+  };
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IConnectionPoint* point = nullptr;
+  ASSERT_EQ(container->FindConnectionPoint(DIID_GraphViewEvents, &point), S_OK);
+  auto* sink = new DropSink();
+  uint32_t cookie = 0;
+  ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
+  press(QEvent::MouseButtonPress, QPointF(50, 50));
+  press(QEvent::MouseButtonRelease, QPointF(50, 50));
+  // Selection first, then the press and the release, by their identifiers.
+  EXPECT_EQ(sink->events, (std::vector<DISPID>{1, -605, 5}));
+  point->Unadvise(cookie);
+  point->Release();
+  container->Release();
+  sink->Release();
+  int32_t count = 0;
+  control_->get_SelNodeCount(&count);
+  EXPECT_EQ(count, 1);
+  // A click on the selected node's label opens the editor over it.
+  press(QEvent::MouseButtonPress, QPointF(56, 80));
+  auto* box = window_->findChild<QLineEdit*>(QStringLiteral("m_txtEditBox"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(box->text(), QStringLiteral("Page1"));
+  box->setText(QStringLiteral("Renamed"));
+  Q_EMIT box->textEdited(box->text());
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(box, &enter);
+  EXPECT_FALSE(box->isVisible());
+  BSTR label = nullptr;
+  node->get_Label(&label);
+  EXPECT_EQ(platform::fromBstr(label), "Renamed");
+  SysFreeString(label);
+  node->Release();
+}
+
+TEST_F(WidgetTest, AForeignDropBringsItsDataToTheHost) {
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IConnectionPoint* point = nullptr;
+  ASSERT_EQ(container->FindConnectionPoint(DIID_GraphViewEvents, &point), S_OK);
+  auto* sink = new DropSink();
+  uint32_t cookie = 0;
+  ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
+  QMimeData mime;
+  mime.setText(QStringLiteral("a page from elsewhere"));
+  // Over, then dropped: the drag-over reaches the host with State 0 first.
+  QDragEnterEvent enter(QPoint(60, 60), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(window_, &enter);
+  QDropEvent drop(QPointF(60, 60), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(window_, &drop);
+  EXPECT_EQ(sink->events, (std::vector<DISPID>{12, 11}));
+  EXPECT_EQ(sink->text, "a page from elsewhere");
+  point->Unadvise(cookie);
+  point->Release();
+  container->Release();
+  sink->Release();
+}
+
+}  // namespace
