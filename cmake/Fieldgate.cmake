@@ -108,6 +108,9 @@ function(fg_test name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gmock GTest::gtest_main Threads::Threads)
+  # Fixtures are found from the source tree's root, never from __FILE__ (which a compiler cache may
+  # make relative).
+  target_compile_definitions(${name} PRIVATE FG_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   fg_warnings(${name})
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."

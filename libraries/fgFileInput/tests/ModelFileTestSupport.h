@@ -28,8 +28,7 @@ namespace fgtest {
 
 // The hand-made fixtures live in data/ beside this header.
 inline std::string fixturePath(const std::string& name) {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/') + 1) + "data/" + name;
+  return std::string(FG_SOURCE_DIR) + "/libraries/fgFileInput/tests/data/" + name;
 }
 
 // The bytes of a fixture written as hex pairs, with "#" comments.
