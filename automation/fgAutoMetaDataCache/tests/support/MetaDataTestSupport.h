@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FgAutoMetaDataCacheLib.h"
+#include "UFCInstallInfo.h"
 #include "platform/com/com.h"
 #include "platform/com/comptr.h"
 
@@ -256,6 +257,9 @@ inline ComPtr<IMetaDataCache> newCache() {
 class MetaDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The server shares this process's copy of the common library, in the tests' own programs
+    // folder with its rendition file.
+    ASSERT_EQ(UFCInstallInfo::getRendition(), "MetaData Test");
     std::string pattern = (std::filesystem::temp_directory_path() / "fg_metadata_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
