@@ -64,5 +64,8 @@ class IMDFetchSink {
   ~IMDFetchSink() = default;
 };
 
+// A text cut by a byte count without the incomplete UTF-8 sequence at its end, if any.
+std::string cutAtCharacter(std::string text);
+
 // The ODBC path: connect, list the tables and views, publish them with their columns.
 void fetchOdbcMetadata(const CMetaDataFetchRequest& request, IMDFetchSink& sink, CFCStringLogErrorHandler& handler);

@@ -39,18 +39,6 @@ bool bind(CFCODBCConnection& connection, SQLHSTMT hstmt, SQLUSMALLINT column, Bo
                                     handler, hstmt);
 }
 
-// A text cut by a byte count loses the incomplete UTF-8 sequence at its end, if any.
-std::string cutAtCharacter(std::string text) {
-  size_t end = text.size();
-  size_t start = end;
-  while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80 && end - start < 3) --start;
-  if (start == 0) return text;
-  const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (length > 1 && end - (start - 1) < length) text.resize(start - 1);
-  return text;
-}
-
 // A name that did not fit its buffer is read again whole from the current row: cut, it would name
 // another table, or none.
 std::string wholeName(CFCODBCConnection& connection, SQLHSTMT hstmt, SQLUSMALLINT column, const BoundText& bound,
@@ -97,6 +85,17 @@ bool fetchOdbcColumns(CFCODBCConnection& connection, IMDFetchSink& sink, const s
                       ICOErrorHandler& handler);
 
 }  // namespace
+
+std::string cutAtCharacter(std::string text) {
+  size_t end = text.size();
+  size_t start = end;
+  while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80 && end - start < 3) --start;
+  if (start == 0) return text;
+  const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length > 1 && end - (start - 1) < length) text.resize(start - 1);
+  return text;
+}
 
 void fetchOdbcMetadata(const CMetaDataFetchRequest& request, IMDFetchSink& sink, CFCStringLogErrorHandler& handler) {
   auto connection = std::make_unique<CFCODBCConnection>();
