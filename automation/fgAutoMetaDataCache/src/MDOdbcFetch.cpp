@@ -73,6 +73,29 @@ SQLCHAR* argument(const std::string& text) {
 }
 SQLSMALLINT argumentLength(const std::string& text) { return static_cast<SQLSMALLINT>(text.size()); }
 
+// The driver's escape of search pattern characters; empty when it has none.
+std::string patternEscape(CFCODBCConnection& connection, ICOErrorHandler& handler) {
+  char escape[8] = {};
+  SQLSMALLINT length = 0;
+  if (!connection.odbcCallSuccess(SQLGetInfo(connection.getHDBC(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape,
+                                             &length),
+                                  handler, SQL_NULL_HSTMT)) {
+    return std::string();
+  }
+  return std::string(escape, strnlen(escape, sizeof escape - 1));
+}
+
+// A name as a pattern that matches the name only.
+std::string literalPattern(const std::string& name, const std::string& escape) {
+  if (escape.empty()) return name;
+  std::string pattern;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '_' || name[i] == '%' || name.compare(i, escape.size(), escape) == 0) pattern += escape;
+    pattern += name[i];
+  }
+  return pattern;
+}
+
 void wipe(void* bytes, size_t count) {
   volatile unsigned char* p = static_cast<volatile unsigned char*>(bytes);
   while (count-- > 0) *p++ = 0;
@@ -80,9 +103,9 @@ void wipe(void* bytes, size_t count) {
 
 bool fetchOdbcTables(CFCODBCConnection& connection, const CMetaDataFetchRequest& request, IMDFetchSink& sink,
                      std::vector<CTableInfo>& tables, ICOErrorHandler& handler);
-bool fetchOdbcColumns(CFCODBCConnection& connection, IMDFetchSink& sink, const std::string& catalog,
-                      std::string schema, const std::string& table, std::vector<CColumnInfo>& columns,
-                      ICOErrorHandler& handler);
+bool fetchOdbcColumns(CFCODBCConnection& connection, IMDFetchSink& sink, const std::string& escape,
+                      const std::string& catalog, std::string schema, const std::string& table,
+                      std::vector<CColumnInfo>& columns, ICOErrorHandler& handler);
 
 }  // namespace
 
@@ -130,13 +153,14 @@ void fetchOdbcMetadata(const CMetaDataFetchRequest& request, IMDFetchSink& sink,
     CFCODBCConnectionGuard guard(handler, connection.release());
     CFCODBCConnection& open = guard.getConnection();
     if (sink.cancelled()) return;
+    const std::string escape = patternEscape(open, handler);
     std::vector<CTableInfo> tables;
     if (!fetchOdbcTables(open, request, sink, tables, handler) || handler.getSeverity() >= ICOErrorHandler::ecoError) {
       sink.setErrorMessage(handler.getErrorMsg());
       return;
     }
     published = sink.publishTables(tables, [&](const CTableInfo& table, std::vector<CColumnInfo>& columns) {
-      fetchOdbcColumns(open, sink, table.catalog, table.schema, table.name, columns, handler);
+      fetchOdbcColumns(open, sink, escape, table.catalog, table.schema, table.name, columns, handler);
       return IMDFetchSink::Columns::listed;
     });
   }
@@ -184,15 +208,20 @@ bool fetchOdbcTables(CFCODBCConnection& connection, const CMetaDataFetchRequest&
   return true;
 }
 
-bool fetchOdbcColumns(CFCODBCConnection& connection, IMDFetchSink& sink, const std::string& catalog,
-                      std::string schema, const std::string& table, std::vector<CColumnInfo>& columns,
-                      ICOErrorHandler& handler) {
+bool fetchOdbcColumns(CFCODBCConnection& connection, IMDFetchSink& sink, const std::string& escape,
+                      const std::string& catalog, std::string schema, const std::string& table,
+                      std::vector<CColumnInfo>& columns, ICOErrorHandler& handler) {
   CFCODBCStatement statement(connection, handler);
   const SQLHSTMT hstmt = statement.getHSTMT();
   if (schema == " ") schema.clear();
+  // The schema and table arguments are search patterns: a table a_b would get the columns of
+  // axb too. Escaped, they name the one table.
+  schema = literalPattern(schema, escape);
+  const std::string tablePattern = literalPattern(table, escape);
   if (!connection.odbcCallSuccess(
           SQLColumns(hstmt, argument(catalog), argumentLength(catalog), argument(schema), argumentLength(schema),
-                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(table.data())), argumentLength(table), nullptr, 0),
+                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(tablePattern.data())),
+                     argumentLength(tablePattern), nullptr, 0),
           handler, hstmt)) {
     return false;
   }

@@ -28,6 +28,7 @@ class SqliteFetch : public MetaDataTest {
     config_->addSqliteSource("fgLite", "lite.db");
     config_->addSqliteSource("fgOther", "other.db");
     config_->addSqliteSource("fgEmpty", "empty.db");
+    config_->addSqliteSource("fgPattern", "pattern.db");
     makeSqliteDatabase(config_->path("lite.db"),
                        "CREATE TABLE alpha (id INTEGER, name VARCHAR(20));"
                        "CREATE TABLE beta (x REAL);"
@@ -35,6 +36,9 @@ class SqliteFetch : public MetaDataTest {
                        "CREATE TABLE \"" + kLongTable + "\" (\"" + kLongColumn + "\" INTEGER, b TEXT);");
     makeSqliteDatabase(config_->path("other.db"), "CREATE TABLE intruder (y INTEGER);");
     makeSqliteDatabase(config_->path("empty.db"), "");
+    makeSqliteDatabase(config_->path("pattern.db"),
+                       "CREATE TABLE a_b (one INTEGER); CREATE TABLE axb (two INTEGER); CREATE TABLE \"a%\" (three "
+                       "INTEGER); CREATE TABLE \"a\\b\" (four INTEGER); CREATE TABLE ab (five INTEGER);");
   }
   static void TearDownTestSuite() {
     delete config_;
@@ -77,6 +81,16 @@ TEST_F(SqliteFetch, TableLimitCountsTheTablesListed) {
     EXPECT_EQ(fetchedTables(cache.get()), static_cast<int32_t>(c.tables)) << c.limit;
     EXPECT_EQ(errorMessage(cache.get()), "") << c.limit;
   }
+}
+
+TEST_F(SqliteFetch, EachTableGetsItsOwnColumnsWhateverItsNameHolds) {
+  // The column listing's table argument is a search pattern: unescaped, a_b would match axb too.
+  connectTo(cache.get(), "fgPattern", "");
+  fetch(cache.get());
+  EXPECT_EQ(errorMessage(cache.get()), "");
+  EXPECT_THAT(snapshotOf(cache.get()).columns,
+              ElementsAre("a_b|one|INTEGER|", "axb|two|INTEGER|", "a%|three|INTEGER|", "a\\b|four|INTEGER|",
+                          "ab|five|INTEGER|"));
 }
 
 TEST_F(SqliteFetch, AnEmptyDatabaseGivesEmptyCollections) {
