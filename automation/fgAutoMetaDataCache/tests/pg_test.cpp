@@ -49,10 +49,11 @@ class PgFetch : public MetaDataTest {
             "CREATE SEQUENCE sales.numbers;"
             "CREATE TABLE hr.staff (name text);"
             "CREATE TABLE fgmeta.mine (k integer);"
+            "CREATE SCHEMA twins; CREATE TABLE twins.items (sku text, extra integer);"
             "DO $$ BEGIN FOR i IN 1.." + std::to_string(kBulkTables) + " LOOP "
             "EXECUTE format('CREATE TABLE bulk.t%s (a integer, b text, c date)', lpad(i::text, 3, '0')); "
             "END LOOP; END $$;"
-            "GRANT USAGE ON SCHEMA sales, hr, fgmeta, bulk TO fgmeta;");
+            "GRANT USAGE ON SCHEMA sales, hr, fgmeta, bulk, twins TO fgmeta;");
   }
   static void TearDownTestSuite() {
     delete config_;
@@ -113,6 +114,61 @@ TEST_F(PgFetch, SchemasTablesViewsAndColumns) {
                                         "orders|note|varchar|"));
   EXPECT_EQ(fetchedTables(cache.get()), 3);
   EXPECT_EQ(fetchedColumns(cache.get()), 4);
+}
+
+TEST_F(PgFetch, ItemFindsTheFirstOfAName) {
+  connectTo(cache.get(), "fgPg", kRole, kPassword);
+  fetch(cache.get(), schema("%s"));
+  const Snapshot shot = snapshotOf(cache.get());
+  EXPECT_THAT(shot.schemas, ElementsAre("fgtest|sales", "fgtest|twins"));
+  ComPtr<ITableCollection> tables;
+  ASSERT_EQ(cache->get_Tables(tables.put()), S_OK);
+  ASSERT_EQ(countOf(tables.get()), 4);
+  ComPtr<ITable> items;
+  ASSERT_EQ(tables->Item(Bstr("items"), items.put()), S_OK);
+  ASSERT_TRUE(items);
+  EXPECT_EQ(read(items.get(), &ITable::get_Schema), "sales") << "the one listed first";
+  for (const char* other : {"ITEMS", "item", "", "items "}) {
+    ComPtr<ITable> none;
+    EXPECT_EQ(tables->Item(Bstr(other), none.put()), S_OK);
+    EXPECT_FALSE(none) << other;
+  }
+  ComPtr<ITable> again;
+  ASSERT_EQ(tables->Item(Bstr("items"), again.put()), S_OK);
+  EXPECT_EQ(again.get(), items.get()) << "items are the collection's own objects";
+  ComPtr<IColumnCollection> columns;
+  ASSERT_EQ(items->get_Columns(columns.put()), S_OK);
+  ComPtr<IColumn> sku;
+  ASSERT_EQ(columns->Item(Bstr("sku"), sku.put()), S_OK);
+  ASSERT_TRUE(sku);
+  EXPECT_EQ(read(sku.get(), &IColumn::get_Type), "text");
+  ComPtr<ISchemaCollection> schemas;
+  ASSERT_EQ(cache->get_Schemas(schemas.put()), S_OK);
+  ComPtr<ISchema> twins;
+  ASSERT_EQ(schemas->Item(Bstr("twins"), twins.put()), S_OK);
+  ASSERT_TRUE(twins);
+  EXPECT_EQ(read(twins.get(), &ISchema::get_Catalog), "fgtest");
+  ComPtr<ICatalogCollection> catalogs;
+  ASSERT_EQ(cache->get_Catalogs(catalogs.put()), S_OK);
+  ComPtr<ICatalog> catalog;
+  ASSERT_EQ(catalogs->Item(Bstr("fgtest"), catalog.put()), S_OK);
+  EXPECT_TRUE(catalog);
+
+  // An enumerator is a snapshot that outlives the cache's collections.
+  ComPtr<IUnknown> enumerator;
+  ASSERT_EQ(tables->get__NewEnum(enumerator.put()), S_OK);
+  tables.reset();
+  EXPECT_EQ(cache->FlushCache(), S_OK);
+  ComPtr<IEnumVARIANT> walk = queryAs<IEnumVARIANT>(enumerator.get(), IID_IEnumVARIANT);
+  EXPECT_EQ(walk->Skip(3), S_OK);
+  VARIANT last;
+  VariantInit(&last);
+  ULONG fetched = 0;
+  ASSERT_EQ(walk->Next(1, &last, &fetched), S_OK);
+  ASSERT_EQ(last.vt, VT_DISPATCH);
+  ComPtr<ITable> lastTable = queryAs<ITable>(last.pdispVal, IID_ITable);
+  VariantClear(&last);
+  EXPECT_EQ(read(lastTable.get(), &ITable::get_Schema), "twins");
 }
 
 TEST_F(PgFetch, FiltersAndLimits) {
