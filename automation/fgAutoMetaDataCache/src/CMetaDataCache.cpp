@@ -25,8 +25,6 @@ class Locked {
   CCOMutex& mutex_;
 };
 
-VARIANT_BOOL asVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
-
 #ifdef FG_TEST_SEAMS
 std::atomic<bool> failThreadStart{false};
 #endif
@@ -66,7 +64,7 @@ void CMetaDataCache::stopWorker() {
 HRESULT CMetaDataCache::get_Cancel(VARIANT_BOOL* pVal) {
   if (pVal == nullptr) return E_POINTER;
   return guarded([&] {
-    *pVal = asVariantBool(cancel_.load());
+    *pVal = platform::toVariantBool(cancel_.load());
     return S_OK;
   });
 }
@@ -119,7 +117,7 @@ HRESULT CMetaDataCache::get_FetchComplete(VARIANT_BOOL* pVal) {
   if (pVal == nullptr) return E_POINTER;
   return guarded([&] {
     Locked guard(lock_);
-    *pVal = asVariantBool(fetchComplete_);
+    *pVal = platform::toVariantBool(fetchComplete_);
     return S_OK;
   });
 }
@@ -204,7 +202,7 @@ HRESULT CMetaDataCache::IsOdbcCached(BSTR DSN, BSTR UserID, VARIANT_BOOL* IsCach
     Locked guard(lock_);
     const auto found = tableCache_.find(key);
     // A fetch still running counts: it made the entry when it started.
-    *IsCached = asVariantBool(found != tableCache_.end() && found->second.tables && !found->second.failed);
+    *IsCached = platform::toVariantBool(found != tableCache_.end() && found->second.tables && !found->second.failed);
     return S_OK;
   });
 }
@@ -236,8 +234,9 @@ HRESULT CMetaDataCache::PopulateOdbcMetadata(BSTR CatalogFilter, BSTR SchemaFilt
     request.catalogFilter = fromBstr(CatalogFilter);
     request.schemaFilter = fromBstr(SchemaFilter);
     request.tableLimit = TableLimit;
-    request.unqualifiedOnly = UnqualifiedOnly != 0;
-    request.refresh = Refresh != 0;
+    // Any value but 0 counts here, unlike the put of Cancel.
+    request.unqualifiedOnly = platform::fromVariantBool(UnqualifiedOnly);
+    request.refresh = platform::fromVariantBool(Refresh);
     request.dsn = dsn_;
     request.userId = userId_;
     request.password = password_;

@@ -134,6 +134,19 @@ TEST_F(CacheRules, ACachedKeyIsAnsweredWithoutTheDatabaseUntilRefreshOrFlush) {
   EXPECT_NE(firstCatalogs.get(), nullptr);
 }
 
+TEST_F(CacheRules, AnyNonZeroBooleanOfPopulateCountsAsTrue) {
+  connectTo(cache.get(), "fgLite", "u");
+  fetch(cache.get());
+  for (VARIANT_BOOL refresh : {VARIANT_BOOL(1), VARIANT_TRUE, VARIANT_BOOL(2)}) {
+    EXPECT_EQ(cache->PopulateOdbcMetadata(Bstr(""), Bstr(""), 0, VARIANT_FALSE, refresh), S_OK);
+    ASSERT_TRUE(waitComplete(cache.get()));
+    EXPECT_EQ(fetchedTables(cache.get()), 2) << "fetched again for " << refresh;
+  }
+  EXPECT_EQ(cache->PopulateOdbcMetadata(Bstr(""), Bstr(""), 0, VARIANT_FALSE, VARIANT_FALSE), S_OK);
+  ASSERT_TRUE(waitComplete(cache.get()));
+  EXPECT_EQ(fetchedTables(cache.get()), 0);
+}
+
 TEST_F(CacheRules, KeysAreTheDataSourceAndUserComparedByteByByte) {
   struct Fetched {
     const char* dsn;
