@@ -23,7 +23,8 @@ using ::testing::IsEmpty;
 constexpr const char kRole[] = "fgmeta";
 // Every character a connection string gives a meaning to.
 constexpr const char kPassword[] = "a;b=c{d}e";
-constexpr int kBulkTables = 150;
+// Enough that an unfiltered fetch runs for a good while: the tests stop it part way.
+constexpr int kBulkTables = 1000;
 
 // 254 bytes, then a two-byte character across the 255 of the remarks buffer.
 std::string longRemark() { return std::string(254, 'r') + "\xC3\xA9" + std::string(40, 's'); }
@@ -51,7 +52,7 @@ class PgFetch : public MetaDataTest {
             "CREATE TABLE fgmeta.mine (k integer);"
             "CREATE SCHEMA twins; CREATE TABLE twins.items (sku text, extra integer);"
             "DO $$ BEGIN FOR i IN 1.." + std::to_string(kBulkTables) + " LOOP "
-            "EXECUTE format('CREATE TABLE bulk.t%s (a integer, b text, c date)', lpad(i::text, 3, '0')); "
+            "EXECUTE format('CREATE TABLE bulk.t%s (a integer, b text, c date)', lpad(i::text, 4, '0')); "
             "END LOOP; END $$;"
             "GRANT USAGE ON SCHEMA sales, hr, fgmeta, bulk, twins TO fgmeta;");
   }
@@ -195,7 +196,7 @@ TEST_F(PgFetch, FiltersAndLimits) {
       {"limit counts passing rows only", unqualifiedLimited, {"fgtest|fgmeta|mine|TABLE|"}},
       {"limit",
        limited,
-       {"fgtest|bulk|t001|TABLE|", "fgtest|bulk|t002|TABLE|", "fgtest|bulk|t003|TABLE|", "fgtest|bulk|t004|TABLE|"}},
+       {"fgtest|bulk|t0001|TABLE|", "fgtest|bulk|t0002|TABLE|", "fgtest|bulk|t0003|TABLE|", "fgtest|bulk|t0004|TABLE|"}},
       {"no such schema", schema("nosuch"), {}},
   };
   for (Case c : cases) {
