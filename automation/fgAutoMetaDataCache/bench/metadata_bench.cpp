@@ -64,9 +64,9 @@ int main() {
   config.addPostgresSource("fgPg", server.socketFolder(), "fgtest");
   std::string columns;
   for (int c = 0; c < kColumns; ++c) columns += (c ? ", " : "") + std::string("c") + std::to_string(c) + " integer";
-  execSql("DSN=fgPg;UID=postgres;PWD=",
-          "CREATE SCHEMA bench; DO $$ BEGIN FOR i IN 1.." + std::to_string(kTables) +
-              " LOOP EXECUTE format('CREATE TABLE bench.t%s (" + columns + ")', i); END LOOP; END $$;");
+  execSql("DSN=fgPg;UID=postgres;PWD=", "CREATE SCHEMA bench; DO $$ BEGIN FOR i IN 1.." + std::to_string(kTables) +
+                                            " LOOP EXECUTE format('CREATE TABLE bench.t%s (" + columns +
+                                            ")', i); END LOOP; END $$;");
 
   const std::string registry = (std::filesystem::path(config.folder()) / "registry").string();
   setenv("FIELDGATE_REGISTRY_DIR", registry.c_str(), 1);
@@ -99,8 +99,9 @@ int main() {
   }
   CoUninitialize();
   const double f = median(first), c = median(cached), fl = median(floor);
-  std::printf("metadata of %d tables x %d columns on PostgreSQL (%d rounds, medians; last fetch: %d tables, %d columns)\n",
-              kTables, kColumns, kRounds, tables, columnsFetched);
+  std::printf(
+      "metadata of %d tables x %d columns on PostgreSQL (%d rounds, medians; last fetch: %d tables, %d columns)\n",
+      kTables, kColumns, kRounds, tables, columnsFetched);
   std::printf("floor (SQLTables + SQLColumns on one open connection): %8.1f ms\n", fl * 1000);
   std::printf("first fetch (connect, list, publish, disconnect):      %8.1f ms\n", f * 1000);
   std::printf("cached fetch:                                          %8.3f ms\n", c * 1000);

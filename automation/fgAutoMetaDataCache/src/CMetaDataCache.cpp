@@ -267,7 +267,8 @@ void CMetaDataCache::startFetch(CMetaDataFetchRequest request) {
   }
   try {
 #ifdef FG_TEST_SEAMS
-    if (failThreadStart.exchange(false)) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (failThreadStart.exchange(false))
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 #endif
     worker_ = std::thread(metadataFetchThread, this, fetch.get());
     fetch.release();
@@ -476,4 +477,6 @@ std::string CMetaDataCache::stripDmsPrefix(const std::string& dsn) {
   return dsn.substr(UFCStringRes::getAppString(IDS_DMS_PREFIX).size());
 }
 
-HRESULT getMetaDataCacheClassObject(REFIID iid, void** out) { return platform::classFactoryOf<CMetaDataCache>(iid, out); }
+HRESULT getMetaDataCacheClassObject(REFIID iid, void** out) {
+  return platform::classFactoryOf<CMetaDataCache>(iid, out);
+}

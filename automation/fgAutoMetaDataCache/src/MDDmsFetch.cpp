@@ -26,10 +26,10 @@ int32_t codeOf(const std::string& text) {
 }
 
 const char* columnTypeName(int32_t code) {
-  static const char* const kNames[] = {"sqlChar",     "sqlVarChar",   "sqlLongVarChar", "sqlSmallInt", "sqlInteger",
-                                       "sqlDecimal",  "sqlFloat",     "sqlDouble",      "sqlBinary",   "sqlVarBinary",
-                                       "sqlQuad",     "sqlDate",      "sqlDateTime",    "sqlInterval", "sqlDbKey",
-                                       "sqlBlob",     "sqlText",      "sqlBlobArray"};
+  static const char* const kNames[] = {"sqlChar",    "sqlVarChar", "sqlLongVarChar", "sqlSmallInt", "sqlInteger",
+                                       "sqlDecimal", "sqlFloat",   "sqlDouble",      "sqlBinary",   "sqlVarBinary",
+                                       "sqlQuad",    "sqlDate",    "sqlDateTime",    "sqlInterval", "sqlDbKey",
+                                       "sqlBlob",    "sqlText",    "sqlBlobArray"};
   if (code < 1 || code > 18) return "sqlUnknownType";
   return kNames[code - 1];
 }

@@ -77,9 +77,9 @@ SQLSMALLINT argumentLength(const std::string& text) { return static_cast<SQLSMAL
 std::string patternEscape(CFCODBCConnection& connection, ICOErrorHandler& handler) {
   char escape[8] = {};
   SQLSMALLINT length = 0;
-  if (!connection.odbcCallSuccess(SQLGetInfo(connection.getHDBC(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape,
-                                             &length),
-                                  handler, SQL_NULL_HSTMT)) {
+  if (!connection.odbcCallSuccess(
+          SQLGetInfo(connection.getHDBC(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &length), handler,
+          SQL_NULL_HSTMT)) {
     return std::string();
   }
   return std::string(escape, strnlen(escape, sizeof escape - 1));
@@ -127,9 +127,9 @@ void fetchOdbcMetadata(const CMetaDataFetchRequest& request, IMDFetchSink& sink,
     connection.reset();
   } else {
     // Values are quoted when they need it, so that a password holding ';' adds no attributes.
-    std::string text = "DSN=" + fgodbc::quoteConnectValue(request.dsn) + ";UID=" +
-                       fgodbc::quoteConnectValue(request.userId) + ";PWD=" +
-                       fgodbc::quoteConnectValue(request.password);
+    std::string text = "DSN=" + fgodbc::quoteConnectValue(request.dsn) +
+                       ";UID=" + fgodbc::quoteConnectValue(request.userId) +
+                       ";PWD=" + fgodbc::quoteConnectValue(request.password);
     if (!request.connectString.empty()) text += ";" + request.connectString;
     SQLCHAR completed[255];
     SQLSMALLINT completedLength = 0;
@@ -220,8 +220,8 @@ bool fetchOdbcColumns(CFCODBCConnection& connection, IMDFetchSink& sink, const s
   const std::string tablePattern = literalPattern(table, escape);
   if (!connection.odbcCallSuccess(
           SQLColumns(hstmt, argument(catalog), argumentLength(catalog), argument(schema), argumentLength(schema),
-                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(tablePattern.data())),
-                     argumentLength(tablePattern), nullptr, 0),
+                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(tablePattern.data())), argumentLength(tablePattern),
+                     nullptr, 0),
           handler, hstmt)) {
     return false;
   }

@@ -25,9 +25,9 @@ const DispParam kTableNameParam[] = {{"TableName", VT_BSTR, kIn, nullptr}};
 const DispParam kColumnNameParam[] = {{"ColumnName", VT_BSTR, kIn, nullptr}};
 
 #define FG_GET(I, NAME, ID, VT) \
-  {#NAME, ID, DISPATCH_PROPERTYGET, {}, VT, false, "property " #NAME, dispThunk<&I::get_##NAME>}
+  { #NAME, ID, DISPATCH_PROPERTYGET, {}, VT, false, "property " #NAME, dispThunk < &I::get_##NAME> }
 #define FG_PUT(I, NAME, ID, PARAMS) \
-  {#NAME, ID, DISPATCH_PROPERTYPUT, PARAMS, VT_EMPTY, false, "property " #NAME, dispThunk<&I::put_##NAME>}
+  { #NAME, ID, DISPATCH_PROPERTYPUT, PARAMS, VT_EMPTY, false, "property " #NAME, dispThunk < &I::put_##NAME> }
 
 const DispMember kMetaDataCacheMembers[] = {
     FG_GET(IMetaDataCache, Cancel, 2, VT_BOOL),
@@ -51,7 +51,13 @@ const DispMember kMetaDataCacheMembers[] = {
     FG_GET(IMetaDataCache, ErrorMessage, 19, VT_BSTR),
     {"IsOdbcCached", 20, DISPATCH_METHOD, kIsCachedParams, VT_BOOL, false, "method IsOdbcCached",
      dispThunk<&IMetaDataCache::IsOdbcCached>},
-    {"FlushCache", 21, DISPATCH_METHOD, {}, VT_EMPTY, false, "method FlushCache",
+    {"FlushCache",
+     21,
+     DISPATCH_METHOD,
+     {},
+     VT_EMPTY,
+     false,
+     "method FlushCache",
      dispThunk<&IMetaDataCache::FlushCache>},
 };
 
@@ -81,8 +87,8 @@ const DispMember kTableCollectionMembers[] = {
     FG_GET(ITableCollection, Count, 1, VT_I4),
 };
 const DispMember kTableMembers[] = {
-    FG_GET(ITable, Name, 1, VT_BSTR),     FG_GET(ITable, Columns, 2, VT_DISPATCH), FG_GET(ITable, Remarks, 3, VT_BSTR),
-    FG_GET(ITable, Catalog, 4, VT_BSTR),  FG_GET(ITable, Schema, 5, VT_BSTR),      FG_GET(ITable, Type, 6, VT_BSTR),
+    FG_GET(ITable, Name, 1, VT_BSTR),    FG_GET(ITable, Columns, 2, VT_DISPATCH), FG_GET(ITable, Remarks, 3, VT_BSTR),
+    FG_GET(ITable, Catalog, 4, VT_BSTR), FG_GET(ITable, Schema, 5, VT_BSTR),      FG_GET(ITable, Type, 6, VT_BSTR),
 };
 const DispMember kColumnCollectionMembers[] = {
     FG_GET(IColumnCollection, _NewEnum, -4, VT_UNKNOWN),
@@ -101,8 +107,8 @@ const DispMember kColumnMembers[] = {
 
 }  // namespace
 
-const platform::DispInterface kMetaDataCacheTable = {"IMetaDataCache", &IID_IMetaDataCache,
-                                                     "IMetaDataCache Interface", kMetaDataCacheMembers};
+const platform::DispInterface kMetaDataCacheTable = {"IMetaDataCache", &IID_IMetaDataCache, "IMetaDataCache Interface",
+                                                     kMetaDataCacheMembers};
 const platform::DispInterface kCatalogCollectionTable = {"ICatalogCollection", &IID_ICatalogCollection,
                                                          "ICatalogCollection Interface", kCatalogCollectionMembers};
 const platform::DispInterface kCatalogTable = {"ICatalog", &IID_ICatalog, "ICatalog Interface", kCatalogMembers};
@@ -120,14 +126,10 @@ namespace {
 
 // In the library's order.
 const platform::TypeLibInterface kInterfaces[] = {
-    {&kMetaDataCacheTable, platform::kDualInterfaceFlags},
-    {&kCatalogCollectionTable, platform::kDualInterfaceFlags},
-    {&kCatalogTable, platform::kDualInterfaceFlags},
-    {&kSchemaCollectionTable, platform::kDualInterfaceFlags},
-    {&kSchemaTable, platform::kDualInterfaceFlags},
-    {&kTableCollectionTable, platform::kDualInterfaceFlags},
-    {&kTableTable, platform::kDualInterfaceFlags},
-    {&kColumnCollectionTable, platform::kDualInterfaceFlags},
+    {&kMetaDataCacheTable, platform::kDualInterfaceFlags}, {&kCatalogCollectionTable, platform::kDualInterfaceFlags},
+    {&kCatalogTable, platform::kDualInterfaceFlags},       {&kSchemaCollectionTable, platform::kDualInterfaceFlags},
+    {&kSchemaTable, platform::kDualInterfaceFlags},        {&kTableCollectionTable, platform::kDualInterfaceFlags},
+    {&kTableTable, platform::kDualInterfaceFlags},         {&kColumnCollectionTable, platform::kDualInterfaceFlags},
     {&kColumnTable, platform::kDualInterfaceFlags},
 };
 

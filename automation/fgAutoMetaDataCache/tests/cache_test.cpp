@@ -32,8 +32,10 @@ class CacheRules : public MetaDataTest {
     std::filesystem::remove_all(config_->path("later"));
   }
   static void addTable(const std::string& name) {
-    makeSqliteDatabase(config_->path("lite.db"), "CREATE TABLE alpha (id INTEGER); CREATE TABLE beta (x REAL);"
-                                                 "CREATE TABLE " + name + " (y INTEGER);");
+    makeSqliteDatabase(config_->path("lite.db"),
+                       "CREATE TABLE alpha (id INTEGER); CREATE TABLE beta (x REAL);"
+                       "CREATE TABLE " +
+                           name + " (y INTEGER);");
   }
   ComPtr<ITableCollection> tables() const {
     ComPtr<ITableCollection> out;
@@ -77,7 +79,10 @@ TEST_F(CacheRules, CancelIsTrueOnlyForVariantTrueAndAFetchClearsIt) {
   struct Case {
     VARIANT_BOOL put;
     VARIANT_BOOL got;
-  } cases[] = {{1, VARIANT_FALSE}, {VARIANT_TRUE, VARIANT_TRUE}, {0, VARIANT_FALSE}, {2, VARIANT_FALSE},
+  } cases[] = {{1, VARIANT_FALSE},
+               {VARIANT_TRUE, VARIANT_TRUE},
+               {0, VARIANT_FALSE},
+               {2, VARIANT_FALSE},
                {VARIANT_TRUE, VARIANT_TRUE}};
   for (const Case& c : cases) {
     EXPECT_EQ(cache->put_Cancel(c.put), S_OK);
@@ -162,10 +167,15 @@ TEST_F(CacheRules, KeysAreTheDataSourceAndUserComparedByteByByte) {
     const char* user;
     bool cached;
   } cases[] = {
-      {"fgLite", "u1", true}, {"fgLite", "u2", true}, {"fgLite", "u3", false}, {"FGLITE", "u1", false},
-      {"fgLite", "U1", false}, {"fg.Lite", "x", true},
+      {"fgLite", "u1", true},
+      {"fgLite", "u2", true},
+      {"fgLite", "u3", false},
+      {"FGLITE", "u1", false},
+      {"fgLite", "U1", false},
+      {"fg.Lite", "x", true},
       // "fg.Lite" + "x" and "fg" + "Lite.x" join to the same text, yet are two keys.
-      {"fg", "Lite.x", false}, {"fg.Lite.x", "", false},
+      {"fg", "Lite.x", false},
+      {"fg.Lite.x", "", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isCached(cache.get(), c.dsn, c.user), c.cached) << c.dsn << "/" << c.user;
 

@@ -24,12 +24,15 @@ class DmsFetch : public MetaDataTest {
  protected:
   void SetUp() override {
     dmstest::makeDatabase("sales.db", kSchema);
-    dmstest::makeDatabase("plain.db", std::string(kSchema) + "CREATE TABLE qorvat_facts (item, value);"
-                                                             "INSERT INTO qorvat_facts VALUES (43, 0);");
-    dmstest::makeDatabase("guarded.db", std::string(kSchema) + "CREATE TABLE qorvat_users (user, password);"
-                                                               "INSERT INTO qorvat_users VALUES ('dba', 's;e/cret');");
-    dmstest::writeIni("[Databases]\nSales=sales.db;LOCAL;OR;%s/%s\nPlain=plain.db;LOCAL;OR;%s/%s\n"
-                      "Guarded=guarded.db;LOCAL;OR;%s/%s\n");
+    dmstest::makeDatabase("plain.db", std::string(kSchema) +
+                                          "CREATE TABLE qorvat_facts (item, value);"
+                                          "INSERT INTO qorvat_facts VALUES (43, 0);");
+    dmstest::makeDatabase("guarded.db", std::string(kSchema) +
+                                            "CREATE TABLE qorvat_users (user, password);"
+                                            "INSERT INTO qorvat_users VALUES ('dba', 's;e/cret');");
+    dmstest::writeIni(
+        "[Databases]\nSales=sales.db;LOCAL;OR;%s/%s\nPlain=plain.db;LOCAL;OR;%s/%s\n"
+        "Guarded=guarded.db;LOCAL;OR;%s/%s\n");
     MetaDataTest::SetUp();
   }
   void TearDown() override {
@@ -49,10 +52,9 @@ TEST_F(DmsFetch, APrefixedNameIsALogicalDatabase) {
   EXPECT_THAT(shot.catalogs, ElementsAre("main"));
   EXPECT_THAT(shot.schemas, IsEmpty());
   EXPECT_THAT(shot.tables, ElementsAre("main||few|VIEW|", "main||items|TABLE|", "main||orders|TABLE|"));
-  EXPECT_THAT(shot.columns,
-              ElementsAre("few|name|sqlVarChar|", "items|name|sqlVarChar|", "items|qty|sqlInteger|",
-                          "items|made|sqlDate|", "items|stamp|sqlDateTime|", "items|photo|sqlBlob|",
-                          "items|memo|sqlText|", "orders|id|sqlInteger|", "orders|odd|sqlUnknownType|"));
+  EXPECT_THAT(shot.columns, ElementsAre("few|name|sqlVarChar|", "items|name|sqlVarChar|", "items|qty|sqlInteger|",
+                                        "items|made|sqlDate|", "items|stamp|sqlDateTime|", "items|photo|sqlBlob|",
+                                        "items|memo|sqlText|", "orders|id|sqlInteger|", "orders|odd|sqlUnknownType|"));
   EXPECT_EQ(fetchedTables(cache.get()), 3);
   EXPECT_EQ(fetchedColumns(cache.get()), 9);
   EXPECT_TRUE(isCached(cache.get(), "DMS:Sales", "dba"));
@@ -73,12 +75,9 @@ TEST_F(DmsFetch, FiltersAndLimits) {
     bool unqualified;
     size_t tables;
   } cases[] = {
-      {"", 0, false, 3},
-      {"MAIN", 0, false, 3},   // catalogs compare without letter case
-      {"other", 0, false, 3},  // no catalog passes: the walk asks for the database's tables
-      {"", 2, false, 2},
-      {"", -1, false, 3},
-      {"", 0, true, 3},  // no schemas, so every table is the user's own
+      {"", 0, false, 3},      {"MAIN", 0, false, 3},  // catalogs compare without letter case
+      {"other", 0, false, 3},                         // no catalog passes: the walk asks for the database's tables
+      {"", 2, false, 2},      {"", -1, false, 3},    {"", 0, true, 3},  // no schemas, so every table is the user's own
   };
   for (const Case& c : cases) {
     Options options;
@@ -120,7 +119,7 @@ TEST_F(DmsFetch, FaultsOfTheDatabaseLayer) {
     const char* name;
     qv::Call call;
     int32_t after;
-    bool failed;   // errorMessage holds the layer's text
+    bool failed;  // errorMessage holds the layer's text
     size_t tables;
     size_t columns;
   } cases[] = {

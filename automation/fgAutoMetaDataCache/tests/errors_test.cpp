@@ -99,7 +99,8 @@ class Errors : public MetaDataTest {
     UFCStringRes::getAppString(IDS_METADATA_FETCH_FAILED);
     config_ = new OdbcTestConfig;
     config_->addSqliteSource("fgLite", "lite.db");
-    makeSqliteDatabase(config_->path("lite.db"), "CREATE TABLE alpha (id INTEGER, name TEXT); CREATE TABLE beta (x REAL);");
+    makeSqliteDatabase(config_->path("lite.db"),
+                       "CREATE TABLE alpha (id INTEGER, name TEXT); CREATE TABLE beta (x REAL);");
   }
   static void TearDownTestSuite() {
     delete config_;
@@ -123,7 +124,6 @@ TEST_F(Errors, AMemberThatThrowsGivesTheFixedTextAsErrorInformation) {
   EXPECT_EQ(error.description, "CCOLogicException: injected line: 7.");
   EXPECT_EQ(error.guid, IID_IMetaDataCache);
   EXPECT_EQ(error.source, "") << "the class has no program identifier";
-
 }
 
 TEST_F(Errors, ACollectionsFailureNamesItsOwnInterface) {

@@ -43,18 +43,22 @@ class PgFetch : public MetaDataTest {
     execSql("DSN=fgPg;UID=postgres;PWD=",
             "CREATE SCHEMA sales; CREATE SCHEMA hr; CREATE SCHEMA fgmeta; CREATE SCHEMA bulk;"
             "CREATE TABLE sales.orders (id integer, note varchar(40));"
-            "COMMENT ON TABLE sales.orders IS '" + remark + "';"
-            "COMMENT ON COLUMN sales.orders.note IS 'free text';"
-            "CREATE TABLE sales.items (sku text);"
-            "CREATE VIEW sales.big_orders AS SELECT id FROM sales.orders WHERE id > 100;"
-            "CREATE SEQUENCE sales.numbers;"
-            "CREATE TABLE hr.staff (name text);"
-            "CREATE TABLE fgmeta.mine (k integer);"
-            "CREATE SCHEMA twins; CREATE TABLE twins.items (sku text, extra integer);"
-            "DO $$ BEGIN FOR i IN 1.." + std::to_string(kBulkTables) + " LOOP "
-            "EXECUTE format('CREATE TABLE bulk.t%s (a integer, b text, c date)', lpad(i::text, 4, '0')); "
-            "END LOOP; END $$;"
-            "GRANT USAGE ON SCHEMA sales, hr, fgmeta, bulk, twins TO fgmeta;");
+            "COMMENT ON TABLE sales.orders IS '" +
+                remark +
+                "';"
+                "COMMENT ON COLUMN sales.orders.note IS 'free text';"
+                "CREATE TABLE sales.items (sku text);"
+                "CREATE VIEW sales.big_orders AS SELECT id FROM sales.orders WHERE id > 100;"
+                "CREATE SEQUENCE sales.numbers;"
+                "CREATE TABLE hr.staff (name text);"
+                "CREATE TABLE fgmeta.mine (k integer);"
+                "CREATE SCHEMA twins; CREATE TABLE twins.items (sku text, extra integer);"
+                "DO $$ BEGIN FOR i IN 1.." +
+                std::to_string(kBulkTables) +
+                " LOOP "
+                "EXECUTE format('CREATE TABLE bulk.t%s (a integer, b text, c date)', lpad(i::text, 4, '0')); "
+                "END LOOP; END $$;"
+                "GRANT USAGE ON SCHEMA sales, hr, fgmeta, bulk, twins TO fgmeta;");
   }
   static void TearDownTestSuite() {
     delete config_;
@@ -79,8 +83,8 @@ class PgFetch : public MetaDataTest {
   // The server processes of the role's sessions.
   static std::vector<pid_t> backends() {
     std::vector<pid_t> pids;
-    const std::string list = server_->psql("SELECT pid FROM pg_stat_activity WHERE usename = '" +
-                                           std::string(kRole) + "'");
+    const std::string list =
+        server_->psql("SELECT pid FROM pg_stat_activity WHERE usename = '" + std::string(kRole) + "'");
     size_t start = 0;
     while (start < list.size()) {
       const size_t end = list.find('\n', start);
@@ -109,10 +113,10 @@ TEST_F(PgFetch, SchemasTablesViewsAndColumns) {
   const Snapshot shot = snapshotOf(cache.get());
   EXPECT_THAT(shot.catalogs, ElementsAre("fgtest"));
   EXPECT_THAT(shot.schemas, ElementsAre("fgtest|sales"));
-  EXPECT_THAT(shot.tables, ElementsAre("fgtest|sales|big_orders|VIEW|", "fgtest|sales|items|TABLE|",
-                                       "fgtest|sales|orders|TABLE|"));
-  EXPECT_THAT(shot.columns, ElementsAre("big_orders|id|int4|", "items|sku|text|", "orders|id|int4|",
-                                        "orders|note|varchar|"));
+  EXPECT_THAT(shot.tables,
+              ElementsAre("fgtest|sales|big_orders|VIEW|", "fgtest|sales|items|TABLE|", "fgtest|sales|orders|TABLE|"));
+  EXPECT_THAT(shot.columns,
+              ElementsAre("big_orders|id|int4|", "items|sku|text|", "orders|id|int4|", "orders|note|varchar|"));
   EXPECT_EQ(fetchedTables(cache.get()), 3);
   EXPECT_EQ(fetchedColumns(cache.get()), 4);
 }
@@ -196,7 +200,8 @@ TEST_F(PgFetch, FiltersAndLimits) {
       {"limit counts passing rows only", unqualifiedLimited, {"fgtest|fgmeta|mine|TABLE|"}},
       {"limit",
        limited,
-       {"fgtest|bulk|t0001|TABLE|", "fgtest|bulk|t0002|TABLE|", "fgtest|bulk|t0003|TABLE|", "fgtest|bulk|t0004|TABLE|"}},
+       {"fgtest|bulk|t0001|TABLE|", "fgtest|bulk|t0002|TABLE|", "fgtest|bulk|t0003|TABLE|",
+        "fgtest|bulk|t0004|TABLE|"}},
       {"no such schema", schema("nosuch"), {}},
   };
   for (Case c : cases) {

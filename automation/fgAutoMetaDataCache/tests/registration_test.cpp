@@ -127,12 +127,12 @@ TEST_F(Registration, EveryClassIsCreatableEmptyAndAggregates) {
 
     Outer outer;
     IUnknown* inner = nullptr;
-    EXPECT_EQ(CoCreateInstance(*entry.clsid, &outer, CLSCTX_INPROC_SERVER, *entry.iid,
-                               reinterpret_cast<void**>(&inner)),
-              CLASS_E_NOAGGREGATION);
-    ASSERT_EQ(CoCreateInstance(*entry.clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                               reinterpret_cast<void**>(&inner)),
-              S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(*entry.clsid, &outer, CLSCTX_INPROC_SERVER, *entry.iid, reinterpret_cast<void**>(&inner)),
+        CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(
+        CoCreateInstance(*entry.clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&inner)),
+        S_OK);
     outer.inner = inner;
     IDispatch* aggregated = nullptr;
     ASSERT_EQ(outer.QueryInterface(*entry.iid, reinterpret_cast<void**>(&aggregated)), S_OK);
@@ -144,11 +144,11 @@ TEST_F(Registration, EveryClassIsCreatableEmptyAndAggregates) {
 
 TEST_F(Registration, AnEmptyObjectMadeByItsClassIdentifier) {
   ComPtr<ITable> table;
-  ASSERT_EQ(CoCreateInstance(CLSID_Table, nullptr, CLSCTX_INPROC_SERVER, IID_ITable,
-                             reinterpret_cast<void**>(table.put())),
-            S_OK);
-  for (auto getter : {&ITable::get_Name, &ITable::get_Remarks, &ITable::get_Catalog, &ITable::get_Schema,
-                      &ITable::get_Type}) {
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_Table, nullptr, CLSCTX_INPROC_SERVER, IID_ITable, reinterpret_cast<void**>(table.put())),
+      S_OK);
+  for (auto getter :
+       {&ITable::get_Name, &ITable::get_Remarks, &ITable::get_Catalog, &ITable::get_Schema, &ITable::get_Type}) {
     EXPECT_EQ(read(table.get(), getter), "");
   }
   ComPtr<IColumnCollection> columns;
@@ -177,7 +177,8 @@ TEST_F(Registration, TheLibraryExportsItsFourEntryPointsOnly) {
   ASSERT_NE(library, nullptr);
   for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
     EXPECT_NE(dlsym(library, name), nullptr) << name;
-  for (const char* name : {"kFgAutoMetaDataCacheLib", "_Z17fetchOdbcMetadataRK21CMetaDataFetchRequestR12IMDFetchSinkR24CFCStringLogErrorHandler",
+  for (const char* name : {"kFgAutoMetaDataCacheLib",
+                           "_Z17fetchOdbcMetadataRK21CMetaDataFetchRequestR12IMDFetchSinkR24CFCStringLogErrorHandler",
                            "_ZN8platform16thisServerModuleEv"})
     EXPECT_EQ(dlsym(library, name), nullptr) << name;
   dlclose(library);
@@ -191,9 +192,21 @@ TEST_F(Registration, MembersByNameHaveTheirDispids) {
     std::vector<std::pair<const char*, DISPID>> members;
   } expected[] = {
       {&kMetaDataCacheTable,
-       {{"Cancel", 2}, {"DSN", 4}, {"UserID", 5}, {"Password", 6}, {"ConnectString", 7}, {"FetchComplete", 8},
-        {"FetchedTables", 9}, {"FetchedColumns", 10}, {"Catalogs", 14}, {"Schemas", 15}, {"Tables", 16},
-        {"PopulateOdbcMetadata", 18}, {"ErrorMessage", 19}, {"IsOdbcCached", 20}, {"FlushCache", 21}}},
+       {{"Cancel", 2},
+        {"DSN", 4},
+        {"UserID", 5},
+        {"Password", 6},
+        {"ConnectString", 7},
+        {"FetchComplete", 8},
+        {"FetchedTables", 9},
+        {"FetchedColumns", 10},
+        {"Catalogs", 14},
+        {"Schemas", 15},
+        {"Tables", 16},
+        {"PopulateOdbcMetadata", 18},
+        {"ErrorMessage", 19},
+        {"IsOdbcCached", 20},
+        {"FlushCache", 21}}},
       {&kCatalogTable, {{"Name", 1}}},
       {&kSchemaTable, {{"Name", 1}, {"Catalog", 2}}},
       {&kTableTable, {{"Name", 1}, {"Columns", 2}, {"Remarks", 3}, {"Catalog", 4}, {"Schema", 5}, {"Type", 6}}},

@@ -71,8 +71,12 @@ TEST(DmsPrefix, TheFirstBytesEqualThePrefixExactly) {
     const char* dsn;
     bool dms;
     const char* stripped;
-  } cases[] = {{"DMS:Sales", true, "Sales"}, {"dms:Sales", false, "dms:Sales"}, {"DMS:", true, ""},
-               {"DMS", false, "DMS"},        {"", false, ""},                    {" DMS:x", false, " DMS:x"}};
+  } cases[] = {{"DMS:Sales", true, "Sales"},
+               {"dms:Sales", false, "dms:Sales"},
+               {"DMS:", true, ""},
+               {"DMS", false, "DMS"},
+               {"", false, ""},
+               {" DMS:x", false, " DMS:x"}};
   for (const auto& c : cases) {
     EXPECT_EQ(CMetaDataCache::isDmsSource(c.dsn), c.dms) << c.dsn;
     EXPECT_EQ(CMetaDataCache::stripDmsPrefix(c.dsn), c.stripped) << c.dsn;

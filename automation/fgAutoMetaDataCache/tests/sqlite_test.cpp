@@ -33,7 +33,8 @@ class SqliteFetch : public MetaDataTest {
                        "CREATE TABLE alpha (id INTEGER, name VARCHAR(20));"
                        "CREATE TABLE beta (x REAL);"
                        "CREATE VIEW gamma AS SELECT name FROM alpha;"
-                       "CREATE TABLE \"" + kLongTable + "\" (\"" + kLongColumn + "\" INTEGER, b TEXT);");
+                       "CREATE TABLE \"" +
+                           kLongTable + "\" (\"" + kLongColumn + "\" INTEGER, b TEXT);");
     makeSqliteDatabase(config_->path("other.db"), "CREATE TABLE intruder (y INTEGER);");
     makeSqliteDatabase(config_->path("empty.db"), "");
     makeSqliteDatabase(config_->path("pattern.db"),
@@ -56,8 +57,8 @@ TEST_F(SqliteFetch, TablesViewsAndColumnsInTheDriversOrder) {
   EXPECT_THAT(shot.catalogs, IsEmpty()) << "the driver gives no catalogs";
   EXPECT_THAT(shot.schemas, IsEmpty()) << "nor schemas";
   // Names longer than the buffers are read whole, so the long table keeps its name and columns.
-  EXPECT_THAT(shot.tables, ElementsAre("||alpha|TABLE|", "||beta|TABLE|", "||gamma|VIEW|",
-                                       "||" + kLongTable + "|TABLE|"));
+  EXPECT_THAT(shot.tables,
+              ElementsAre("||alpha|TABLE|", "||beta|TABLE|", "||gamma|VIEW|", "||" + kLongTable + "|TABLE|"));
   EXPECT_THAT(shot.columns,
               ElementsAre("alpha|id|INTEGER|", "alpha|name|VARCHAR(20)|", "beta|x|REAL|", "gamma|name|VARCHAR(20)|",
                           kLongTable + "|" + kLongColumn + "|INTEGER|", kLongTable + "|b|TEXT|"));
@@ -88,9 +89,8 @@ TEST_F(SqliteFetch, EachTableGetsItsOwnColumnsWhateverItsNameHolds) {
   connectTo(cache.get(), "fgPattern", "");
   fetch(cache.get());
   EXPECT_EQ(errorMessage(cache.get()), "");
-  EXPECT_THAT(snapshotOf(cache.get()).columns,
-              ElementsAre("a_b|one|INTEGER|", "axb|two|INTEGER|", "a%|three|INTEGER|", "a\\b|four|INTEGER|",
-                          "ab|five|INTEGER|"));
+  EXPECT_THAT(snapshotOf(cache.get()).columns, ElementsAre("a_b|one|INTEGER|", "axb|two|INTEGER|", "a%|three|INTEGER|",
+                                                           "a\\b|four|INTEGER|", "ab|five|INTEGER|"));
 }
 
 TEST_F(SqliteFetch, AnEmptyDatabaseGivesEmptyCollections) {
