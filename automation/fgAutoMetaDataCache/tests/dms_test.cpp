@@ -114,6 +114,24 @@ TEST_F(DmsFetch, TheLoginIsTheDatabasesToCheck) {
   EXPECT_THAT(snapshotOf(cache.get()).tables, IsEmpty());
 }
 
+TEST_F(DmsFetch, ACancelWhereverItLandsEndsTheFetchWithNothingOpen) {
+  connectTo(cache.get(), "DMS:Sales", "dba");
+  Options refresh;
+  refresh.refresh = true;
+  for (int i = 0; i < 10; ++i) {
+    populate(cache.get(), refresh);
+    EXPECT_EQ(cache->put_Cancel(VARIANT_TRUE), S_OK);
+    ASSERT_TRUE(waitComplete(cache.get(), std::chrono::seconds(10)));
+    EXPECT_EQ(errorMessage(cache.get()), "");
+    const Snapshot shot = snapshotOf(cache.get());
+    if (shot.columns.size() < 9) {
+      EXPECT_FALSE(isCached(cache.get(), "DMS:Sales", "dba")) << "cut short: " << shot.columns.size();
+    }
+    const qv::Counts live = qv::liveCounts();
+    EXPECT_EQ(live.databases + live.transactions + live.requests + live.cursors, 0);
+  }
+}
+
 TEST_F(DmsFetch, FaultsOfTheDatabaseLayer) {
   struct Case {
     const char* name;
