@@ -34,6 +34,12 @@ TEST(FCConnectString, ValuesAreInsertedPlainOrBraceQuoted) {
   }
 }
 
+TEST(FCConnectString, OnlyValuesThatNeedItAreQuoted) {
+  const char* cases[][2] = {{"", ""},           {"plain", "plain"}, {"a b", "a b"}, {"a;b", "{a;b}"},
+                            {"k=v", "{k=v}"},   {"}", "{}}}"},      {"{", "{{}"},   {"x}y;", "{x}}y;}"}};
+  for (const auto& c : cases) EXPECT_EQ(fgodbc::quoteConnectValue(c[0]), c[1]) << c[0];
+}
+
 class SqliteConnection : public SqliteSourceTest {
  protected:
   static void SetUpTestSuite() { makeSources({{"fgLite", "lite.db"}, {"fgOther", "other.db"}}); }

@@ -5,9 +5,13 @@
 namespace fgodbc {
 
 // "dsn=..;uid=..;pwd=.." with ";" and the caller's own attributes appended when there are any.
-// A value holding ';', '{', '}' or '=' is put in braces with every '}' doubled, so that it
-// stays one value whatever it holds.
+// Each value is quoted by quoteConnectValue.
 std::string buildConnectString(const std::string& dsn, const std::string& userId,
                                const std::string& password, const std::string& connectString);
+
+// A value holding ';', '{', '}' or '=' in braces with every '}' doubled, so that it stays one
+// value whatever it holds; any other value unchanged, since drivers take braces around a plain
+// value literally.
+std::string quoteConnectValue(const std::string& value);
 
 }  // namespace fgodbc

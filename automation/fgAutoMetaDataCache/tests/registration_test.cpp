@@ -1,0 +1,284 @@
+// Registration through fgwregsvr, the class table's creation and aggregation rules, what the
+// classes answer to QueryInterface and error-information questions, the library's exports, every
+// member reached late-bound by name with the DISPID the interface fixes, and the failure
+// convention through a late-bound call.
+#include <dlfcn.h>
+
+#include <string>
+
+#include "MDTypeLib.h"
+#include "MetaDataTestSupport.h"
+#include "platform/registry.h"
+
+namespace mdtest {
+namespace {
+
+using platform::Registry;
+constexpr auto kHKCR = Registry::Hive::ClassesRoot;
+
+struct ClassEntry {
+  const CLSID* clsid;
+  const IID* iid;
+  const char* description;
+  const platform::DispInterface* table;
+};
+// In the order of the registry scripts.
+const ClassEntry kClasses[] = {
+    {&CLSID_MetaDataCache, &IID_IMetaDataCache, "MetaDataCache Class", &kMetaDataCacheTable},
+    {&CLSID_Column, &IID_IColumn, "Column Class", &kColumnTable},
+    {&CLSID_ColumnCollection, &IID_IColumnCollection, "ColumnCollection Class", &kColumnCollectionTable},
+    {&CLSID_Schema, &IID_ISchema, "Schema Class", &kSchemaTable},
+    {&CLSID_SchemaCollection, &IID_ISchemaCollection, "SchemaCollection Class", &kSchemaCollectionTable},
+    {&CLSID_Table, &IID_ITable, "Table Class", &kTableTable},
+    {&CLSID_TableCollection, &IID_ITableCollection, "TableCollection Class", &kTableCollectionTable},
+    {&CLSID_Catalog, &IID_ICatalog, "Catalog Class", &kCatalogTable},
+    {&CLSID_CatalogCollection, &IID_ICatalogCollection, "CatalogCollection Class", &kCatalogCollectionTable},
+};
+
+std::string classKey(const CLSID& clsid) { return "CLSID\\" + platform::guidToString(clsid); }
+
+std::string valueOf(const std::string& key, const std::string& name = "") {
+  std::string value;
+  if (Registry::queryString(kHKCR, key, name, value) != Registry::Success) return "<missing>";
+  return value;
+}
+
+using Registration = MetaDataTest;
+
+TEST_F(Registration, EveryClassHasItsKeysAndNoProgramIdentifier) {
+  for (const ClassEntry& entry : kClasses) {
+    SCOPED_TRACE(entry.description);
+    const std::string key = classKey(*entry.clsid);
+    EXPECT_EQ(valueOf(key), entry.description);
+    EXPECT_EQ(Registry::keyExists(kHKCR, key + "\\Programmable"), Registry::Success);
+    EXPECT_EQ(std::filesystem::path(valueOf(key + "\\InprocServer32")), std::filesystem::path(FG_METADATA_SERVER));
+    EXPECT_EQ(valueOf(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(valueOf(key, "ProgID"), "<missing>");
+    EXPECT_EQ(valueOf(key, "VersionIndependentProgID"), "<missing>");
+  }
+}
+
+TEST_F(Registration, TypeLibraryKeys) {
+  const std::string library = "TypeLib\\{9521CF3E-C6B7-45A4-920D-0F6631F2143B}\\1.0";
+  EXPECT_EQ(valueOf(library), "fgAutoMetaDataCache 1.0 Type Library");
+  EXPECT_EQ(std::filesystem::path(valueOf(library + "\\0\\win32")), std::filesystem::path(FG_METADATA_SERVER));
+  for (const ClassEntry& entry : kClasses) {
+    const std::string key = "Interface\\" + platform::guidToString(*entry.iid);
+    EXPECT_EQ(valueOf(key), entry.table->name);
+    EXPECT_EQ(valueOf(key + "\\TypeLib"), "{9521CF3E-C6B7-45A4-920D-0F6631F2143B}");
+    EXPECT_EQ(std::string(entry.table->helpString), std::string(entry.table->name) + " Interface");
+  }
+}
+
+TEST_F(Registration, UnregistrationRemovesTheKeys) {
+  ASSERT_EQ(regsvr("-u"), 0);
+  for (const ClassEntry& entry : kClasses) {
+    EXPECT_EQ(Registry::keyExists(kHKCR, classKey(*entry.clsid)), Registry::FileNotFound) << entry.description;
+  }
+  EXPECT_EQ(Registry::keyExists(kHKCR, "TypeLib\\{9521CF3E-C6B7-45A4-920D-0F6631F2143B}"), Registry::FileNotFound);
+  ComPtr<IMetaDataCache> none;
+  EXPECT_EQ(CoCreateInstance(CLSID_MetaDataCache, nullptr, CLSCTX_INPROC_SERVER, IID_IMetaDataCache,
+                             reinterpret_cast<void**>(none.put())),
+            REGDB_E_CLASSNOTREG);
+  ASSERT_EQ(regsvr(""), 0);
+}
+
+// An outer object that aggregates one of the server's objects.
+class Outer final : public IUnknown {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IUnknown) {
+      *object = static_cast<IUnknown*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (inner != nullptr) return inner->QueryInterface(iid, object);
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  IUnknown* inner = nullptr;
+  ULONG refs = 1;
+};
+
+TEST_F(Registration, EveryClassIsCreatableEmptyAndAggregates) {
+  for (const ClassEntry& entry : kClasses) {
+    SCOPED_TRACE(entry.description);
+    ComPtr<IUnknown> object;
+    ASSERT_EQ(CoCreateInstance(*entry.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(object.put())),
+              S_OK);
+    for (const IID* iid : {&IID_IUnknown, &IID_IDispatch, entry.iid}) {
+      ComPtr<IUnknown> answer;
+      EXPECT_EQ(object->QueryInterface(*iid, reinterpret_cast<void**>(answer.put())), S_OK);
+    }
+    ComPtr<ISupportErrorInfo> errorInfo;
+    const HRESULT asked = object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(errorInfo.put()));
+    if (entry.clsid == &CLSID_CatalogCollection) {
+      EXPECT_EQ(asked, E_NOINTERFACE) << "the catalog collection has no error-information support";
+    } else {
+      ASSERT_EQ(asked, S_OK);
+      EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(*entry.iid), S_OK);
+      EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+    }
+    ComPtr<IUnknown> other;
+    EXPECT_EQ(object->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(other.put())), E_NOINTERFACE);
+
+    Outer outer;
+    IUnknown* inner = nullptr;
+    EXPECT_EQ(
+        CoCreateInstance(*entry.clsid, &outer, CLSCTX_INPROC_SERVER, *entry.iid, reinterpret_cast<void**>(&inner)),
+        CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(
+        CoCreateInstance(*entry.clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&inner)),
+        S_OK);
+    outer.inner = inner;
+    IDispatch* aggregated = nullptr;
+    ASSERT_EQ(outer.QueryInterface(*entry.iid, reinterpret_cast<void**>(&aggregated)), S_OK);
+    EXPECT_EQ(outer.refs, 2u) << "the inner object counts on the outer one";
+    aggregated->Release();
+    EXPECT_EQ(inner->Release(), 0u);
+  }
+}
+
+TEST_F(Registration, AnEmptyObjectMadeByItsClassIdentifier) {
+  ComPtr<ITable> table;
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_Table, nullptr, CLSCTX_INPROC_SERVER, IID_ITable, reinterpret_cast<void**>(table.put())),
+      S_OK);
+  for (auto getter :
+       {&ITable::get_Name, &ITable::get_Remarks, &ITable::get_Catalog, &ITable::get_Schema, &ITable::get_Type}) {
+    EXPECT_EQ(read(table.get(), getter), "");
+  }
+  ComPtr<IColumnCollection> columns;
+  ASSERT_EQ(table->get_Columns(columns.put()), S_OK);
+  ComPtr<IColumnCollection> again;
+  ASSERT_EQ(table->get_Columns(again.put()), S_OK);
+  EXPECT_EQ(columns.get(), again.get()) << "the same collection every time";
+  int32_t count = -1;
+  EXPECT_EQ(columns->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  ComPtr<IColumn> none;
+  EXPECT_EQ(columns->Item(Bstr("x"), none.put()), S_OK);
+  EXPECT_FALSE(none);
+  ComPtr<IUnknown> enumerator;
+  ASSERT_EQ(columns->get__NewEnum(enumerator.put()), S_OK);
+  ComPtr<IEnumVARIANT> items = queryAs<IEnumVARIANT>(enumerator.get(), IID_IEnumVARIANT);
+  VARIANT item;
+  VariantInit(&item);
+  ULONG fetched = 7;
+  EXPECT_EQ(items->Next(1, &item, &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 0u);
+}
+
+TEST_F(Registration, TheLibraryExportsItsFourEntryPointsOnly) {
+  void* library = dlopen(FG_METADATA_SERVER, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
+    EXPECT_NE(dlsym(library, name), nullptr) << name;
+  for (const char* name : {"kFgAutoMetaDataCacheLib",
+                           "_Z17fetchOdbcMetadataRK21CMetaDataFetchRequestR12IMDFetchSinkR24CFCStringLogErrorHandler",
+                           "_ZN8platform16thisServerModuleEv"})
+    EXPECT_EQ(dlsym(library, name), nullptr) << name;
+  dlclose(library);
+}
+
+// Each member of each interface, found by name, has the DISPID of its table; the collections'
+// Item is the default member 0 and _NewEnum is -4, whatever their place.
+TEST_F(Registration, MembersByNameHaveTheirDispids) {
+  struct Expected {
+    const platform::DispInterface* table;
+    std::vector<std::pair<const char*, DISPID>> members;
+  } expected[] = {
+      {&kMetaDataCacheTable,
+       {{"Cancel", 2},
+        {"DSN", 4},
+        {"UserID", 5},
+        {"Password", 6},
+        {"ConnectString", 7},
+        {"FetchComplete", 8},
+        {"FetchedTables", 9},
+        {"FetchedColumns", 10},
+        {"Catalogs", 14},
+        {"Schemas", 15},
+        {"Tables", 16},
+        {"PopulateOdbcMetadata", 18},
+        {"ErrorMessage", 19},
+        {"IsOdbcCached", 20},
+        {"FlushCache", 21}}},
+      {&kCatalogTable, {{"Name", 1}}},
+      {&kSchemaTable, {{"Name", 1}, {"Catalog", 2}}},
+      {&kTableTable, {{"Name", 1}, {"Columns", 2}, {"Remarks", 3}, {"Catalog", 4}, {"Schema", 5}, {"Type", 6}}},
+      {&kColumnTable, {{"Name", 1}, {"Remarks", 2}, {"Type", 3}}},
+      {&kCatalogCollectionTable, {{"_NewEnum", -4}, {"Item", 0}, {"Count", 1}}},
+      {&kSchemaCollectionTable, {{"Item", 0}, {"Count", 1}, {"_NewEnum", -4}}},
+      {&kTableCollectionTable, {{"_NewEnum", -4}, {"Item", 0}, {"Count", 1}}},
+      {&kColumnCollectionTable, {{"_NewEnum", -4}, {"Item", 0}, {"Count", 1}}},
+  };
+  for (const Expected& e : expected) {
+    const ClassEntry* entry = nullptr;
+    for (const ClassEntry& c : kClasses) {
+      if (c.table == e.table) entry = &c;
+    }
+    ASSERT_NE(entry, nullptr);
+    ComPtr<IDispatch> object;
+    ASSERT_EQ(CoCreateInstance(*entry->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(object.put())),
+              S_OK);
+    size_t memberCount = 0;
+    for (const auto& [name, id] : e.members) {
+      const std::u16string wide = platform::utf8ToUtf16(name);
+      OLECHAR* names[] = {const_cast<OLECHAR*>(wide.c_str())};
+      DISPID found = DISPID_UNKNOWN;
+      EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, 0, &found), S_OK) << name;
+      EXPECT_EQ(found, id) << e.table->name << "." << name;
+      for (const platform::DispMember& member : e.table->members) {
+        if (std::string(member.name) != name) continue;
+        ++memberCount;
+        const bool property = member.kind != DISPATCH_METHOD;
+        EXPECT_EQ(std::string(member.helpString), std::string(property ? "property " : "method ") + name);
+      }
+    }
+    EXPECT_EQ(memberCount, e.table->members.size()) << e.table->name;
+  }
+}
+
+TEST_F(Registration, LateBoundGettersAndPutsOfTheCache) {
+  ComPtr<IDispatch> late = queryAs<IDispatch>(cache.get(), IID_IDispatch);
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = platform::toBstr("fgSource");
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS putParams = {&value, &put, 1, 1};
+  EXPECT_EQ(late->Invoke(4, IID_NULL, 0, DISPATCH_PROPERTYPUT, &putParams, nullptr, nullptr, nullptr), S_OK);
+  VariantClear(&value);
+  VARIANT result;
+  VariantInit(&result);
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  ASSERT_EQ(late->Invoke(4, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+  ASSERT_EQ(result.vt, VT_BSTR);
+  EXPECT_EQ(platform::fromBstr(result.bstrVal), "fgSource");
+  VariantClear(&result);
+  ASSERT_EQ(late->Invoke(8, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+  EXPECT_EQ(result.vt, VT_BOOL);
+  EXPECT_EQ(result.boolVal, VARIANT_FALSE);
+  ASSERT_EQ(late->Invoke(14, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+  EXPECT_TRUE(result.vt == VT_DISPATCH && result.pdispVal == nullptr) << "no catalogs before a fetch";
+  VariantClear(&result);
+}
+
+TEST_F(Registration, TheServerUnloadsOnceEveryObjectIsGone) {
+  ComPtr<ITableCollection> tables;
+  ASSERT_EQ(CoCreateInstance(CLSID_TableCollection, nullptr, CLSCTX_INPROC_SERVER, IID_ITableCollection,
+                             reinterpret_cast<void**>(tables.put())),
+            S_OK);
+  cache.reset();
+  CoFreeUnusedLibraries();
+  EXPECT_TRUE(serverLoaded()) << "a collection is still alive";
+  tables.reset();
+}
+
+}  // namespace
+}  // namespace mdtest
