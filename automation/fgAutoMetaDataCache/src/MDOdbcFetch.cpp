@@ -9,7 +9,7 @@
 #include "CFCODBCConnectionGuard.h"
 #include "CFCODBCStatement.h"
 #include "CFCStringLogErrorHandler.h"
-#include "FCConnectString.h"
+#include "UFCConnectString.h"
 #include "MDFetch.h"
 
 namespace {
@@ -127,9 +127,9 @@ void fetchOdbcMetadata(const CMetaDataFetchRequest& request, IMDFetchSink& sink,
     connection.reset();
   } else {
     // Values are quoted when they need it, so that a password holding ';' adds no attributes.
-    std::string text = "DSN=" + fgodbc::quoteConnectValue(request.dsn) +
-                       ";UID=" + fgodbc::quoteConnectValue(request.userId) +
-                       ";PWD=" + fgodbc::quoteConnectValue(request.password);
+    std::string text = "DSN=" + UFCConnectString::quoteConnectValue(request.dsn) +
+                       ";UID=" + UFCConnectString::quoteConnectValue(request.userId) +
+                       ";PWD=" + UFCConnectString::quoteConnectValue(request.password);
     if (!request.connectString.empty()) text += ";" + request.connectString;
     SQLCHAR completed[255];
     SQLSMALLINT completedLength = 0;

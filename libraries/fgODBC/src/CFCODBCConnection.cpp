@@ -6,7 +6,7 @@
 
 #include "CCOLogicException.h"
 #include "CFCODBCErrorContext.h"
-#include "FCConnectString.h"
+#include "UFCConnectString.h"
 #include "UFCODBCSqlState.h"
 
 namespace {
@@ -100,7 +100,7 @@ bool CFCODBCConnection::connect(const std::string& dsn, const std::string& userI
   if (loginTimeoutSeconds != 0) {
     odbcCall(SQLSetConnectOption(hdbc_, SQL_LOGIN_TIMEOUT, loginTimeoutSeconds), handler, SQL_NULL_HSTMT);
   }
-  std::string text = fgodbc::buildConnectString(dsn, userId, password, connectString);
+  std::string text = UFCConnectString::buildConnectString(dsn, userId, password, connectString);
   SQLCHAR completed[512];
   SQLSMALLINT completedLength = 0;
   const SQLRETURN rc =

@@ -5,7 +5,7 @@
 
 #include "CCOLogicException.h"
 #include "CCONullErrorHandler.h"
-#include "FCConnectString.h"
+#include "UFCConnectString.h"
 #include "OdbcTestQueries.h"
 #include "RecordingErrorHandler.h"
 #include "SqliteSourceTest.h"
@@ -29,7 +29,7 @@ TEST(FCConnectString, ValuesAreInsertedPlainOrBraceQuoted) {
       {"A", "B", "x y'\"", "", "dsn=A;uid=B;pwd=x y'\""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(fgodbc::buildConnectString(c.dsn, c.user, c.password, c.extra), c.expected)
+    EXPECT_EQ(UFCConnectString::buildConnectString(c.dsn, c.user, c.password, c.extra), c.expected)
         << c.password;
   }
 }
@@ -37,7 +37,7 @@ TEST(FCConnectString, ValuesAreInsertedPlainOrBraceQuoted) {
 TEST(FCConnectString, OnlyValuesThatNeedItAreQuoted) {
   const char* cases[][2] = {{"", ""},           {"plain", "plain"}, {"a b", "a b"}, {"a;b", "{a;b}"},
                             {"k=v", "{k=v}"},   {"}", "{}}}"},      {"{", "{{}"},   {"x}y;", "{x}}y;}"}};
-  for (const auto& c : cases) EXPECT_EQ(fgodbc::quoteConnectValue(c[0]), c[1]) << c[0];
+  for (const auto& c : cases) EXPECT_EQ(UFCConnectString::quoteConnectValue(c[0]), c[1]) << c[0];
 }
 
 class SqliteConnection : public SqliteSourceTest {

@@ -1,6 +1,7 @@
 #include "platform/com/dispatchtable.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/com/errorinfo.h"
@@ -124,9 +125,10 @@ HRESULT dispatchGetIDsOfNames(const DispInterface& table, OLECHAR** names, uint3
   return hr;
 }
 
-HRESULT dispatchInvoke(const DispInterface& table, void* self, DISPID id, uint16_t flags, DISPPARAMS* params,
-                       VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError) {
-  SetErrorInfo(0, nullptr);
+namespace {
+
+HRESULT invokeMember(const DispInterface& table, void* self, DISPID id, uint16_t flags, DISPPARAMS* params,
+                     VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError) {
   if (params == nullptr) return E_INVALIDARG;
   const bool isPut = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
   const DispMember* member = findMember(table, id, isPut ? (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))
@@ -233,6 +235,21 @@ HRESULT dispatchInvoke(const DispInterface& table, void* self, DISPID id, uint16
     VariantInit(&frame.result);
   }
   return hr;
+}
+
+}  // namespace
+
+HRESULT dispatchInvoke(const DispInterface& table, void* self, DISPID id, uint16_t flags, DISPPARAMS* params,
+                       VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError) {
+  SetErrorInfo(0, nullptr);
+  // The argument frame is built before any member's own guard runs: nothing may escape Invoke.
+  try {
+    return invokeMember(table, self, id, flags, params, result, exception, argumentError);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
 }
 
 }  // namespace platform

@@ -1,8 +1,6 @@
-#include "FCConnectString.h"
+#include "UFCConnectString.h"
 
-namespace fgodbc {
-
-std::string quoteConnectValue(const std::string& value) {
+std::string UFCConnectString::quoteConnectValue(const std::string& value) {
   if (value.find_first_of(";{}=") == std::string::npos) return value;
   std::string quoted = "{";
   for (const char c : value) {
@@ -13,12 +11,11 @@ std::string quoteConnectValue(const std::string& value) {
   return quoted;
 }
 
-std::string buildConnectString(const std::string& dsn, const std::string& userId,
-                               const std::string& password, const std::string& connectString) {
+std::string UFCConnectString::buildConnectString(const std::string& dsn, const std::string& userId,
+                                                 const std::string& password,
+                                                 const std::string& connectString) {
   std::string text = "dsn=" + quoteConnectValue(dsn) + ";uid=" + quoteConnectValue(userId) +
                      ";pwd=" + quoteConnectValue(password);
   if (!connectString.empty()) text += ";" + connectString;
   return text;
 }
-
-}  // namespace fgodbc
