@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -167,6 +168,14 @@ char32_t decodeUtf8(std::string_view text, size_t& i) {
   return c;
 }
 
+template <class Char>
+bool isAscii(std::basic_string_view<Char> text) {
+  for (const Char c : text) {
+    if (static_cast<std::make_unsigned_t<Char>>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::u16string utf8ToUtf16(std::string_view text) {
@@ -203,6 +212,14 @@ std::u16string_view bstrView(BSTR text) {
 BSTR toBstr(std::string_view text) {
   const size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
+  // Most texts are plain ASCII: one character per byte, straight into the new string.
+  if (isAscii(text)) {
+    if (text.size() > UINT32_MAX / sizeof(OLECHAR)) return nullptr;
+    BSTR out = SysAllocStringLen(nullptr, static_cast<uint32_t>(text.size()));
+    if (out == nullptr) return nullptr;
+    for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<OLECHAR>(text[i]);
+    return out;
+  }
   const std::u16string wide = utf8ToUtf16(text);
   return SysAllocStringLen(wide.data(), static_cast<uint32_t>(wide.size()));
 }
@@ -213,6 +230,7 @@ std::string fromBstr(BSTR text) {
   std::u16string_view view = bstrView(text);
   const size_t nul = view.find(u'\0');
   if (nul != std::u16string_view::npos) view = view.substr(0, nul);
+  if (isAscii(view)) return std::string(view.begin(), view.end());
   return utf16ToUtf8(view);
 }
 

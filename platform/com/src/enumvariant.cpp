@@ -93,3 +93,30 @@ HRESULT createSnapshotEnum(std::vector<VARIANT>&& elements, IUnknown** out) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+SnapshotBuilder::~SnapshotBuilder() {
+  for (VARIANT& element : elements_) VariantClear(&element);
+}
+
+void SnapshotBuilder::add(IDispatch* object) {
+  VARIANT element;
+  VariantInit(&element);
+  element.vt = VT_DISPATCH;
+  element.pdispVal = object;
+  try {
+    elements_.push_back(element);
+  } catch (...) {
+    VariantClear(&element);
+    throw;
+  }
+}
+
+HRESULT SnapshotBuilder::enumerate(IUnknown** out) {
+  std::vector<VARIANT> elements;
+  elements.swap(elements_);
+  return createSnapshotEnum(std::move(elements), out);
+}
+
+}  // namespace platform

@@ -1,4 +1,8 @@
+#include <cstdio>
+#include <vector>
+
 #include "platform/com/objectbase.h"
+#include "platform/com/typelib.h"
 #include "platform/registry.h"
 
 namespace platform {
@@ -53,7 +57,73 @@ HRESULT registerClass(const ServerClass& entry, const std::string& modulePath) {
   return S_OK;
 }
 
+std::string versionText(const TypeLibrary& library) {
+  return std::to_string(library.majorVersion) + "." + std::to_string(library.minorVersion);
+}
+
+std::string typeLibKey(const TypeLibrary& library) { return "TypeLib\\" + guidToString(*library.libid); }
+
+// The class of the standard marshaler of automation interfaces.
+const char* const kAutomationMarshaler = "{00020424-0000-0000-C000-000000000046}";
+
+HRESULT registerInterface(const TypeLibInterface& entry, const TypeLibrary& library) {
+  const std::string key = "Interface\\" + guidToString(*entry.table->iid);
+  HRESULT hr = removeKey(key);
+  if (FAILED(hr)) return hr;
+  hr = fromStatus(Registry::setString(kClasses, key, "", entry.table->name));
+  if (FAILED(hr)) return hr;
+  hr = fromStatus(Registry::setString(kClasses, key + "\\ProxyStubClsid32", "", kAutomationMarshaler));
+  if (FAILED(hr)) return hr;
+  hr = fromStatus(Registry::setString(kClasses, key + "\\TypeLib", "", guidToString(*library.libid)));
+  if (FAILED(hr)) return hr;
+  return fromStatus(Registry::setString(kClasses, key + "\\TypeLib", "Version", versionText(library)));
+}
+
 }  // namespace
+
+const TypeLibInterface* findTypeLibInterface(const TypeLibrary& library, const IID& iid) {
+  for (const TypeLibInterface& entry : library.interfaces) {
+    if (*entry.table->iid == iid) return &entry;
+  }
+  return nullptr;
+}
+
+HRESULT registerTypeLibrary(const TypeLibrary& library, const std::string& modulePath) {
+  const std::string key = typeLibKey(library) + "\\" + versionText(library);
+  HRESULT hr = removeKey(key);
+  if (FAILED(hr)) return hr;
+  const char* title = library.helpString != nullptr ? library.helpString : library.name;
+  hr = fromStatus(Registry::setString(kClasses, key, "", title));
+  if (FAILED(hr)) return hr;
+  hr = fromStatus(Registry::setString(kClasses, key + "\\FLAGS", "", "0"));
+  if (FAILED(hr)) return hr;
+  const size_t slash = modulePath.rfind('/');
+  const std::string helpFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : modulePath.substr(0, slash);
+  hr = fromStatus(Registry::setString(kClasses, key + "\\HELPDIR", "", helpFolder));
+  if (FAILED(hr)) return hr;
+  char lcid[16];
+  std::snprintf(lcid, sizeof lcid, "%x", static_cast<unsigned>(library.lcid));
+  hr = fromStatus(Registry::setString(kClasses, key + "\\" + lcid + "\\win32", "", modulePath));
+  if (FAILED(hr)) return hr;
+  for (const TypeLibInterface& entry : library.interfaces) {
+    hr = registerInterface(entry, library);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT unregisterTypeLibrary(const TypeLibrary& library) {
+  HRESULT result = S_OK;
+  auto keep = [&result](HRESULT hr) {
+    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+  };
+  for (const TypeLibInterface& entry : library.interfaces) keep(removeKey("Interface\\" + guidToString(*entry.table->iid)));
+  keep(removeKey(typeLibKey(library) + "\\" + versionText(library)));
+  std::vector<std::string> versions;
+  if (Registry::subKeys(kClasses, typeLibKey(library), versions) == Registry::Success && versions.empty())
+    keep(removeKey(typeLibKey(library)));
+  return result;
+}
 
 HRESULT serverGetClassObject(std::span<const ServerClass> classes, REFCLSID clsid, REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
@@ -85,6 +155,22 @@ HRESULT serverUnregister(std::span<const ServerClass> classes) {
     }
   }
   return result;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+HRESULT serverRegister(std::span<const ServerClass> classes, const TypeLibrary& library, const std::string& modulePath) {
+  const HRESULT hr = serverRegister(classes, modulePath);
+  if (FAILED(hr)) return hr;
+  return registerTypeLibrary(library, modulePath);
+}
+
+HRESULT serverUnregister(std::span<const ServerClass> classes, const TypeLibrary& library) {
+  const HRESULT classesResult = serverUnregister(classes);
+  const HRESULT libraryResult = unregisterTypeLibrary(library);
+  return FAILED(classesResult) ? classesResult : libraryResult;
 }
 
 }  // namespace platform

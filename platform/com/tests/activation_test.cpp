@@ -73,6 +73,35 @@ TEST_F(ActivationTest, RegistrationWritesTheClassAndTheVersionedProgId) {
   EXPECT_EQ(Registry::keyExists(kHKCR, partKey + "\\Programmable"), Registry::FileNotFound);
 }
 
+TEST_F(ActivationTest, RegistrationWritesTheTypeLibraryKeys) {
+  const std::string library = "TypeLib\\" + platform::guidToString(LIBID_FieldgateTest) + "\\1.0";
+  std::string value;
+  EXPECT_EQ(Registry::queryString(kHKCR, library, "", value), Registry::Success);
+  EXPECT_EQ(value, "Fieldgate Test Library 1.0");
+  EXPECT_EQ(Registry::queryString(kHKCR, library + "\\0\\win32", "", value), Registry::Success);
+  EXPECT_EQ(std::filesystem::path(value), std::filesystem::path(FG_COM_TESTSERVER));
+  EXPECT_EQ(Registry::queryString(kHKCR, library + "\\HELPDIR", "", value), Registry::Success);
+  EXPECT_EQ(std::filesystem::path(value), std::filesystem::path(FG_COM_TESTSERVER).parent_path());
+  EXPECT_EQ(Registry::queryString(kHKCR, library + "\\FLAGS", "", value), Registry::Success);
+  EXPECT_EQ(value, "0");
+  const std::string calc = "Interface\\" + platform::guidToString(IID_ITestCalc);
+  EXPECT_EQ(Registry::queryString(kHKCR, calc, "", value), Registry::Success);
+  EXPECT_EQ(value, "ITestCalc");
+  EXPECT_EQ(Registry::queryString(kHKCR, calc + "\\ProxyStubClsid32", "", value), Registry::Success);
+  EXPECT_EQ(value, "{00020424-0000-0000-C000-000000000046}");
+  EXPECT_EQ(Registry::queryString(kHKCR, calc + "\\TypeLib", "", value), Registry::Success);
+  EXPECT_EQ(value, platform::guidToString(LIBID_FieldgateTest));
+  EXPECT_EQ(Registry::queryString(kHKCR, calc + "\\TypeLib", "Version", value), Registry::Success);
+  EXPECT_EQ(value, "1.0");
+  EXPECT_EQ(Registry::keyExists(kHKCR, "Interface\\" + platform::guidToString(IID_ITestItem)), Registry::Success);
+
+  auto unregisterServer = reinterpret_cast<DllRegisterServerFunction>(server_.symbol("DllUnregisterServer"));
+  ASSERT_EQ(unregisterServer(), S_OK);
+  EXPECT_EQ(Registry::keyExists(kHKCR, "TypeLib\\" + platform::guidToString(LIBID_FieldgateTest)),
+            Registry::FileNotFound);
+  EXPECT_EQ(Registry::keyExists(kHKCR, calc), Registry::FileNotFound);
+}
+
 TEST_F(ActivationTest, RegistrationWritesTheClassKeyAfresh) {
   ASSERT_EQ(Registry::setString(kHKCR, kCalcKey + "\\Stale", "", "left over"), Registry::Success);
   auto registerServer = reinterpret_cast<DllRegisterServerFunction>(server_.symbol("DllRegisterServer"));

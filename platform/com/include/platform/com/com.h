@@ -3,6 +3,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/comerror.h"
+#include "platform/com/comptr.h"
 #include "platform/com/connectionpoint.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/enumvariant.h"

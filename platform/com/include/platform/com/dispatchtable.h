@@ -65,11 +65,22 @@ HRESULT dispatchInvoke(const DispInterface& table, void* self, DISPID id, uint16
 namespace detail {
 
 template <class T>
+constexpr bool isCodeEnum() {
+  if constexpr (std::is_enum_v<T>) {
+    return std::is_same_v<std::underlying_type_t<T>, int32_t>;
+  } else {
+    return false;
+  }
+}
+
+template <class T>
 struct Slot {
   VARIANT& v;
   T get() {
     if constexpr (std::is_same_v<T, BSTR>) return v.bstrVal;
     else if constexpr (std::is_same_v<T, int32_t>) return v.lVal;
+    // An enumeration travels as its 32-bit code, unchecked (declare it with int32_t beneath).
+    else if constexpr (isCodeEnum<T>()) return static_cast<T>(v.lVal);
     else if constexpr (std::is_same_v<T, int16_t>) return v.iVal;
     else if constexpr (std::is_same_v<T, uint8_t>) return v.bVal;
     else if constexpr (std::is_same_v<T, double>) return v.dblVal;

@@ -268,6 +268,14 @@ HRESULT serverRegister(std::span<const ServerClass> classes, const std::string& 
 // key stays.
 HRESULT serverUnregister(std::span<const ServerClass> classes);
 
+struct TypeLibrary;
+// As above, then the type library's keys (typelib.h): what DllRegisterServer of an automation
+// server does.
+HRESULT serverRegister(std::span<const ServerClass> classes, const TypeLibrary& library, const std::string& modulePath);
+// The class keys, then the type library's keys; the first failure is the result, but every key
+// is tried.
+HRESULT serverUnregister(std::span<const ServerClass> classes, const TypeLibrary& library);
+
 // DllCanUnloadNow of the calling library.
 inline HRESULT serverCanUnloadNow() { return thisServerModule().lockCount() == 0 ? S_OK : S_FALSE; }
 

@@ -1,0 +1,199 @@
+// Registration through fgwregsvr into the registry's classes hive, creation by class and program
+// identifier, and the creation rules of the class factories.
+#include <dlfcn.h>
+
+#include <string>
+
+#include "AutoModelTestSupport.h"
+#include "FATypeLib.h"
+#include "platform/registry.h"
+
+namespace fgautomodel {
+namespace {
+
+using platform::Registry;
+constexpr auto kHKCR = Registry::Hive::ClassesRoot;
+
+struct ClassEntry {
+  const CLSID* clsid;
+  const IID* iid;
+  const char* description;
+};
+const ClassEntry kClasses[] = {
+    {&CLSID_FAModel, &IID_IFAModel, "Fieldgate Model"},
+    {&CLSID_FAPage, &IID_IFAPage, "Fieldgate Page"},
+    {&CLSID_FAPageCollection, &IID_IFAPageCollection, "Fieldgate PageCollection"},
+    {&CLSID_FALink, &IID_IFALink, "Fieldgate Link"},
+    {&CLSID_FALinkCollection, &IID_IFALinkCollection, "Fieldgate LinkCollection"},
+    {&CLSID_FAExpression, &IID_IFAExpression, "Fieldgate Expression"},
+    {&CLSID_FAScriptBlock, &IID_IFAScriptBlock, "Fieldgate ScriptBlock"},
+    {&CLSID_FAScriptMgr, &IID_IFAScriptMgr, "Fieldgate ScriptManager"},
+    {&CLSID_FAScriptBlockCollection, &IID_IFAScriptBlockCollection, "Fieldgate ScriptBlockCollection"},
+    {&CLSID_FAExpressionPart, &IID_IFAExpressionPart, "Fieldgate ExpressionPart"},
+    {&CLSID_FADynamoMgr, &IID_IFADynamoMgr, "Fieldgate DynamoManager"},
+    {&CLSID_FADynamoCollection, &IID_IFADynamoCollection, "Fieldgate DynamoCollection"},
+    {&CLSID_FADynamo, &IID_IFADynamo, "Fieldgate Dynamo"},
+};
+
+std::string classKey(const CLSID& clsid) { return "CLSID\\" + platform::guidToString(clsid); }
+
+std::string valueOf(const std::string& key, const std::string& name = "") {
+  std::string value;
+  if (Registry::queryString(kHKCR, key, name, value) != Registry::Success) return "<missing>";
+  return value;
+}
+
+using RegistrationTest = AutoModelTest;
+
+TEST_F(RegistrationTest, EveryClassHasItsKeys) {
+  for (const ClassEntry& entry : kClasses) {
+    SCOPED_TRACE(entry.description);
+    const std::string key = classKey(*entry.clsid);
+    EXPECT_EQ(valueOf(key), entry.description);
+    EXPECT_EQ(Registry::keyExists(kHKCR, key + "\\Programmable"), Registry::Success);
+    EXPECT_EQ(std::filesystem::path(valueOf(key + "\\InprocServer32")), std::filesystem::path(FG_AUTOMODEL_SERVER));
+    EXPECT_EQ(valueOf(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    if (entry.clsid != &CLSID_FAModel) {
+      EXPECT_EQ(valueOf(key, "ProgID"), "<missing>");
+    }
+  }
+  EXPECT_EQ(valueOf(classKey(CLSID_FAModel), "ProgID"), "KestrinFieldgate.Model.mir2");
+  EXPECT_EQ(valueOf(classKey(CLSID_FAModel), "VersionIndependentProgID"), "KestrinFieldgate.Model");
+  EXPECT_EQ(valueOf("KestrinFieldgate.Model.mir2"), "Fieldgate Model");
+  EXPECT_EQ(valueOf("KestrinFieldgate.Model.mir2\\CLSID"), "{1977CF26-1C24-447D-81C8-FC9600CA2CFF}");
+  EXPECT_EQ(Registry::keyExists(kHKCR, "KestrinFieldgate.Model"), Registry::FileNotFound);
+}
+
+TEST_F(RegistrationTest, TypeLibraryKeys) {
+  const std::string library = "TypeLib\\{7282E8FA-5CDF-4875-BCF3-4E8EB2A3487C}\\1.0";
+  EXPECT_EQ(valueOf(library), "Fieldgate Type Library 1.0");
+  EXPECT_EQ(std::filesystem::path(valueOf(library + "\\0\\win32")), std::filesystem::path(FG_AUTOMODEL_SERVER));
+  EXPECT_EQ(std::filesystem::path(valueOf(library + "\\HELPDIR")),
+            std::filesystem::path(FG_AUTOMODEL_SERVER).parent_path());
+  EXPECT_EQ(valueOf(library + "\\FLAGS"), "0");
+  for (const ClassEntry& entry : kClasses) {
+    const std::string key = "Interface\\" + platform::guidToString(*entry.iid);
+    const platform::TypeLibInterface* described = platform::findTypeLibInterface(kFGAUTOMODELLib, *entry.iid);
+    ASSERT_NE(described, nullptr) << entry.description;
+    EXPECT_EQ(valueOf(key), described->table->name);
+    EXPECT_EQ(valueOf(key + "\\TypeLib"), "{7282E8FA-5CDF-4875-BCF3-4E8EB2A3487C}");
+    EXPECT_EQ(valueOf(key + "\\TypeLib", "Version"), "1.0");
+    EXPECT_EQ(valueOf(key + "\\ProxyStubClsid32"), "{00020424-0000-0000-C000-000000000046}");
+  }
+}
+
+TEST_F(RegistrationTest, UnregistrationRemovesWhatRegistrationWrote) {
+  ASSERT_EQ(Registry::setString(kHKCR, "CLSID\\{00000000-0000-0000-0000-00000000ABCD}", "", "other"), Registry::Success);
+  ASSERT_EQ(regsvr("-u"), 0);
+  for (const ClassEntry& entry : kClasses) {
+    EXPECT_EQ(Registry::keyExists(kHKCR, classKey(*entry.clsid)), Registry::FileNotFound) << entry.description;
+    EXPECT_EQ(Registry::keyExists(kHKCR, "Interface\\" + platform::guidToString(*entry.iid)), Registry::FileNotFound);
+  }
+  EXPECT_EQ(Registry::keyExists(kHKCR, "KestrinFieldgate.Model.mir2"), Registry::FileNotFound);
+  EXPECT_EQ(Registry::keyExists(kHKCR, "TypeLib\\{7282E8FA-5CDF-4875-BCF3-4E8EB2A3487C}"), Registry::FileNotFound);
+  EXPECT_EQ(Registry::keyExists(kHKCR, "CLSID\\{00000000-0000-0000-0000-00000000ABCD}"), Registry::Success);
+  ComPtr<IFAModel> none;
+  EXPECT_EQ(CoCreateInstance(CLSID_FAModel, nullptr, CLSCTX_INPROC_SERVER, IID_IFAModel,
+                             reinterpret_cast<void**>(none.put())),
+            REGDB_E_CLASSNOTREG);
+  ASSERT_EQ(regsvr(""), 0) << "and registers again";
+  EXPECT_TRUE(newModel());
+}
+
+TEST_F(RegistrationTest, CreatedByTheVersionedProgramIdentifierOnly) {
+  CLSID clsid = GUID_NULL;
+  ASSERT_EQ(CLSIDFromProgID(u"KestrinFieldgate.Model.mir2", &clsid), S_OK);
+  EXPECT_EQ(clsid, CLSID_FAModel);
+  EXPECT_EQ(CLSIDFromProgID(u"KestrinFieldgate.Model", &clsid), CO_E_CLASSSTRING);
+  ComPtr<IDispatch> byProgId;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(byProgId.put())), S_OK);
+  LateResult out;
+  Late(byProgId.get(), true).get(out, "Modified", 14);
+  EXPECT_EQ(out.hr, S_OK);
+  EXPECT_EQ(out.value->vt, VT_BOOL);
+  EXPECT_EQ(out.value->boolVal, VARIANT_FALSE);
+}
+
+TEST_F(RegistrationTest, OnlyModelAndPartAreCreatable) {
+  for (const ClassEntry& entry : kClasses) {
+    ComPtr<IUnknown> object;
+    const HRESULT hr = CoCreateInstance(*entry.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                        reinterpret_cast<void**>(object.put()));
+    const bool creatable = entry.clsid == &CLSID_FAModel || entry.clsid == &CLSID_FAExpressionPart;
+    EXPECT_EQ(hr, creatable ? S_OK : CLASS_E_CLASSNOTAVAILABLE) << entry.description;
+    if (creatable) {
+      ComPtr<IUnknown> own;
+      EXPECT_EQ(object->QueryInterface(*entry.iid, reinterpret_cast<void**>(own.put())), S_OK);
+    }
+  }
+  const CLSID unused = {0xBB13304E, 0x8130, 0x43E9, {0xA2, 0x15, 0x25, 0x9B, 0xA5, 0x61, 0x57, 0x55}};
+  void* library = dlopen(FG_AUTOMODEL_SERVER, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  auto getClassObject = reinterpret_cast<DllGetClassObjectFunction>(dlsym(library, "DllGetClassObject"));
+  ASSERT_NE(getClassObject, nullptr);
+  void* factory = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(getClassObject(unused, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(factory, nullptr);
+  dlclose(library);
+}
+
+TEST_F(RegistrationTest, TheLibraryExportsItsFourEntryPointsOnly) {
+  void* library = dlopen(FG_AUTOMODEL_SERVER, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
+    EXPECT_NE(dlsym(library, name), nullptr) << name;
+  // Nothing of what it is built from: not its tables, not the stand-in's templates.
+  for (const char* name : {"kFGAUTOMODELLib", "_Z21getFAModelClassObjectRK4GUIDPPv", "_ZN8platform16thisServerModuleEv"})
+    EXPECT_EQ(dlsym(library, name), nullptr) << name;
+  dlclose(library);
+}
+
+// An outer object that aggregates a model object.
+class Outer final : public IUnknown {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IUnknown) {
+      *object = static_cast<IUnknown*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (inner != nullptr) return inner->QueryInterface(iid, object);
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  IUnknown* inner = nullptr;
+  ULONG refs = 1;
+};
+
+TEST_F(RegistrationTest, ModelAggregatesThePartDoesNot) {
+  Outer outer;
+  IUnknown* inner = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_FAExpressionPart, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&inner)),
+            CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(CoCreateInstance(CLSID_FAModel, &outer, CLSCTX_INPROC_SERVER, IID_IFAModel,
+                             reinterpret_cast<void**>(&inner)),
+            CLASS_E_NOAGGREGATION)
+      << "an aggregated object is asked for its IUnknown";
+  ASSERT_EQ(CoCreateInstance(CLSID_FAModel, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&inner)),
+            S_OK);
+  outer.inner = inner;
+  IFAModel* aggregated = nullptr;
+  ASSERT_EQ(outer.QueryInterface(IID_IFAModel, reinterpret_cast<void**>(&aggregated)), S_OK);
+  IFAPageCollection* pageList = nullptr;
+  EXPECT_EQ(aggregated->get_Pages(&pageList), S_OK);
+  pageList->Release();
+  IUnknown* identity = nullptr;
+  ASSERT_EQ(aggregated->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+  EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
+  identity->Release();
+  aggregated->Release();
+  EXPECT_EQ(outer.refs, 1u);
+  EXPECT_EQ(inner->Release(), 0u);
+}
+
+}  // namespace
+}  // namespace fgautomodel
