@@ -212,9 +212,10 @@ Times throughInvoke() {
   auto start = Clock::now();
   for (int i = 0; i < kPages; ++i) {
     platform::Variant page;
-    invoke(pages, 2, DISPATCH_METHOD,
-           {text(pageName(i)), text("Description of page " + std::to_string(i)), number(i % 800), number(i / 800 * 100)},
-           &page);
+    invoke(
+        pages, 2, DISPATCH_METHOD,
+        {text(pageName(i)), text("Description of page " + std::to_string(i)), number(i % 800), number(i / 800 * 100)},
+        &page);
   }
   for (int i = 0; i < kPages; ++i) {
     for (int k = 0; k < kLinksPerPage; ++k) {

@@ -20,8 +20,7 @@ using platform::fromBstr;
 class CFADynamoMgr : public platform::AutomationObject<IFADynamoMgr>, public CComChildObject<IFGDynamoMgr> {
  public:
   explicit CFADynamoMgr(const CFARootRef& root)
-      : AutomationObject(kFADynamoMgrTable, CLSID_FADynamoMgr),
-        CComChildObject(root, *root->model().getDynamoMgr()) {}
+      : AutomationObject(kFADynamoMgrTable, CLSID_FADynamoMgr), CComChildObject(root, *root->model().getDynamoMgr()) {}
   ~CFADynamoMgr() override {
     if (dynamos_ != nullptr) dynamos_->Release();
   }

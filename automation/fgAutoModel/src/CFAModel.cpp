@@ -1,8 +1,8 @@
 // FAModel: the designer's handle on one application model.
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "CComChildObject.h"
 #include "CFCStringLogErrorHandler.h"
 #include "FAObjects.h"
 #include "FATypeLib.h"
@@ -90,7 +90,8 @@ class CFAModel : public platform::AutomationObject<IFAModel> {
       std::vector<IFGPage*> pages;
       model().getPagesFrom(fromBstr(PageName), pages);
       StringArray names(static_cast<uint32_t>(pages.size()));
-      for (size_t i = 0; i < pages.size(); ++i) names.set(static_cast<uint32_t>(i), platform::newBstr(pages[i]->getName()));
+      for (size_t i = 0; i < pages.size(); ++i)
+        names.set(static_cast<uint32_t>(i), platform::newBstr(pages[i]->getName()));
       VariantInit(pNames);
       pNames->vt = VT_ARRAY | VT_BSTR;
       pNames->parray = names.detach();

@@ -17,8 +17,7 @@ namespace {
 class CFAScriptMgr : public platform::AutomationObject<IFAScriptMgr>, public CComChildObject<IFGScriptMgr> {
  public:
   explicit CFAScriptMgr(const CFARootRef& root)
-      : AutomationObject(kFAScriptMgrTable, CLSID_FAScriptMgr),
-        CComChildObject(root, *root->model().getScriptMgr()) {}
+      : AutomationObject(kFAScriptMgrTable, CLSID_FAScriptMgr), CComChildObject(root, *root->model().getScriptMgr()) {}
   ~CFAScriptMgr() override {
     if (blocks_ != nullptr) blocks_->Release();
   }

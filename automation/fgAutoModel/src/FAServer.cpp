@@ -1,4 +1,6 @@
 // The entry points of the model server and its class table.
+#include <string>
+
 #include "FAObjects.h"
 #include "FATypeLib.h"
 #include "FGAUTOMODELLib.h"
@@ -48,5 +50,4 @@ __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
 __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
   return platform::serverUnregister(kClasses, kFGAUTOMODELLib);
 }
-
 }

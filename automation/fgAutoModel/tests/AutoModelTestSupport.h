@@ -4,6 +4,7 @@
 // the interfaces' virtual tables or late-bound. After each test every object must be gone and
 // the library unloaded.
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "FGAUTOMODELLib.h"
 #include "platform/com/com.h"

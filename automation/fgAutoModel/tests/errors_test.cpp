@@ -23,14 +23,22 @@ namespace {
 // The first allocation after arming throws the armed exception, once.
 void* allocate(std::size_t size) {
   switch (std::exchange(armed, Injected::None)) {
-    case Injected::None: break;
-    case Injected::Logic: throw CCOLogicException("injected", 7);
-    case Injected::Runtime: throw std::runtime_error("disk full");
-    case Injected::Standard: throw std::bad_alloc();
-    case Injected::Com: throw platform::ComError(E_OUTOFMEMORY);
-    case Injected::ComInterfaceCode: throw platform::ComError(static_cast<HRESULT>(0x80040205u));
-    case Injected::ComUnknownCode: throw platform::ComError(static_cast<HRESULT>(0x80001234u));
-    case Injected::Other: throw 42;
+    case Injected::None:
+      break;
+    case Injected::Logic:
+      throw CCOLogicException("injected", 7);
+    case Injected::Runtime:
+      throw std::runtime_error("disk full");
+    case Injected::Standard:
+      throw std::bad_alloc();
+    case Injected::Com:
+      throw platform::ComError(E_OUTOFMEMORY);
+    case Injected::ComInterfaceCode:
+      throw platform::ComError(static_cast<HRESULT>(0x80040205u));
+    case Injected::ComUnknownCode:
+      throw platform::ComError(static_cast<HRESULT>(0x80001234u));
+    case Injected::Other:
+      throw 42;
   }
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
@@ -61,8 +69,9 @@ const Kind kKinds[] = {
     {Injected::Logic, "CCOLogicException: injected line: 7."},
     {Injected::Runtime, "Unhandled runtime_error exception: disk full"},
     {Injected::Standard, "Unhandled standard exception: std::bad_alloc"},
-    {Injected::Com, "Unhandled exception in compiler COM support class: There is too little memory to finish the "
-                    "operation.\r\n"},
+    {Injected::Com,
+     "Unhandled exception in compiler COM support class: There is too little memory to finish the "
+     "operation.\r\n"},
     {Injected::ComInterfaceCode, "Unhandled exception in compiler COM support class: IDispatch error #5"},
     {Injected::ComUnknownCode, "Unhandled exception in compiler COM support class: Unknown error 0x80001234"},
     {Injected::Other, "Unrecognized exception."},
@@ -150,9 +159,9 @@ TEST_F(ErrorsTest, InterfaceSupportsErrorInfoForItsOwnInterfaceOnly) {
     IUnknown* object;
     const IID* own;
   };
-  const Case cases[] = {{model.get(), &IID_IFAModel},          {pages().get(), &IID_IFAPageCollection},
-                        {links().get(), &IID_IFALinkCollection}, {link.get(), &IID_IFALink},
-                        {condition.get(), &IID_IFAExpression},   {part.get(), &IID_IFAExpressionPart}};
+  const Case cases[] = {
+      {model.get(), &IID_IFAModel}, {pages().get(), &IID_IFAPageCollection}, {links().get(), &IID_IFALinkCollection},
+      {link.get(), &IID_IFALink},   {condition.get(), &IID_IFAExpression},   {part.get(), &IID_IFAExpressionPart}};
   for (const Case& c : cases) {
     ComPtr<ISupportErrorInfo> support = queryAs<ISupportErrorInfo>(c.object, IID_ISupportErrorInfo);
     ASSERT_TRUE(support);

@@ -201,7 +201,9 @@ std::vector<std::string> dump(const platform::DispInterface& table) {
   std::vector<std::string> lines;
   for (const platform::DispMember& member : table.members) {
     std::string line = std::string(member.name) + " " + std::to_string(member.id) + " " +
-                       (member.kind == DISPATCH_PROPERTYGET ? "get" : member.kind == DISPATCH_PROPERTYPUT ? "put" : "method");
+                       (member.kind == DISPATCH_PROPERTYGET   ? "get"
+                        : member.kind == DISPATCH_PROPERTYPUT ? "put"
+                                                              : "method");
     line += " (";
     for (size_t i = 0; i < member.params.size(); ++i) {
       const platform::DispParam& param = member.params[i];
@@ -254,8 +256,8 @@ TEST(MemberTables, ModelAndCollections) {
                   "HtmlFile 5 get () \"property HtmlFile\""}));
   EXPECT_EQ(dump(kFALinkCollectionTable),
             (Dump{"Item 0 method (FromPage,ToPage) \"method Item\"", "Count 1 get () \"property Count\"",
-                  "Add 2 method (FromPage,ToPage) \"method Add\"", "Remove 3 method (FromPage,ToPage) \"method Remove\"",
-                  "_NewEnum -4 get () \"property _NewEnum\""}));
+                  "Add 2 method (FromPage,ToPage) \"method Add\"",
+                  "Remove 3 method (FromPage,ToPage) \"method Remove\"", "_NewEnum -4 get () \"property _NewEnum\""}));
   EXPECT_EQ(dump(kFALinkTable), (Dump{"FromPage 1 get () \"property FromPage\"", "ToPage 2 get () \"property ToPage\"",
                                       "Condition 3 get () \"property Condition\""}));
 }
@@ -276,8 +278,9 @@ TEST(MemberTables, ConditionsScriptsAndDynamos) {
                   "Add 2 method (Index=1) \"Add an empty ScriptBlock\"", "Clear 3 method () \"method Clear\"",
                   "Remove 4 method (Index) \"method Remove\"", "Move 5 method (CurrentIndex,NewIndex) \"method Move\"",
                   "_NewEnum -4 get () \"property _NewEnum\""}));
-  EXPECT_EQ(dump(kFAScriptBlockTable), (Dump{"Condition 1 get () \"property Condition\"",
-                                             "Script 2 get () \"property Script\"", "Script 2 put () \"property Script\""}));
+  EXPECT_EQ(dump(kFAScriptBlockTable),
+            (Dump{"Condition 1 get () \"property Condition\"", "Script 2 get () \"property Script\"",
+                  "Script 2 put () \"property Script\""}));
   EXPECT_EQ(dump(kFADynamoMgrTable), (Dump{"Dynamos 1 get () \"property Dynamos\"",
                                            "renameDynamo 2 method (DynamoName,NewName) \"method renameDynamo\""}));
   EXPECT_EQ(dump(kFADynamoCollectionTable),
@@ -308,10 +311,10 @@ TEST(MemberTables, TypeLibraryIdentityAndOrder) {
     EXPECT_EQ(entry.flags & platform::kDualInterfaceFlags, platform::kDualInterfaceFlags) << entry.table->name;
     EXPECT_EQ((entry.flags & platform::TYPEFLAG_FHIDDEN) != 0, entry.table == &kFAExpressionPartTable);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"IFAModel", "IFAPageCollection", "IFAPage", "IFALinkCollection", "IFALink",
-                                             "IFAExpression", "IFAExpressionPart", "IFAScriptMgr",
-                                             "IFAScriptBlockCollection", "IFAScriptBlock", "IFADynamoMgr",
-                                             "IFADynamoCollection", "IFADynamo"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"IFAModel", "IFAPageCollection", "IFAPage", "IFALinkCollection", "IFALink",
+                                      "IFAExpression", "IFAExpressionPart", "IFAScriptMgr", "IFAScriptBlockCollection",
+                                      "IFAScriptBlock", "IFADynamoMgr", "IFADynamoCollection", "IFADynamo"}));
   EXPECT_STREQ(kFAModelTable.helpString, "Fieldgate Model Interface");
   EXPECT_STREQ(kFAScriptMgrTable.helpString, "Fieldgate ScriptManager Interface");
   ASSERT_EQ(kFGAUTOMODELLib.enums.size(), 2u);
@@ -326,8 +329,7 @@ using NamedArgumentsTest = AutoModelTest;
 
 TEST_F(NamedArgumentsTest, ParameterNamesResolveAndNamedArgumentsLandInPlace) {
   ComPtr<IFAPageCollection> list = pages();
-  OLECHAR* names[] = {const_cast<OLECHAR*>(u"add"), const_cast<OLECHAR*>(u"YPos"),
-                      const_cast<OLECHAR*>(u"pagename")};
+  OLECHAR* names[] = {const_cast<OLECHAR*>(u"add"), const_cast<OLECHAR*>(u"YPos"), const_cast<OLECHAR*>(u"pagename")};
   DISPID ids[3] = {};
   ASSERT_EQ(list->GetIDsOfNames(IID_NULL, names, 3, LOCALE_USER_DEFAULT, ids), S_OK);
   EXPECT_EQ(ids[0], 2);

@@ -14,7 +14,8 @@ std::vector<std::string> pageNames(IFAPageCollection* pages) {
   std::vector<std::string> names;
   ComPtr<IUnknown> enumerator;
   EXPECT_EQ(pages->get__NewEnum(enumerator.put()), S_OK);
-  for (auto& page : elementsOf<IFAPage>(enumerator.get(), IID_IFAPage)) names.push_back(read(page.get(), &IFAPage::get_Name));
+  for (auto& page : elementsOf<IFAPage>(enumerator.get(), IID_IFAPage))
+    names.push_back(read(page.get(), &IFAPage::get_Name));
   return names;
 }
 
@@ -113,7 +114,8 @@ TEST_F(PagesLinksTest, PageEnumerationIsASnapshotInNameOrder) {
   ASSERT_EQ(pages()->get__NewEnum(before.put()), S_OK);
   addPage("Bravo");
   std::vector<std::string> earlier;
-  for (auto& page : elementsOf<IFAPage>(before.get(), IID_IFAPage)) earlier.push_back(read(page.get(), &IFAPage::get_Name));
+  for (auto& page : elementsOf<IFAPage>(before.get(), IID_IFAPage))
+    earlier.push_back(read(page.get(), &IFAPage::get_Name));
   EXPECT_EQ(earlier, (std::vector<std::string>{"Alpha", "charlie", "delta"}));
   EXPECT_EQ(pageNames(pages().get()), (std::vector<std::string>{"Alpha", "Bravo", "charlie", "delta"}));
   EXPECT_EQ(readInt(pages().get(), &IFAPageCollection::get_Count), 4);

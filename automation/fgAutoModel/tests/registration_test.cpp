@@ -2,6 +2,7 @@
 // identifier, and the creation rules of the class factories.
 #include <dlfcn.h>
 
+#include <fstream>
 #include <string>
 
 #include "AutoModelTestSupport.h"
@@ -83,7 +84,8 @@ TEST_F(RegistrationTest, TypeLibraryKeys) {
 }
 
 TEST_F(RegistrationTest, UnregistrationRemovesWhatRegistrationWrote) {
-  ASSERT_EQ(Registry::setString(kHKCR, "CLSID\\{00000000-0000-0000-0000-00000000ABCD}", "", "other"), Registry::Success);
+  ASSERT_EQ(Registry::setString(kHKCR, "CLSID\\{00000000-0000-0000-0000-00000000ABCD}", "", "other"),
+            Registry::Success);
   ASSERT_EQ(regsvr("-u"), 0);
   for (const ClassEntry& entry : kClasses) {
     EXPECT_EQ(Registry::keyExists(kHKCR, classKey(*entry.clsid)), Registry::FileNotFound) << entry.description;
@@ -100,13 +102,22 @@ TEST_F(RegistrationTest, UnregistrationRemovesWhatRegistrationWrote) {
   EXPECT_TRUE(newModel());
 }
 
+TEST_F(RegistrationTest, ARegistryThatCannotBeWrittenFailsTheRegistration) {
+  const std::filesystem::path blocker = root_ / "plain-file";
+  { std::ofstream(blocker.string()) << "x"; }
+  setenv("FIELDGATE_REGISTRY_DIR", (blocker / "registry").c_str(), 1);
+  EXPECT_EQ(regsvr(""), 4) << "DllRegisterServer reports the registry's failure";
+  setenv("FIELDGATE_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
+}
+
 TEST_F(RegistrationTest, CreatedByTheVersionedProgramIdentifierOnly) {
   CLSID clsid = GUID_NULL;
   ASSERT_EQ(CLSIDFromProgID(u"KestrinFieldgate.Model.mir2", &clsid), S_OK);
   EXPECT_EQ(clsid, CLSID_FAModel);
   EXPECT_EQ(CLSIDFromProgID(u"KestrinFieldgate.Model", &clsid), CO_E_CLASSSTRING);
   ComPtr<IDispatch> byProgId;
-  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(byProgId.put())), S_OK);
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(byProgId.put())),
+            S_OK);
   LateResult out;
   Late(byProgId.get(), true).get(out, "Modified", 14);
   EXPECT_EQ(out.hr, S_OK);
@@ -143,7 +154,8 @@ TEST_F(RegistrationTest, TheLibraryExportsItsFourEntryPointsOnly) {
   for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
     EXPECT_NE(dlsym(library, name), nullptr) << name;
   // Nothing of what it is built from: not its tables, not the stand-in's templates.
-  for (const char* name : {"kFGAUTOMODELLib", "_Z21getFAModelClassObjectRK4GUIDPPv", "_ZN8platform16thisServerModuleEv"})
+  for (const char* name :
+       {"kFGAUTOMODELLib", "_Z21getFAModelClassObjectRK4GUIDPPv", "_ZN8platform16thisServerModuleEv"})
     EXPECT_EQ(dlsym(library, name), nullptr) << name;
   dlclose(library);
 }
@@ -173,13 +185,13 @@ TEST_F(RegistrationTest, ModelAggregatesThePartDoesNot) {
   EXPECT_EQ(CoCreateInstance(CLSID_FAExpressionPart, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
                              reinterpret_cast<void**>(&inner)),
             CLASS_E_NOAGGREGATION);
-  EXPECT_EQ(CoCreateInstance(CLSID_FAModel, &outer, CLSCTX_INPROC_SERVER, IID_IFAModel,
-                             reinterpret_cast<void**>(&inner)),
-            CLASS_E_NOAGGREGATION)
+  EXPECT_EQ(
+      CoCreateInstance(CLSID_FAModel, &outer, CLSCTX_INPROC_SERVER, IID_IFAModel, reinterpret_cast<void**>(&inner)),
+      CLASS_E_NOAGGREGATION)
       << "an aggregated object is asked for its IUnknown";
-  ASSERT_EQ(CoCreateInstance(CLSID_FAModel, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                             reinterpret_cast<void**>(&inner)),
-            S_OK);
+  ASSERT_EQ(
+      CoCreateInstance(CLSID_FAModel, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&inner)),
+      S_OK);
   outer.inner = inner;
   IFAModel* aggregated = nullptr;
   ASSERT_EQ(outer.QueryInterface(IID_IFAModel, reinterpret_cast<void**>(&aggregated)), S_OK);

@@ -37,8 +37,8 @@ Lines describe(IFAModel* model) {
   VARIANT_BOOL deployable = 0;
   EXPECT_EQ(model->get_Deployable(&deployable), S_OK);
   lines.push_back("deployable " + std::to_string(deployable == VARIANT_TRUE ? 1 : 0));
-  lines.push_back("entry [" + read(model, &IFAModel::get_EntryPage) + "] exit [" + read(model, &IFAModel::get_ExitPage) +
-                  "] error [" + read(model, &IFAModel::get_ErrorPage) + "]");
+  lines.push_back("entry [" + read(model, &IFAModel::get_EntryPage) + "] exit [" +
+                  read(model, &IFAModel::get_ExitPage) + "] error [" + read(model, &IFAModel::get_ErrorPage) + "]");
   lines.push_back("report [" + read(model, &IFAModel::get_ReportToRun) + "] description [" +
                   read(model, &IFAModel::get_Description) + "]");
   ComPtr<IFAPageCollection> pages;
@@ -68,8 +68,8 @@ Lines describe(IFAModel* model) {
   for (auto& block : elementsOf<IFAScriptBlock>(enumerator.get(), IID_IFAScriptBlock)) {
     ComPtr<IFAExpression> condition;
     EXPECT_EQ(block->get_Condition(condition.put()), S_OK);
-    lines.push_back("block " + describeCondition(condition.get()) + " [" + read(block.get(), &IFAScriptBlock::get_Script) +
-                    "]");
+    lines.push_back("block " + describeCondition(condition.get()) + " [" +
+                    read(block.get(), &IFAScriptBlock::get_Script) + "]");
   }
   ComPtr<IFADynamoMgr> dynamoMgr;
   EXPECT_EQ(model->get_DynamoMgr(dynamoMgr.put()), S_OK);

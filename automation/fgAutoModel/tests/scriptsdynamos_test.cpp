@@ -38,7 +38,7 @@ TEST_F(ScriptBlocksTest, AddPutsTheBlockAtItsIndexOrAtTheEnd) {
     Scripts order;
   };
   const Case cases[] = {
-      {1, {"new", "A", "B"}}, {2, {"A", "new", "B"}}, {3, {"A", "B", "new"}},          {0, {"A", "B", "new"}},
+      {1, {"new", "A", "B"}},  {2, {"A", "new", "B"}},   {3, {"A", "B", "new"}},         {0, {"A", "B", "new"}},
       {-3, {"A", "B", "new"}}, {100, {"A", "B", "new"}}, {INT32_MIN, {"A", "B", "new"}},
   };
   for (const Case& c : cases) {

@@ -117,7 +117,8 @@ HRESULT unregisterTypeLibrary(const TypeLibrary& library) {
   auto keep = [&result](HRESULT hr) {
     if (FAILED(hr) && SUCCEEDED(result)) result = hr;
   };
-  for (const TypeLibInterface& entry : library.interfaces) keep(removeKey("Interface\\" + guidToString(*entry.table->iid)));
+  for (const TypeLibInterface& entry : library.interfaces)
+    keep(removeKey("Interface\\" + guidToString(*entry.table->iid)));
   keep(removeKey(typeLibKey(library) + "\\" + versionText(library)));
   std::vector<std::string> versions;
   if (Registry::subKeys(kClasses, typeLibKey(library), versions) == Registry::Success && versions.empty())
@@ -161,7 +162,8 @@ HRESULT serverUnregister(std::span<const ServerClass> classes) {
 
 namespace platform {
 
-HRESULT serverRegister(std::span<const ServerClass> classes, const TypeLibrary& library, const std::string& modulePath) {
+HRESULT serverRegister(std::span<const ServerClass> classes, const TypeLibrary& library,
+                       const std::string& modulePath) {
   const HRESULT hr = serverRegister(classes, modulePath);
   if (FAILED(hr)) return hr;
   return registerTypeLibrary(library, modulePath);
