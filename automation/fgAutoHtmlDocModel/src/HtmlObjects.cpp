@@ -2,6 +2,7 @@
 // ownership of its model, so it stays valid after the document object is gone; no object holds a
 // reference back to the one that made it, so there is no cycle. Objects made directly through
 // their class factories have no model behind them: they list nothing and find nothing.
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -202,7 +203,10 @@ class CHtmlDocument : public platform::AutomationObject<IHtmlDocument> {
     if (pVal == nullptr) return E_POINTER;
     *pVal = VARIANT_FALSE;
     return guarded([&] {
-      std::ifstream file(fromBstr(filePath), std::ios::binary);
+      const std::string path = fromBstr(filePath);
+      std::error_code ignored;
+      if (std::filesystem::is_directory(path, ignored)) return S_OK;  // opens, but is no page
+      std::ifstream file(path, std::ios::binary);
       if (!file.is_open()) return S_OK;
       model_->parse(file);
       *pVal = VARIANT_TRUE;

@@ -148,6 +148,7 @@ TEST_F(HtmlServerTest, MissingAttributeLeavesTheValueAlone) {
 
 TEST_F(HtmlServerTest, ParseOfAMissingFileIsFalseAndAParseAppends) {
   EXPECT_FALSE(parse((root_ / "missing.htm").string()));
+  EXPECT_FALSE(parse(root_.string()));
   EXPECT_EQ(countOf(forms().get()), 0);
   ASSERT_TRUE(parse(page()));
   // A snapshot taken now does not see what the next parse adds; Count does.

@@ -242,6 +242,28 @@ TEST_F(FAUtilityTest, FileOperationCopiesDeletesAndReportsAbortAndFailure) {
   EXPECT_FALSE(takeError().present);
 }
 
+TEST_F(FAUtilityTest, DeleteWithUndoGoesToTheTrash) {
+  const fs::path data = root_ / "data";
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::string saved = previous == nullptr ? "" : previous;
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  writeAll(work / "old.htm", "page");
+  VARIANT_BOOL done = 99;
+  const std::string from = (work / "old.htm").string() + std::string("\0\0", 2);
+  const HRESULT hr = utility->FileOperation(0, 3, Bstr(platform::utf8ToUtf16(from)), Bstr(""), "",
+                                            0x4 | 0x10 | 0x40 | 0x400, &done);
+  if (previous == nullptr) {
+    unsetenv("XDG_DATA_HOME");
+  } else {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  }
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(done, VARIANT_TRUE);
+  EXPECT_FALSE(fs::exists(work / "old.htm"));
+  EXPECT_EQ(readAll(data / "Trash" / "files" / "old.htm"), "page");
+  EXPECT_TRUE(fs::exists(data / "Trash" / "info" / "old.htm.trashinfo"));
+}
+
 TEST_F(FAUtilityTest, MonikerPaths) {
   BSTR path = nullptr;
   ASSERT_EQ(utility->GetLongPath(Bstr("/srv/app/model.fgm"), &path), S_OK);
