@@ -123,6 +123,19 @@ TEST_F(FAUtilityTest, GetFileTextReadsUpToTheFirstNul) {
   }
 }
 
+TEST_F(FAUtilityTest, GetFileTextOfAShortReadIsFalse) {
+  // A kernel attribute file states a size of a page but delivers a few bytes.
+  const fs::path attribute = "/sys/devices/system/cpu/online";
+  std::error_code error;
+  if (!fs::is_regular_file(attribute, error) || fs::file_size(attribute, error) <= readAll(attribute).size())
+    GTEST_SKIP() << "no file here whose read falls short of its size";
+  Bstr kept("kept");
+  VARIANT_BOOL ok = 99;
+  ASSERT_EQ(utility->GetFileText(Bstr(attribute.string()), kept.put(), &ok), S_OK);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  EXPECT_EQ(kept.text(), "kept");
+}
+
 TEST_F(FAUtilityTest, SaveFileTextReplacesKeepingTheMode) {
   const fs::path page = work / "page.htm";
   VARIANT_BOOL ok = 99;
