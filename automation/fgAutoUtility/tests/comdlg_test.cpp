@@ -199,6 +199,26 @@ TEST_F(ComDlgTest, FontNeedsAWindowAndRoundsSizes) {
   EXPECT_EQ(flags, 0x40 | 0x8);
 }
 
+TEST_F(ComDlgTest, HooksCaptionAndCentreTheDialog) {
+  QWidget owner;
+  owner.setGeometry(100, 100, 400, 300);
+  owner.show();
+  QWidget dialog;
+  dialog.resize(100, 50);
+  scripted->dialogWindow = platform::windowHandle(&dialog);
+  ASSERT_EQ(dialogs->put_hWnd(platform::windowHandle(&owner)), S_OK);
+  ASSERT_EQ(dialogs->put_Title(Bstr("Page colour")), S_OK);
+  EXPECT_FALSE(run(&IComDlg::ShowColor));
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "Page colour");
+  const QRect frame = owner.frameGeometry();
+  EXPECT_EQ(dialog.frameGeometry().left(), (2 * frame.left() + frame.width()) / 2 - dialog.frameGeometry().width() / 2);
+  // A file dialog without the Explorer style is not centred.
+  dialog.move(0, 0);
+  const QPoint before = dialog.pos();
+  EXPECT_FALSE(run(&IComDlg::ShowOpen));
+  EXPECT_EQ(dialog.pos(), before);
+}
+
 TEST_F(ComDlgTest, PrinterThenPageSetupAlways) {
   dlg::DeviceMode mode;
   mode.deviceName = "Office";
