@@ -43,7 +43,7 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, uint32_t* cookie) {
   if (FAILED(sink->QueryInterface(eventIid_, reinterpret_cast<void**>(&dispatch))) &&
       FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
     return CONNECT_E_CANNOTCONNECT;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   size_t place = 0;
   while (place < sinks_.size() && sinks_[place] != nullptr) ++place;
   try {
@@ -60,7 +60,7 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, uint32_t* cookie) {
 HRESULT ConnectionPoint::Unadvise(uint32_t cookie) {
   IDispatch* sink = nullptr;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (cookie == 0 || cookie > sinks_.size() || sinks_[cookie - 1] == nullptr) return CONNECT_E_NOCONNECTION;
     sink = sinks_[cookie - 1];
     sinks_[cookie - 1] = nullptr;
@@ -79,13 +79,13 @@ void ConnectionPoint::fire(DISPID member, DISPPARAMS* params) {
   if (params == nullptr) params = &none;
   size_t count = 0;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     count = sinks_.size();
   }
   for (size_t place = 0; place < count; ++place) {
     IDispatch* sink = nullptr;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
       if (place >= sinks_.size() || sinks_[place] == nullptr) continue;
       sink = sinks_[place];
       sink->AddRef();  // keeps the sink alive should it be disconnected during its call
@@ -95,10 +95,15 @@ void ConnectionPoint::fire(DISPID member, DISPPARAMS* params) {
   }
 }
 
+void ConnectionPoint::fireHoldingLock(DISPID member, DISPPARAMS* params) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  fire(member, params);
+}
+
 void ConnectionPoint::unadviseAll() {
   std::vector<IDispatch*> sinks;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     sinks.swap(sinks_);
   }
   for (IDispatch* sink : sinks) {
@@ -107,7 +112,7 @@ void ConnectionPoint::unadviseAll() {
 }
 
 size_t ConnectionPoint::connectionCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   size_t count = 0;
   for (IDispatch* sink : sinks_) count += sink != nullptr ? 1 : 0;
   return count;

@@ -55,6 +55,10 @@ class ConnectionPoint : public IConnectionPoint {
   // disconnected during the pass is not called after its Unadvise; the lock is not held during a
   // call, so a sink may connect or disconnect from inside its handler. Results are ignored.
   void fire(DISPID member, DISPPARAMS* params);
+  // As fire, but the point's lock is held for the whole pass, so Advise and Unadvise from other
+  // threads wait until every sink was called: no sink joins or leaves in the middle of a pass. A
+  // handler on the delivering thread may still connect or disconnect (the lock is recursive).
+  void fireHoldingLock(DISPID member, DISPPARAMS* params);
   // Drops every sink (the container's final release).
   void unadviseAll();
   size_t connectionCount() const;
@@ -63,7 +67,7 @@ class ConnectionPoint : public IConnectionPoint {
   IUnknown* containerUnknown_;
   IConnectionPointContainer* container_;
   IID eventIid_;
-  mutable std::mutex mutex_;
+  mutable std::recursive_mutex mutex_;
   std::vector<IDispatch*> sinks_;  // null marks a free place
 };
 

@@ -47,7 +47,7 @@ struct EXCEPINFO {
   SCODE scode;
 };
 
-// Type information objects are not provided here; GetTypeInfo answers E_NOTIMPL.
+// Type information objects are in typeinfo.h.
 class ITypeInfo;
 
 class IDispatch : public IUnknown {

@@ -62,6 +62,18 @@ HRESULT dispatchGetIDsOfNames(const DispInterface& table, OLECHAR** names, uint3
 HRESULT dispatchInvoke(const DispInterface& table, void* self, DISPID id, uint16_t flags,
                        DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError);
 
+// The identifier of an interface that a member takes as an argument under its own type (a
+// VT_DISPATCH or VT_UNKNOWN parameter declared as IFoo*). The server's member tables specialise it
+// before their thunks:
+//   template <> struct platform::InterfaceIdOf<IFoo> { static const IID& get() { return IID_IFoo; } };
+// The argument is asked for that interface; an object without it arrives as null. An interface
+// without the specialisation does not compile.
+template <class I>
+struct InterfaceIdOf;
+
+// The type information of a dual interface described by the table (typeinfo.h).
+HRESULT dispatchTypeInfo(const DispInterface& table, ITypeInfo** out);
+
 namespace detail {
 
 template <class T>
@@ -94,12 +106,27 @@ struct Slot {
 };
 
 template <class T>
+constexpr bool isInterfaceArgument() {
+  if constexpr (std::is_class_v<T>) {
+    return std::is_base_of_v<IUnknown, T> && !std::is_same_v<T, IUnknown> && !std::is_same_v<T, IDispatch>;
+  } else {
+    return false;
+  }
+}
+
+template <class T>
 struct Slot<T*> {
   VARIANT& v;
   using Pointee = std::remove_cv_t<T>;
-  std::remove_cv_t<T> temporary{};
+  // Storage for an interface result; an interface argument (abstract) needs none.
+  std::conditional_t<std::is_abstract_v<Pointee>, char, Pointee> temporary{};
+  Pointee* argument = nullptr;
   T* get() {
-    if constexpr (std::is_same_v<Pointee, VARIANT>) {
+    if constexpr (isInterfaceArgument<Pointee>()) {
+      if (v.punkVal != nullptr)
+        v.punkVal->QueryInterface(InterfaceIdOf<Pointee>::get(), reinterpret_cast<void**>(&argument));
+      return argument;
+    } else if constexpr (std::is_same_v<Pointee, VARIANT>) {
       return v.vt == (VT_BYREF | VT_VARIANT) ? v.pvarVal : &v;
     } else if constexpr (std::is_pointer_v<Pointee> && std::is_base_of_v<IUnknown, std::remove_pointer_t<Pointee>> &&
                          !std::is_same_v<Pointee, IUnknown*> && !std::is_same_v<Pointee, IDispatch*>) {
@@ -112,6 +139,9 @@ struct Slot<T*> {
     }
   }
   void done() {
+    if constexpr (isInterfaceArgument<Pointee>()) {
+      if (argument != nullptr) argument->Release();
+    }
     if constexpr (std::is_pointer_v<Pointee> && std::is_base_of_v<IUnknown, std::remove_pointer_t<Pointee>> &&
                   !std::is_same_v<Pointee, IUnknown*> && !std::is_same_v<Pointee, IDispatch*>) {
       *static_cast<IDispatch**>(v.byref) = temporary;
@@ -150,12 +180,14 @@ class DispatchImpl : public I {
  public:
   HRESULT GetTypeInfoCount(uint32_t* count) override {
     if (count == nullptr) return E_POINTER;
-    *count = 0;
+    *count = 1;
     return S_OK;
   }
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
+  HRESULT GetTypeInfo(uint32_t index, LCID, ITypeInfo** info) override {
+    if (info == nullptr) return E_POINTER;
+    *info = nullptr;
+    if (index != 0) return DISP_E_BADINDEX;
+    return dispatchTypeInfo(table_, info);
   }
   HRESULT GetIDsOfNames(REFIID, OLECHAR** names, uint32_t count, LCID, DISPID* ids) override {
     return dispatchGetIDsOfNames(table_, names, count, ids);

@@ -1,0 +1,265 @@
+// The server through the COM stand-in: registered with fgwregsvr into a private registry, the
+// document created by class identifier, everything else reached from it, through the virtual
+// tables and late-bound.
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FGAUTOHTMLDOCMODELLib.h"
+#include "platform/com/com.h"
+#include "platform/com/comptr.h"
+
+namespace {
+
+using platform::ComPtr;
+
+std::string take(BSTR text) {
+  std::string out = platform::fromBstr(text);
+  SysFreeString(text);
+  return out;
+}
+
+class Bstr {
+ public:
+  explicit Bstr(const std::string& text) : value_(platform::toBstr(text)) {}
+  ~Bstr() { SysFreeString(value_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  operator BSTR() const { return value_; }
+
+ private:
+  BSTR value_;
+};
+
+template <class I>
+std::string attribute(I* item, const std::string& name) {
+  BSTR value = nullptr;
+  VARIANT_BOOL found = 99;
+  EXPECT_EQ(item->GetAttribute(Bstr(name), &value, &found), S_OK);
+  if (found != VARIANT_TRUE) {
+    EXPECT_EQ(found, VARIANT_FALSE);
+    SysFreeString(value);
+    return "<missing>";
+  }
+  return take(value);
+}
+
+template <class C>
+int32_t countOf(C* collection) {
+  int32_t count = -1;
+  EXPECT_EQ(collection->get_Count(&count), S_OK);
+  return count;
+}
+
+class HtmlServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fg_autohtml_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    setenv("FIELDGATE_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
+    const std::string command = std::string(FG_COM_REGSVR) + " -s " + FG_AUTOHTML_SERVER + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_HtmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IHtmlDocument,
+                               reinterpret_cast<void**>(document.put())),
+              S_OK);
+  }
+  void TearDown() override {
+    document.reset();
+    SetErrorInfo(0, nullptr);
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(dlopen(FG_AUTOHTML_SERVER, RTLD_NOW | RTLD_NOLOAD), nullptr) << "objects of the server still alive";
+    CoUninitialize();
+    unsetenv("FIELDGATE_REGISTRY_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  bool parse(const std::string& path) {
+    VARIANT_BOOL opened = 99;
+    EXPECT_EQ(document->Parse(Bstr(path), &opened), S_OK);
+    return opened == VARIANT_TRUE;
+  }
+  ComPtr<IHtmlFormCollection> forms() {
+    ComPtr<IHtmlFormCollection> out;
+    EXPECT_EQ(document->get_Forms(out.put()), S_OK);
+    return out;
+  }
+  ComPtr<IHtmlForm> form(int32_t index) {
+    ComPtr<IHtmlForm> out;
+    EXPECT_EQ(forms()->Item(index, out.put()), S_OK);
+    return out;
+  }
+  static std::string page() { return std::string(FG_AUTOHTML_DATA) + "/order.htm"; }
+
+  std::filesystem::path root_;
+  ComPtr<IHtmlDocument> document;
+};
+
+TEST_F(HtmlServerTest, ReadsFormsFieldsAndOptionsOfAPage) {
+  ASSERT_TRUE(parse(page()));
+  ASSERT_EQ(countOf(forms().get()), 2);
+  ComPtr<IHtmlForm> order = form(0);
+  EXPECT_EQ(attribute(order.get(), "NAME"), "order");
+  EXPECT_EQ(attribute(order.get(), "action"), "/cgi/order");
+  ComPtr<IHtmlInputCollection> fields;
+  ASSERT_EQ(order->get_Elements(fields.put()), S_OK);
+  ASSERT_EQ(countOf(fields.get()), 4);
+  ComPtr<IHtmlInput> customer, fruit, notes;
+  ASSERT_EQ(fields->Item(0, customer.put()), S_OK);
+  ASSERT_EQ(fields->Item(1, fruit.put()), S_OK);
+  ASSERT_EQ(fields->Item(2, notes.put()), S_OK);
+  EXPECT_EQ(attribute(customer.get(), "value"), "Ann &quot;A&quot; Lee");
+  EXPECT_EQ(attribute(fruit.get(), "type"), "select");
+  EXPECT_EQ(attribute(notes.get(), "type"), "textarea");
+  ComPtr<IHtmlOptionCollection> options;
+  ASSERT_EQ(fruit->get_Options(options.put()), S_OK);
+  ASSERT_EQ(countOf(options.get()), 3);
+  const char* values[] = {"a", "Red Apple", ""};
+  for (int32_t i = 0; i < 3; ++i) {
+    ComPtr<IHtmlOption> option;
+    ASSERT_EQ(options->Item(i, option.put()), S_OK);
+    EXPECT_EQ(attribute(option.get(), "Value"), values[i]);
+  }
+  // A text input has no options.
+  ComPtr<IHtmlOptionCollection> none;
+  ASSERT_EQ(customer->get_Options(none.put()), S_OK);
+  EXPECT_EQ(countOf(none.get()), 0);
+}
+
+TEST_F(HtmlServerTest, MissingAttributeLeavesTheValueAlone) {
+  ASSERT_TRUE(parse(page()));
+  BSTR value = platform::toBstr("kept");
+  VARIANT_BOOL found = 99;
+  EXPECT_EQ(form(0)->GetAttribute(Bstr("id"), &value, &found), S_OK);
+  EXPECT_EQ(found, VARIANT_FALSE);
+  EXPECT_EQ(take(value), "kept");
+}
+
+TEST_F(HtmlServerTest, ParseOfAMissingFileIsFalseAndAParseAppends) {
+  EXPECT_FALSE(parse((root_ / "missing.htm").string()));
+  EXPECT_FALSE(parse(root_.string()));
+  EXPECT_EQ(countOf(forms().get()), 0);
+  ASSERT_TRUE(parse(page()));
+  // A snapshot taken now does not see what the next parse adds; Count does.
+  ComPtr<IUnknown> snapshot;
+  ASSERT_EQ(forms()->get__NewEnum(snapshot.put()), S_OK);
+  ASSERT_TRUE(parse(page()));
+  EXPECT_EQ(countOf(forms().get()), 4);
+  EXPECT_EQ(attribute(form(2).get(), "name"), "order");
+  ComPtr<IEnumVARIANT> items;
+  ASSERT_EQ(snapshot->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(items.put())), S_OK);
+  VARIANT got[5];
+  for (VARIANT& v : got) VariantInit(&v);
+  ULONG fetched = 0;
+  EXPECT_EQ(items->Next(5, got, &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 2u);
+  EXPECT_EQ(got[0].vt, VT_DISPATCH);
+  for (VARIANT& v : got) VariantClear(&v);
+}
+
+TEST_F(HtmlServerTest, CollectionsAreKeptItemsAreNew) {
+  ASSERT_TRUE(parse(page()));
+  EXPECT_EQ(forms().get(), forms().get());
+  ComPtr<IHtmlForm> first = form(0);
+  ComPtr<IHtmlForm> again = form(0);
+  EXPECT_NE(first.get(), again.get());
+  EXPECT_EQ(attribute(first.get(), "name"), attribute(again.get(), "name"));
+  ComPtr<IHtmlInputCollection> a, b;
+  ASSERT_EQ(first->get_Elements(a.put()), S_OK);
+  ASSERT_EQ(first->get_Elements(b.put()), S_OK);
+  EXPECT_EQ(a.get(), b.get());
+}
+
+TEST_F(HtmlServerTest, ItemOutOfRangeFailsByTheConvention) {
+  ASSERT_TRUE(parse(page()));
+  for (const int32_t index : {-1, 2, 1 << 30}) {
+    ComPtr<IHtmlForm> none;
+    EXPECT_EQ(forms()->Item(index, none.put()), E_FAIL) << index;
+    EXPECT_FALSE(none);
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    GUID guid{};
+    info->GetGUID(&guid);
+    EXPECT_EQ(guid, IID_IHtmlFormCollection);
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    EXPECT_EQ(take(text).rfind("CCOLogicException: HtmlCollection line: ", 0), 0u);
+    text = nullptr;
+    info->GetSource(&text);
+    EXPECT_EQ(take(text), "");
+    info->Release();
+  }
+}
+
+TEST_F(HtmlServerTest, ItemsOutliveTheirDocument) {
+  ASSERT_TRUE(parse(page()));
+  ComPtr<IHtmlForm> order = form(0);
+  ComPtr<IHtmlFormCollection> collection = forms();
+  document.reset();
+  EXPECT_EQ(attribute(order.get(), "name"), "order");
+  EXPECT_EQ(countOf(collection.get()), 2);
+  ComPtr<IHtmlInputCollection> fields;
+  ASSERT_EQ(order->get_Elements(fields.put()), S_OK);
+  EXPECT_EQ(countOf(fields.get()), 4);
+}
+
+TEST_F(HtmlServerTest, ObjectsMadeByClassIdentifierHaveNothingBehindThem) {
+  ComPtr<IHtmlForm> lone;
+  ASSERT_EQ(CoCreateInstance(CLSID_HtmlForm, nullptr, CLSCTX_INPROC_SERVER, IID_IHtmlForm,
+                             reinterpret_cast<void**>(lone.put())),
+            S_OK);
+  EXPECT_EQ(attribute(lone.get(), "name"), "<missing>");
+  ComPtr<IHtmlInputCollection> fields;
+  ASSERT_EQ(lone->get_Elements(fields.put()), S_OK);
+  EXPECT_EQ(countOf(fields.get()), 0);
+  ComPtr<IHtmlInput> none;
+  EXPECT_EQ(fields->Item(0, none.put()), E_FAIL);
+  ComPtr<IHtmlOptionCollection> options;
+  ASSERT_EQ(CoCreateInstance(CLSID_HtmlOptionCollection, nullptr, CLSCTX_INPROC_SERVER, IID_IHtmlOptionCollection,
+                             reinterpret_cast<void**>(options.put())),
+            S_OK);
+  EXPECT_EQ(countOf(options.get()), 0);
+  ComPtr<ISupportErrorInfo> support;
+  ASSERT_EQ(options->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(support.put())), S_OK);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IHtmlOptionCollection), S_OK);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+}
+
+TEST_F(HtmlServerTest, LateBoundByNameWithAnInOutValue) {
+  ASSERT_TRUE(parse(page()));
+  ComPtr<IDispatch> target(form(1).detach());
+  const std::u16string name = u"GetAttribute";
+  OLECHAR* names[] = {const_cast<OLECHAR*>(name.c_str())};
+  DISPID id = 0;
+  ASSERT_EQ(target->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+  EXPECT_EQ(id, 1);
+  BSTR value = nullptr;
+  VARIANT args[2];
+  VariantInit(&args[0]);
+  VariantInit(&args[1]);
+  args[0].vt = VT_BYREF | VT_BSTR;
+  args[0].pbstrVal = &value;
+  args[1].vt = VT_BSTR;
+  args[1].bstrVal = platform::toBstr("NAME");
+  DISPPARAMS params = {args, nullptr, 2, 0};
+  platform::Variant result;
+  ASSERT_EQ(target->Invoke(1, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(result->vt, VT_BOOL);
+  EXPECT_EQ(result->boolVal, VARIANT_TRUE);
+  EXPECT_EQ(take(value), "second");
+  VariantClear(&args[1]);
+}
+
+}  // namespace
