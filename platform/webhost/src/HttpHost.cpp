@@ -175,7 +175,7 @@ const char* contentTypeOf(const std::string& path) {
 }  // namespace
 
 void HttpHost::State::writeLog(const RequestState& r) {
-  if (logFd < 0) return;
+  if (config.accessLog == "off") return;
   char when[64];
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -201,7 +201,8 @@ void HttpHost::State::writeLog(const RequestState& r) {
   line += ' ';
   line += r.bytes != 0 ? std::to_string(r.bytes) : "-";
   line += '\n';
-  std::lock_guard<std::mutex> guard(logLock);
+  std::lock_guard<std::mutex> guard(logLock);  // the descriptor changes when the log is reopened
+  if (logFd < 0) return;
   size_t done = 0;
   while (done < line.size()) {
     const ssize_t n = ::write(logFd, line.data() + done, line.size() - done);

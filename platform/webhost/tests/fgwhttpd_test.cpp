@@ -310,15 +310,26 @@ TEST_F(Fgwhttpd, SighupReopensTheAccessLog) {
   EXPECT_EQ(get("/web/page.html?moved").status, 200);
   ASSERT_EQ(logLines("access.log.1", 2).size(), 2u);  // still the old file, wherever it went
   host.signal(SIGHUP);
+  // The host takes the signal in its own time: requests until one lands in the new file, and
+  // none of them lost on the way.
+  int after = 0;
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!fs::exists(install.root() + "access.log") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(get("/web/page.html?after").status, 200);
-  const std::vector<std::string> lines = logLines("access.log", 1);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("?after "), std::string::npos) << lines[0];
-  EXPECT_EQ(logLines("access.log.1", 2).size(), 2u);
-  EXPECT_EQ(host.stop(SIGTERM), 0);
+  do {
+    ASSERT_EQ(get("/web/page.html?after").status, 200) << fileText(install.root() + "stderr.txt");
+    ++after;
+  } while (fileText(install.root() + "access.log").empty() && std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(host.stop(SIGTERM), 0) << fileText(install.root() + "stderr.txt");
+  const std::string fresh = fileText(install.root() + "access.log");
+  const std::string old = fileText(install.root() + "access.log.1");
+  const auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_GE(count(fresh, "?after "), 1);
+  EXPECT_EQ(count(fresh, "\n"), count(fresh, "?after "));
+  EXPECT_EQ(count(fresh, "?after ") + count(old, "?after "), after);
+  EXPECT_EQ(count(old, "?before ") + count(old, "?moved "), 2);
 }
 
 TEST_F(Fgwhttpd, FramingThatServersCouldReadApartIsRefusedAndClosed) {
