@@ -1,12 +1,12 @@
 #include "HttpHost.h"
 
 #include <arpa/inet.h>
-#include <strings.h>
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -48,11 +48,6 @@ struct MountEntry {
 
 struct RequestState;
 
-// What the host keeps of a connection while it is open.
-struct ConnectionState {
-  ConnectionWatch::Watched* watched = nullptr;
-};
-
 }  // namespace
 
 struct HttpHost::State {
@@ -91,7 +86,6 @@ namespace {
 // One request from its request line to its completion. A request for a plug-in is a job of the
 // worker pool once its body is in; its connection is suspended meanwhile.
 struct RequestState final : PoolJob {
-  HttpHost::State* host = nullptr;
   MHD_Connection* connection = nullptr;
   ConnectionWatch::Watched* watched = nullptr;
   std::string rawUri;
@@ -431,8 +425,7 @@ MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char*, con
 
 ConnectionWatch::Watched* watchedOf(MHD_Connection* connection) {
   const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-  if (info == nullptr || info->socket_context == nullptr) return nullptr;
-  return static_cast<ConnectionState*>(info->socket_context)->watched;
+  return info != nullptr ? static_cast<ConnectionWatch::Watched*>(info->socket_context) : nullptr;
 }
 
 std::string clientAddressOf(MHD_Connection* connection) {
@@ -451,7 +444,6 @@ void* beginUri(void* cls, const char* uri, MHD_Connection* connection) {
   auto& host = *static_cast<HttpHost::State*>(cls);
   auto* r = new (std::nothrow) RequestState;
   if (r == nullptr) return nullptr;
-  r->host = &host;
   r->connection = connection;
   r->watched = watchedOf(connection);
   r->rawUri = uri != nullptr ? uri : "";
@@ -475,25 +467,19 @@ void endRequest(void* cls, MHD_Connection*, void** context, MHD_RequestTerminati
   if (host.inFlight == 0) host.idle.notify_all();
 }
 
+// The socket context of a connection is its entry in the deadline watch.
 void notifyConnection(void* cls, MHD_Connection* connection, void** socketContext, MHD_ConnectionNotificationCode code) {
   auto& host = *static_cast<HttpHost::State*>(cls);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    auto* state = new (std::nothrow) ConnectionState;
-    if (state == nullptr || info == nullptr) {
-      delete state;
-      return;
-    }
-    state->watched = host.watch.watch(info->connect_fd);
-    ConnectionWatch::setDeadline(state->watched, std::chrono::seconds(host.config.headerTimeout));
-    *socketContext = state;
+    if (info == nullptr) return;
+    ConnectionWatch::Watched* watched = host.watch.watch(info->connect_fd);
+    ConnectionWatch::setDeadline(watched, std::chrono::seconds(host.config.headerTimeout));
+    *socketContext = watched;
     return;
   }
-  auto* state = static_cast<ConnectionState*>(*socketContext);
-  if (state == nullptr) return;
+  host.watch.forget(static_cast<ConnectionWatch::Watched*>(*socketContext));
   *socketContext = nullptr;
-  host.watch.forget(state->watched);
-  delete state;
 }
 
 void logError(void*, const char* format, va_list arguments) {
