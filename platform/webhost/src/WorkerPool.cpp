@@ -1,8 +1,14 @@
 #include "WorkerPool.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace platform::webhost {
 
-WorkerPool::WorkerPool(uint32_t threads, uint32_t queueLength) : places_(threads + queueLength) {
+WorkerPool::WorkerPool(uint32_t threads, uint32_t queueLength, uint32_t running, Clock::duration waiting)
+    : places_(threads + queueLength),
+      running_(std::max(1u, running != 0 ? running : std::thread::hardware_concurrency())),
+      waiting_(waiting) {
   workers_.reserve(threads);
   idle_.reserve(threads);
   std::lock_guard<std::mutex> guard(lock_);
@@ -12,6 +18,7 @@ WorkerPool::WorkerPool(uint32_t threads, uint32_t queueLength) : places_(threads
     idle_.push_back(&worker);
     worker.thread = std::thread([this, &worker] { work(worker); });
   }
+  watcher_ = std::thread([this] { watchQueue(); });
 }
 
 WorkerPool::~WorkerPool() { stop(); }
@@ -21,6 +28,19 @@ bool WorkerPool::reserve() {
   if (stopping_ || taken_ >= places_) return false;
   ++taken_;
   return true;
+}
+
+bool WorkerPool::mayStart(Clock::time_point now) const {
+  if (idle_.empty()) return false;
+  uint32_t fresh = 0;
+  for (const auto& worker : workers_)
+    if (worker->busy && now - worker->started < waiting_ && ++fresh >= running_) return false;
+  return true;
+}
+
+void WorkerPool::start(Worker& worker, Clock::time_point now) {
+  worker.busy = true;
+  worker.started = now;
 }
 
 void WorkerPool::hand(Worker& worker, PoolJob* job) {
@@ -41,11 +61,13 @@ void WorkerPool::submit(PoolJob* job) {
     std::lock_guard<std::mutex> guard(lock_);
     if (stopping_) {
       --taken_;
-    } else if (!idle_.empty()) {
+    } else if (queue_.empty() && mayStart(Clock::now())) {
       worker = idle_.back();
       idle_.pop_back();
+      start(*worker, Clock::now());
     } else {
       queue_.push_back(job);
+      if (queue_.size() == 1) queued_.notify_one();
       return;
     }
   }
@@ -56,28 +78,65 @@ void WorkerPool::submit(PoolJob* job) {
   hand(*worker, job);
 }
 
+void WorkerPool::dispatch(std::vector<std::pair<Worker*, PoolJob*>>& handed) {
+  const Clock::time_point now = Clock::now();
+  while (!queue_.empty() && mayStart(now)) {
+    Worker* worker = idle_.back();
+    idle_.pop_back();
+    start(*worker, now);
+    handed.emplace_back(worker, queue_.front());
+    queue_.pop_front();
+  }
+}
+
 void WorkerPool::work(Worker& self) {
   PoolJob* job = await(self);
+  std::vector<std::pair<Worker*, PoolJob*>> handed;
   while (job != nullptr) {
     job->run();
     PoolJob* next = nullptr;
     bool end = false;
+    handed.clear();
     {
       // Free before the job completes, so that whoever sees its reply finds the place free.
       std::lock_guard<std::mutex> guard(lock_);
       --taken_;
-      if (!queue_.empty()) {
+      self.busy = false;
+      if (stopping_) {
+        end = true;
+      } else if (!queue_.empty()) {
         next = queue_.front();
         queue_.pop_front();
-      } else if (stopping_) {
-        end = true;
+        start(self, Clock::now());
+        dispatch(handed);  // calls that had waited for this one may start too
       } else {
         idle_.push_back(&self);
       }
     }
     job->finish(true);
+    for (const auto& [worker, queued] : handed) hand(*worker, queued);
     if (end) return;
     job = next != nullptr ? next : await(self);
+  }
+}
+
+// Queued calls start when the running ones have run long enough to count as waiting.
+void WorkerPool::watchQueue() {
+  std::vector<std::pair<Worker*, PoolJob*>> handed;
+  std::unique_lock<std::mutex> guard(lock_);
+  while (!stopping_) {
+    if (queue_.empty()) {
+      queued_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
+      continue;
+    }
+    queued_.wait_for(guard, waiting_ / 2);
+    if (stopping_) break;
+    handed.clear();
+    dispatch(handed);
+    if (handed.empty()) continue;
+    guard.unlock();
+    for (const auto& [worker, queued] : handed) hand(*worker, queued);
+    guard.lock();
   }
 }
 
@@ -92,9 +151,11 @@ void WorkerPool::stop() {
     idle.swap(idle_);
     taken_ -= static_cast<uint32_t>(unrun.size());
   }
+  queued_.notify_all();
   for (Worker* worker : idle) hand(*worker, nullptr);
   for (PoolJob* job : unrun) job->finish(false);
   for (const auto& worker : workers_) worker->thread.join();
+  watcher_.join();
 }
 
 }  // namespace platform::webhost
