@@ -2,7 +2,7 @@
 // The threads that run plug-in calls, apart from the threads that serve the network.
 //
 // About as many calls run at once as the machine has cores, since more only queue inside the
-// servers' own locks; a call that has run for a while is taken to be waiting (on a database, on
+// servers' own locks; a call that has run for 200 ms is taken to be waiting (on a database, on
 // the report product) and no longer counts, so calls that block do not hold up the others while
 // there are workers left. A call goes straight to the idle worker that finished last, through a
 // flag of its own; a worker that finishes takes the next queued call without sleeping.
@@ -36,7 +36,7 @@ class WorkerPool {
 
   // running: the calls that may run at once before they count as waiting (0: the core count).
   WorkerPool(uint32_t threads, uint32_t queueLength, uint32_t running = 0,
-             Clock::duration waiting = std::chrono::milliseconds(10));
+             Clock::duration waiting = std::chrono::milliseconds(200));
   ~WorkerPool();  // stops
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
