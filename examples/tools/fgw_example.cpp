@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDataSource = "FieldgateSample";
-constexpr uint32_t kMaxRequestBody = 4u * 1024 * 1024;
 // The URL path under which fgwhttpd serves the web content folder, without its leading "/".
 constexpr const char* kWebAlias = "fgweb";
 const char* const kPages[] = {"Start", "Region", "North", "Elsewhere", "Finish", "Oops"};
@@ -153,8 +152,7 @@ int registerInstallation(const fs::path& appFolder, const fs::path& webFolder, c
                   set(Registry::setString(LM, base + "\\Web Aliases", "Webcontent", kWebAlias), "Web Aliases") &&
                   set(Registry::setMultiString(LM, product, "Application Folders", {app}), "Application Folders") &&
                   set(Registry::setMultiString(LM, product, "Report Folders", {app}), "Report Folders") &&
-                  set(Registry::setString(LM, product, "Data Directory", data), "Data Directory") &&
-                  set(Registry::setDword(LM, product, "Max Request Body", kMaxRequestBody), "Max Request Body");
+                  set(Registry::setString(LM, product, "Data Directory", data), "Data Directory");
   if (!ok) return 1;
   // The signing key lives in script.key beside the hive now; a clear copy here is for anyone.
   Registry::deleteValue(LM, product, "Script Key");

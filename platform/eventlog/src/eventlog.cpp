@@ -105,7 +105,8 @@ std::string expand(const std::string& message, const std::vector<std::string>& s
   return text;
 }
 
-// One line per event: trailing line ends go, inner ones become escapes.
+// One line per event: trailing line ends go, inner ones and other control characters become
+// escapes (texts may carry what a request sent).
 std::string oneLine(const std::string& text) {
   size_t length = text.size();
   while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
@@ -117,7 +118,16 @@ std::string oneLine(const std::string& text) {
       case '\r': line += "\\r"; break;
       case '\n': line += "\\n"; break;
       case '\t': line += "\\t"; break;
-      default: line += text[i];
+      default: {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u < 0x20 || u == 0x7f) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\x%02x", u);
+          line += escape;
+        } else {
+          line += text[i];
+        }
+      }
     }
   }
   return line;

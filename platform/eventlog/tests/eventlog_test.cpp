@@ -147,13 +147,13 @@ class EventLogFileTest : public ::testing::Test {
 TEST_F(EventLogFileTest, OneLinePerEventWithEscapes) {
   EventLog::registerMessage(0x7E000020, "%1%n%2\r\n");
   platform::EventSource* source = EventLog::registerSource("file tester");
-  ASSERT_TRUE(EventLog::report(source, EventType::error, 0x7E000020, {"a\\b\tc", "line\r"}));
+  ASSERT_TRUE(EventLog::report(source, EventType::error, 0x7E000020, {"a\\b\tc\x1b[2J", "line\r"}));
   ASSERT_TRUE(EventLog::report(source, EventType::information, 0x7E000020, {"second", ""}));
   EventLog::deregisterSource(source);
   const std::vector<std::string> got = lines();
   ASSERT_EQ(got.size(), 2u);
   // <time>\t<source>\t<type>\t<id>\t<text>
-  const std::string tail1 = "\tfile tester\terror\t0x7E000020\ta\\\\b\\tc\\r\\nline";
+  const std::string tail1 = "\tfile tester\terror\t0x7E000020\ta\\\\b\\tc\\x1b[2J\\r\\nline";
   const std::string tail2 = "\tfile tester\tinformation\t0x7E000020\tsecond";
   ASSERT_GE(got[0].size(), tail1.size());
   EXPECT_EQ(got[0].substr(got[0].size() - tail1.size()), tail1);

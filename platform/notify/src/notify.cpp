@@ -26,9 +26,32 @@ NotifyState& state() {
   return *theState;
 }
 
+// Texts often carry what a request sent: control characters (\xHH), quotes and backslashes are
+// escaped, so that a notification stays one line and cannot forge or colour others.
+void appendEscaped(std::string& line, const std::string& text) {
+  static const char* const kHex = "0123456789abcdef";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      line += '\\';
+      line += c;
+    } else if (u < 0x20 || u == 0x7f) {
+      line += "\\x";
+      line += kHex[u >> 4];
+      line += kHex[u & 15];
+    } else {
+      line += c;
+    }
+  }
+}
+
 // One write(2) per notification, so that lines of several threads stay whole.
 void writeToStderr(const std::string& caption, const std::string& text) {
-  const std::string line = caption + ": " + text + "\n";
+  std::string line;
+  appendEscaped(line, caption);
+  line += ": ";
+  appendEscaped(line, text);
+  line += '\n';
   size_t done = 0;
   while (done < line.size()) {
     const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);

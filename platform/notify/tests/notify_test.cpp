@@ -36,6 +36,20 @@ TEST(Notifier, WritesStderrEventLogAndRecorder) {
   EXPECT_NE(events[0].text.find("The file is missing."), std::string::npos);
 }
 
+TEST(Notifier, EscapedOnStderrSoThatATextCannotForgeLines) {
+  std::vector<Notification> shown;
+  Notifier::setRecorder([&](const Notification& n) { shown.push_back(n); });
+  platform::EventLog::setCaptureSink([](const platform::EventRecord&) {});
+  testing::internal::CaptureStderr();
+  Notifier::show("Fieldgate\x1b[2J", "Bad \"x\"\nFieldgate: forged\r\\\x7f");
+  const std::string err = testing::internal::GetCapturedStderr();
+  platform::EventLog::setCaptureSink({});
+  Notifier::setRecorder({});
+  EXPECT_EQ(err, "Fieldgate\\x1b[2J: Bad \\\"x\\\"\\x0aFieldgate: forged\\x0d\\\\\\x7f\n");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Bad \"x\"\nFieldgate: forged\r\\\x7f");  // callers get the text as it was
+}
+
 TEST(Notifier, StopsRecordingAndKeepsTheCallersError) {
   int calls = 0;
   Notifier::setRecorder([&](const Notification&) { ++calls; });

@@ -1,9 +1,13 @@
 #include "HostConfig.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace platform::webhost {
 
@@ -17,6 +21,14 @@ bool parsePort(const std::string& text, uint16_t& port) {
   return true;
 }
 
+bool parseNumber(const std::string& text, uint32_t low, uint32_t& value) {
+  uint64_t parsed = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (ec != std::errc() || end != text.data() + text.size() || parsed < low || parsed > UINT32_MAX) return false;
+  value = static_cast<uint32_t>(parsed);
+  return true;
+}
+
 bool validUrlPath(const std::string& path) {
   return !path.empty() && path[0] == '/' && path.find_first_of("?#% \t") == std::string::npos;
 }
@@ -26,7 +38,28 @@ std::string fromFolder(const std::filesystem::path& folder, const std::string& p
   return (folder / path).lexically_normal().string();
 }
 
+struct NumberSetting {
+  uint32_t* value;
+  uint32_t low;  // the smallest value that makes sense
+};
+
+std::optional<NumberSetting> numberSetting(const std::string& key, HostConfig& config) {
+  if (key == "max-request-body") return NumberSetting{&config.maxRequestBody, 0};
+  if (key == "worker-threads") return NumberSetting{&config.workerThreads, 1};
+  if (key == "worker-queue") return NumberSetting{&config.workerQueue, 0};
+  if (key == "header-timeout") return NumberSetting{&config.headerTimeout, 1};
+  if (key == "body-timeout") return NumberSetting{&config.bodyTimeout, 1};
+  if (key == "max-connections") return NumberSetting{&config.maxConnections, 1};
+  if (key == "max-connections-per-client") return NumberSetting{&config.maxConnectionsPerClient, 0};
+  return std::nullopt;
+}
+
 }  // namespace
+
+uint32_t HostConfig::workers() const {
+  if (workerThreads != 0) return workerThreads;
+  return std::max(64u, 4 * std::max(1u, std::thread::hardware_concurrency()));
+}
 
 bool readConfigFile(const std::string& path, HostConfig& config, std::string& error) {
   std::ifstream file(path);
@@ -62,6 +95,12 @@ bool readConfigFile(const std::string& path, HostConfig& config, std::string& er
     } else if (key == "access-log") {
       if (!wants(1)) return false;
       config.accessLog = w[1] == "-" || w[1] == "off" ? w[1] : fromFolder(folder, w[1]);
+    } else if (const auto limit = numberSetting(key, config)) {
+      if (!wants(1)) return false;
+      if (!parseNumber(w[1], limit->low, *limit->value)) {
+        error = where + "bad number " + w[1] + " for \"" + key + "\"";
+        return false;
+      }
     } else if (key == "isapi" || key == "nsapi" || key == "static") {
       if (!wants(key == "nsapi" ? 3 : 2)) return false;
       Mount mount;

@@ -19,11 +19,30 @@ struct HostConfig {
   uint16_t port = 8080;
   std::string accessLog = "-";  // "-": standard output; "off": none
   std::vector<Mount> mounts;
+
+  // Larger request bodies are refused with 413 before they are read.
+  uint32_t maxRequestBody = 4u * 1024 * 1024;
+  // Plug-in calls run on a pool of their own, so that slow ones cannot hold up files and new
+  // connections; a request that finds every worker busy and the queue full gets 503 at once.
+  // 0 workers: sized to the machine.
+  uint32_t workerThreads = 0;
+  uint32_t workerQueue = 1024;
+  // Seconds a request may take to send its whole header (counted from the connection's start or
+  // the end of its previous request) and then its whole body.
+  uint32_t headerTimeout = 20;
+  uint32_t bodyTimeout = 60;
+  uint32_t maxConnections = 16384;
+  uint32_t maxConnectionsPerClient = 256;  // 0: no limit
+
+  // The worker count in use: the setting, or a default well above the core count.
+  uint32_t workers() const;
 };
 
 // Reads a configuration file of lines "keyword arguments..." ('#' starts a comment):
 //   listen ADDRESS | port NUMBER | access-log PATH|-|off
 //   isapi URLPATH LIBRARY | nsapi URLPATH LIBRARY FUNCTION | static URLPATH FOLDER
+//   max-request-body BYTES | worker-threads N | worker-queue N | header-timeout SECONDS |
+//   body-timeout SECONDS | max-connections N | max-connections-per-client N
 // Relative paths count from the file's folder. False with error set on any bad line.
 bool readConfigFile(const std::string& path, HostConfig& config, std::string& error);
 // --config FILE, --port N, --listen ADDRESS; --port and --listen win over the file.

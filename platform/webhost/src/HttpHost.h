@@ -8,12 +8,11 @@
 
 namespace platform::webhost {
 
-// The web server: listens, serves files and hands mapped paths to plug-ins on a pool of worker
-// threads sized to the machine, and writes one access-log line per request.
+// The web server: listens and serves files on threads sized to the machine, hands mapped paths to
+// plug-ins on a worker pool of its own, and writes one access-log line per request.
 class HttpHost {
  public:
-  // maxRequestBody: larger request bodies are refused with 413 before they are read.
-  HttpHost(HostConfig config, uint32_t maxRequestBody);
+  explicit HttpHost(HostConfig config);
   ~HttpHost();
   HttpHost(const HttpHost&) = delete;
   HttpHost& operator=(const HttpHost&) = delete;
@@ -22,6 +21,9 @@ class HttpHost {
   bool start(std::string& error);
   // The port listened on (the one chosen by the system when the configuration said 0).
   uint16_t port() const;
+  // Opens the access log file anew (after it was moved away); false with error set, the old file
+  // then staying in use.
+  bool reopenLog(std::string& error);
   // Stops accepting, lets the requests in flight finish (waiting at most grace), then closes every
   // connection and unloads the plug-ins.
   void stop(std::chrono::milliseconds grace);

@@ -1,26 +1,37 @@
 // fgwhttpd: the web server that hosts the plug-ins. Runs in the foreground until SIGTERM or
-// SIGINT, then finishes the requests in flight and unloads the plug-ins.
+// SIGINT, then finishes the requests in flight and unloads the plug-ins; SIGHUP reopens the access
+// log (after it was rotated).
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "HttpHost.h"
-#include "UFCInstallInfo.h"
-#include "platform/registry.h"
 
 namespace {
 
-constexpr uint32_t kDefaultMaxRequestBody = 4u * 1024 * 1024;
 constexpr auto kStopGrace = std::chrono::seconds(30);
+// Descriptors beside the connections: plug-ins, their files and databases, the log.
+constexpr rlim_t kOtherFiles = 256;
 
-uint32_t maxRequestBody() {
-  using platform::Registry;
-  uint32_t value = 0;
-  const std::string key = UFCInstallInfo::getRegistryBase() + "\\Fieldgate";
-  if (Registry::queryDword(Registry::Hive::LocalMachine, key, "Max Request Body", value) != Registry::Success)
-    return kDefaultMaxRequestBody;
-  return value;
+// Lets the process hold as many connections as it is configured for; where the system allows
+// fewer, the connection limit comes down to what fits.
+void fitConnectionLimit(platform::webhost::HostConfig& config) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = static_cast<rlim_t>(config.maxConnections) + kOtherFiles;
+  if (limit.rlim_cur < wanted) {
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  if (limit.rlim_cur >= wanted) return;
+  const rlim_t fits = limit.rlim_cur > 2 * kOtherFiles ? limit.rlim_cur - kOtherFiles : limit.rlim_cur / 2;
+  std::fprintf(stderr, "fgwhttpd: only %llu files may be open; at most %llu connections\n",
+               static_cast<unsigned long long>(limit.rlim_cur), static_cast<unsigned long long>(fits));
+  config.maxConnections = static_cast<uint32_t>(fits);
 }
 
 }  // namespace
@@ -33,16 +44,18 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 2;
   }
+  fitConnectionLimit(config);
 
   // Every thread started from here on leaves these signals to sigwait below.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  platform::webhost::HttpHost host(config, maxRequestBody());
+  platform::webhost::HttpHost host(config);
   if (!host.start(error)) {
     std::fprintf(stderr, "fgwhttpd: %s\n", error.c_str());
     return 1;
@@ -52,8 +65,12 @@ int main(int argc, char** argv) {
               static_cast<unsigned>(host.port()));
   std::fflush(stdout);
 
-  int received = 0;
-  sigwait(&stopSignals, &received);
+  for (;;) {
+    int received = 0;
+    if (sigwait(&signals, &received) != 0) continue;
+    if (received != SIGHUP) break;
+    if (!host.reopenLog(error)) std::fprintf(stderr, "fgwhttpd: %s\n", error.c_str());
+  }
   std::fprintf(stderr, "fgwhttpd: stopping\n");
   host.stop(kStopGrace);
   return 0;

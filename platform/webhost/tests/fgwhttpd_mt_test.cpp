@@ -21,7 +21,6 @@ TEST(FgwhttpdConcurrency, ParallelRequestsGetTheirOwnReplies) {
   PluginFixture install;
   install.install();
   for (const char* plugin : {"FGWAPP.so", "FGWREP.so", "fgwappNSAPI.so", "fgwrepNSAPI.so"}) install.copyPlugin(plugin);
-  fs::copy_file(FG_COMMON_LIBRARY, install.programs() + fs::path(FG_COMMON_LIBRARY).filename().string());
   fs::create_directories(install.root() + "web");
   std::ofstream(install.root() + "web/a.txt") << "static";
   std::ofstream(install.root() + "host.conf") << "port 0\naccess-log access.log\n"

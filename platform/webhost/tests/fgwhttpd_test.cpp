@@ -1,15 +1,19 @@
 // fgwhttpd over real HTTP on loopback, with the four plug-ins bound to the probe server.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "HostProcess.h"
 #include "HttpClient.h"
@@ -35,8 +39,6 @@ class Fgwhttpd : public ::testing::Test {
     install.install();
     for (const char* plugin : {"FGWAPP.so", "FGWREP.so", "fgwappNSAPI.so", "fgwrepNSAPI.so"})
       install.copyPlugin(plugin);
-    // The host's copy of the common library makes this folder its installation too.
-    fs::copy_file(FG_COMMON_LIBRARY, install.programs() + fs::path(FG_COMMON_LIBRARY).filename().string());
     fs::create_directories(install.root() + "web/sub");
     std::ofstream(install.root() + "web/page.html") << "<p>static</p>";
     std::ofstream(install.root() + "web/sub/index.html") << "index";
@@ -70,10 +72,18 @@ class Fgwhttpd : public ::testing::Test {
   }
   void startHost() { startHost(config()); }
 
-  void setMaxRequestBody(uint32_t bytes) {
-    ASSERT_EQ(platform::Registry::setDword(platform::Registry::Hive::LocalMachine, PluginFixture::productKey(),
-                                           "Max Request Body", bytes),
-              platform::Registry::Success);
+  // Lines of the access log once it holds count of them (they are written as requests complete).
+  std::vector<std::string> logLines(const std::string& file, size_t count) {
+    std::vector<std::string> lines;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    do {
+      lines.clear();
+      std::istringstream log(fileText(install.root() + file));
+      for (std::string line; std::getline(log, line);) lines.push_back(line);
+      if (lines.size() >= count) break;
+      std::this_thread::sleep_for(5ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return lines;
   }
 
   HttpReply get(const std::string& target, const std::string& headers = {}) {
@@ -181,8 +191,7 @@ TEST_F(Fgwhttpd, StaticFilesStayInsideTheirFolder) {
 }
 
 TEST_F(Fgwhttpd, BodyOverTheLimitIsRefusedBeforeItIsReadAndTheHostGoesOn) {
-  setMaxRequestBody(150'000);
-  startHost();
+  startHost(config() + "max-request-body 150000\n");
   for (const char* path : {"/isapi/app", "/nsapi/app"}) {
     const std::string p = path;
     SCOPED_TRACE(p);
@@ -208,6 +217,10 @@ TEST_F(Fgwhttpd, BodyOverTheLimitIsRefusedBeforeItIsReadAndTheHostGoesOn) {
 }
 
 TEST_F(Fgwhttpd, DefaultLimitIsFourMebibytes) {
+  // A web server's limit is its own: the product's registry does not set it.
+  ASSERT_EQ(platform::Registry::setDword(platform::Registry::Hive::LocalMachine, PluginFixture::productKey(),
+                                         "Max Request Body", 10),
+            platform::Registry::Success);
   startHost();
   EXPECT_EQ(httpExchange(host.port(), {postHead("/isapi/app", "text/plain", 4 * 1024 * 1024 + 1)}).status, 413);
   EXPECT_EQ(httpExchange(host.port(), {postHead("/isapi/app", "text/plain", 8) + "a=1\r\nb=\n"}).status, 200);
@@ -239,16 +252,228 @@ TEST_F(Fgwhttpd, WritesOneAccessLogLinePerRequest) {
   startHost();
   EXPECT_EQ(get("/web/page.html").status, 200);
   EXPECT_EQ(get("/web/none").status, 404);
-  EXPECT_EQ(get("/isapi/app?q=\"1\"").status, 200);
+  EXPECT_EQ(get("/isapi/app?q=1").status, 200);
   EXPECT_EQ(host.stop(SIGINT), 0);
+  // Lines are written as requests complete, which need not be the order of the replies.
   std::istringstream log(fileText(install.root() + "access.log"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(log, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].rfind("127.0.0.1 - - [", 0), 0u);
-  EXPECT_NE(lines[0].find("] \"GET /web/page.html HTTP/1.1\" 200 13"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find("\"GET /web/none HTTP/1.1\" 404 "), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find("\"GET /isapi/app?q=?1? HTTP/1.1\" 200 "), std::string::npos) << lines[2];
+  for (const char* expected : {"] \"GET /web/page.html HTTP/1.1\" 200 13", "] \"GET /web/none HTTP/1.1\" 404 ",
+                               "] \"GET /isapi/app?q=1 HTTP/1.1\" 200 "}) {
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return l.find(expected) != std::string::npos; });
+    ASSERT_NE(line, lines.end()) << expected;
+    EXPECT_EQ(line->rfind("127.0.0.1 - - [", 0), 0u) << *line;
+  }
+}
+
+TEST_F(Fgwhttpd, LoggedFieldsCannotForgeOrColourLines) {
+  startHost();
+  struct Case {
+    std::string request;
+    const char* logged;  // the request line as the log shows it
+  } cases[] = {
+      {"GET /isapi/app?q=\"1\" HTTP/1.1", "GET /isapi/app?q=\\\"1\\\" HTTP/1.1"},
+      {"GET /web/a\\b\x1b[31mred HTTP/1.1", "GET /web/a\\\\b\\x1b[31mred HTTP/1.1"},
+      {"GET /web/x\r127.0.0.1 - - [forged] HTTP/1.1", "GET /web/x\\x0d127.0.0.1 - - [forged] HTTP/1.1"},
+      {"G\x7f\x01T /web/page.html HTTP/1.1", "G\\x7f\\x01T /web/page.html HTTP/1.1"},
+      {"GET /web/\xff HTTP/1.1", "GET /web/\\xff HTTP/1.1"},
+  };
+  for (const Case& c : cases) {
+    RawConnection client(host.port());
+    ASSERT_TRUE(client.send(c.request + "\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    std::string reply;
+    EXPECT_TRUE(client.readToClose(reply, 20s));
+    EXPECT_EQ(reply.rfind("HTTP/1.1 ", 0), 0u) << reply;
+  }
+  const std::vector<std::string> lines = logLines("access.log", std::size(cases));
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (const Case& c : cases) {
+    const std::string logged = std::string("] \"") + c.logged + "\" ";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(logged) != std::string::npos; }),
+              1)
+        << c.logged;
+  }
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind("127.0.0.1 - - [", 0), 0u) << line;
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char ch) { return ch >= 0x20 && ch < 0x7f; })) << line;
+  }
+}
+
+TEST_F(Fgwhttpd, SighupReopensTheAccessLog) {
+  startHost();
+  EXPECT_EQ(get("/web/page.html?before").status, 200);
+  ASSERT_EQ(logLines("access.log", 1).size(), 1u);
+  fs::rename(install.root() + "access.log", install.root() + "access.log.1");
+  EXPECT_EQ(get("/web/page.html?moved").status, 200);
+  ASSERT_EQ(logLines("access.log.1", 2).size(), 2u);  // still the old file, wherever it went
+  host.signal(SIGHUP);
+  // The host takes the signal in its own time: requests until one lands in the new file, and
+  // none of them lost on the way.
+  int after = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  do {
+    ASSERT_EQ(get("/web/page.html?after").status, 200) << fileText(install.root() + "stderr.txt");
+    ++after;
+  } while (fileText(install.root() + "access.log").empty() && std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(host.stop(SIGTERM), 0) << fileText(install.root() + "stderr.txt");
+  const std::string fresh = fileText(install.root() + "access.log");
+  const std::string old = fileText(install.root() + "access.log.1");
+  const auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_GE(count(fresh, "?after "), 1);
+  EXPECT_EQ(count(fresh, "\n"), count(fresh, "?after "));
+  EXPECT_EQ(count(fresh, "?after ") + count(old, "?after "), after);
+  EXPECT_EQ(count(old, "?before ") + count(old, "?moved "), 2);
+}
+
+TEST_F(Fgwhttpd, FramingThatServersCouldReadApartIsRefusedAndClosed) {
+  startHost();
+  const std::string post = "POST /isapi/app HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n";
+  const std::string smuggled = "GET /isapi/app?smuggled=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;  // 400: and the host closes the connection by itself
+  } cases[] = {
+      {"two lengths", post + "Content-Length: 4\r\nContent-Length: 40\r\n\r\na=1\n" + smuggled, 400},
+      {"length and chunked", post + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled, 400},
+      {"chunked and length", post + "Transfer-Encoding: chunked\r\nContent-Length: 4\r\n\r\n0\r\n\r\n" + smuggled, 400},
+      {"HTTP/1.1 without Host", "GET /web/page.html HTTP/1.1\r\n\r\n" + smuggled, 400},
+      {"two Hosts", "GET /web/page.html HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n" + smuggled, 400},
+      {"one length twice", post + "Connection: close\r\nContent-Length: 4\r\nContent-Length: 4\r\n\r\na=1\n", 200},
+      {"chunked alone", post + "Connection: close\r\nTransfer-Encoding: chunked\r\n\r\n4\r\na=1\n\r\n0\r\n\r\n", 200},
+      {"HTTP/1.0 without Host", "GET /web/page.html HTTP/1.0\r\n\r\n", 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection client(host.port());
+    ASSERT_TRUE(client.send(c.request));
+    std::string reply;
+    ASSERT_TRUE(client.readToClose(reply, 20s)) << reply;
+    EXPECT_EQ(reply.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << reply;
+    // One answer, and nothing of a second request.
+    EXPECT_EQ(reply.find("HTTP/1.", 1), std::string::npos) << reply;
+    EXPECT_EQ(reply.find("smuggled"), std::string::npos) << reply;
+    if (c.status == 200) {
+      EXPECT_TRUE(reply.find("P a=1\n") != std::string::npos || reply.find("<p>static</p>") != std::string::npos)
+          << reply;
+    }
+  }
+  EXPECT_EQ(get("/isapi/app?after=1").status, 200);
+}
+
+TEST_F(Fgwhttpd, SlowClientsAreCutOffAtTheirDeadlines) {
+  startHost(config() + "header-timeout 1\nbody-timeout 2\n");
+  // Each client trickles a byte at a time, far slower than its deadline allows.
+  struct Case {
+    const char* name;
+    std::string opening;  // sent at once
+    std::string trickle;  // then a byte every 100 ms, until the host closes
+  } cases[] = {
+      {"idle", "", ""},
+      {"request line", "GET /web/page.html", std::string(200, 'x')},
+      {"header", "GET /web/page.html HTTP/1.1\r\nHost: 127.0.0.1\r\n", "X-Slow: " + std::string(200, 'x')},
+      {"body", postHead("/isapi/app", "text/plain", 500), std::string(500, 'b')},
+      {"idle after a reply", "GET /web/page.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", ""},
+  };
+  struct Outcome {
+    bool closed = false;
+    std::chrono::milliseconds after{0};
+    std::string received;
+  };
+  std::vector<Outcome> outcomes(std::size(cases));
+  std::vector<std::thread> clients;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    clients.emplace_back([&, i] {
+      const auto start = std::chrono::steady_clock::now();
+      RawConnection client(host.port());
+      Outcome& outcome = outcomes[i];
+      if (!client.send(cases[i].opening)) return;
+      for (const char byte : cases[i].trickle + std::string(200, '\0')) {
+        if (client.readable(100ms)) break;  // the host's answer or its close
+        if (byte != '\0' && !client.send(std::string(1, byte))) break;
+      }
+      outcome.closed = client.readToClose(outcome.received, 20s);
+      outcome.after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    });
+  }
+  // Meanwhile a brisk client is served as ever, and so is one that pauses within its deadline.
+  EXPECT_EQ(get("/web/page.html").status, 200);
+  EXPECT_EQ(httpExchange(host.port(), {"GET /web/page.html HTTP/1.1\r\n", "Host: 127.0.0.1\r\nConnection: close\r\n\r\n"},
+                         300ms)
+                .status,
+            200);
+  for (std::thread& client : clients) client.join();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_TRUE(outcomes[i].closed);
+    // Not before the deadline, and long before the client would have finished.
+    EXPECT_GE(outcomes[i].after, 900ms);
+    EXPECT_LT(outcomes[i].after, 15s);
+    EXPECT_EQ(outcomes[i].received.find("P b"), std::string::npos);
+  }
+  EXPECT_EQ(outcomes[4].received.rfind("HTTP/1.1 200 ", 0), 0u);
+  EXPECT_EQ(host.stop(SIGTERM), 0);
+}
+
+TEST_F(Fgwhttpd, OneClientCannotTakeEveryConnection) {
+  startHost(config() + "max-connections-per-client 3\n");
+  const std::string keepAlive = "GET /web/page.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  std::vector<std::unique_ptr<RawConnection>> open;
+  for (int i = 0; i < 3; ++i) {
+    open.push_back(std::make_unique<RawConnection>(host.port()));
+    std::string reply;
+    ASSERT_TRUE(open.back()->send(keepAlive));
+    ASSERT_TRUE(open.back()->readUntil("<p>static</p>", reply, 20s)) << reply;
+  }
+  RawConnection fourth(host.port());
+  ASSERT_TRUE(fourth.send(keepAlive));
+  std::string refused;
+  EXPECT_TRUE(fourth.readToClose(refused, 20s));
+  EXPECT_EQ(refused, "");
+  // Another client is served meanwhile.
+  RawConnection other(host.port(), "127.0.0.2");
+  std::string reply;
+  ASSERT_TRUE(other.send(keepAlive));
+  EXPECT_TRUE(other.readUntil("<p>static</p>", reply, 20s)) << reply;
+  // A place given up is a place again, once the host has seen it go.
+  open.pop_back();
+  bool served = false;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!served && std::chrono::steady_clock::now() < deadline) {
+    RawConnection again(host.port());
+    std::string text;
+    served = again.send(keepAlive) && again.readUntil("<p>static</p>", text, 20s);
+  }
+  EXPECT_TRUE(served);
+}
+
+TEST_F(Fgwhttpd, ServesFarMoreConnectionsThanSelectCouldWatch) {
+  constexpr size_t kConnections = 1500;
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_max < kConnections + 200) GTEST_SKIP() << "this machine allows too few open files";
+  limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, kConnections + 200);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  startHost(config() + "max-connections-per-client 0\n");
+  // Every connection is answered and stays open, so the host holds them all at once.
+  std::vector<std::unique_ptr<RawConnection>> open;
+  for (size_t i = 0; i < kConnections; ++i) {
+    open.push_back(std::make_unique<RawConnection>(host.port()));
+    std::string reply;
+    ASSERT_TRUE(open.back()->send("GET /web/page.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) << i;
+    ASSERT_TRUE(open.back()->readUntil("<p>static</p>", reply, 20s)) << i << reply;
+  }
+  EXPECT_EQ(get("/isapi/app?fresh=1").status, 200);
+  std::string reply;
+  ASSERT_TRUE(open.back()->send("GET /isapi/app?last=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  EXPECT_TRUE(open.back()->readUntil("P last=1\n", reply, 20s)) << reply;
 }
 
 TEST_F(Fgwhttpd, CommandLineWinsOverTheFileAndBadSetupsAreRefused) {
@@ -276,7 +501,8 @@ TEST_F(Fgwhttpd, CommandLineWinsOverTheFileAndBadSetupsAreRefused) {
         << fileText(install.root() + "stderr.txt");
   }
   for (const char* bad : {"isapi /x\n", "nsapi /x programs/FGWAPP.so\n", "static relative web\n", "port x\n",
-                          "colour blue\n", "isapi /x programs/none.so\n", "nsapi /x programs/fgwappNSAPI.so nothing\n"}) {
+                          "colour blue\n", "isapi /x programs/none.so\n",
+                          "worker-threads 0\n", "header-timeout x\n", "max-request-body -1\n", "max-connections\n", "nsapi /x programs/fgwappNSAPI.so nothing\n"}) {
     SCOPED_TRACE(bad);
     std::ofstream(install.root() + "bad.conf") << "port 0\n" << bad;
     HostProcess refused;

@@ -26,3 +26,26 @@ HttpReply httpExchange(uint16_t port, const std::vector<std::string>& pieces,
 std::string getRequest(const std::string& target, const std::string& extraHeaders = {});
 std::string postHead(const std::string& target, const std::string& type, size_t length,
                      const std::string& extraHeaders = {});
+
+// One connection driven byte by byte, for clients that are slow, odd or many.
+class RawConnection {
+ public:
+  // Connects from the given local address (any of 127/8 reaches a loopback server).
+  explicit RawConnection(uint16_t port, const char* from = "127.0.0.1");
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  bool send(const std::string& data);
+  // Appends what arrives until the server closes the connection: false when it is still open
+  // after the timeout.
+  bool readToClose(std::string& into, std::chrono::milliseconds timeout);
+  // Appends what arrives until text is among it: false on close or timeout first.
+  bool readUntil(const std::string& text, std::string& into, std::chrono::milliseconds timeout);
+  // Waits at most timeout for something to read (data or the end): whether there was.
+  bool readable(std::chrono::milliseconds timeout);
+
+ private:
+  int fd_ = -1;
+};

@@ -1,0 +1,161 @@
+#include "WorkerPool.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform::webhost {
+
+WorkerPool::WorkerPool(uint32_t threads, uint32_t queueLength, uint32_t running, Clock::duration waiting)
+    : places_(threads + queueLength),
+      running_(std::max(1u, running != 0 ? running : std::thread::hardware_concurrency())),
+      waiting_(waiting) {
+  workers_.reserve(threads);
+  idle_.reserve(threads);
+  std::lock_guard<std::mutex> guard(lock_);
+  for (uint32_t i = 0; i < threads; ++i) {
+    workers_.push_back(std::make_unique<Worker>());
+    Worker& worker = *workers_.back();
+    idle_.push_back(&worker);
+    worker.thread = std::thread([this, &worker] { work(worker); });
+  }
+  watcher_ = std::thread([this] { watchQueue(); });
+}
+
+WorkerPool::~WorkerPool() { stop(); }
+
+bool WorkerPool::reserve() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (stopping_ || taken_ >= places_) return false;
+  ++taken_;
+  return true;
+}
+
+bool WorkerPool::mayStart(Clock::time_point now) const {
+  if (idle_.empty()) return false;
+  uint32_t fresh = 0;
+  for (const auto& worker : workers_)
+    if (worker->busy && now - worker->started < waiting_ && ++fresh >= running_) return false;
+  return true;
+}
+
+void WorkerPool::start(Worker& worker, Clock::time_point now) {
+  worker.busy = true;
+  worker.started = now;
+}
+
+void WorkerPool::hand(Worker& worker, PoolJob* job) {
+  worker.job = job;
+  worker.handed.store(1, std::memory_order_release);
+  worker.handed.notify_one();
+}
+
+PoolJob* WorkerPool::await(Worker& self) {
+  while (self.handed.load(std::memory_order_acquire) == 0) self.handed.wait(0, std::memory_order_acquire);
+  self.handed.store(0, std::memory_order_relaxed);
+  return self.job;
+}
+
+void WorkerPool::submit(PoolJob* job) {
+  Worker* worker = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (stopping_) {
+      --taken_;
+    } else if (queue_.empty() && mayStart(Clock::now())) {
+      worker = idle_.back();
+      idle_.pop_back();
+      start(*worker, Clock::now());
+    } else {
+      queue_.push_back(job);
+      if (queue_.size() == 1) queued_.notify_one();
+      return;
+    }
+  }
+  if (worker == nullptr) {
+    job->finish(false);  // the pool stopped between reserve and submit
+    return;
+  }
+  hand(*worker, job);
+}
+
+void WorkerPool::dispatch(std::vector<std::pair<Worker*, PoolJob*>>& handed) {
+  const Clock::time_point now = Clock::now();
+  while (!queue_.empty() && mayStart(now)) {
+    Worker* worker = idle_.back();
+    idle_.pop_back();
+    start(*worker, now);
+    handed.emplace_back(worker, queue_.front());
+    queue_.pop_front();
+  }
+}
+
+void WorkerPool::work(Worker& self) {
+  PoolJob* job = await(self);
+  std::vector<std::pair<Worker*, PoolJob*>> handed;
+  while (job != nullptr) {
+    job->run();
+    PoolJob* next = nullptr;
+    bool end = false;
+    handed.clear();
+    {
+      // Free before the job completes, so that whoever sees its reply finds the place free.
+      std::lock_guard<std::mutex> guard(lock_);
+      --taken_;
+      self.busy = false;
+      if (stopping_) {
+        end = true;
+      } else if (!queue_.empty()) {
+        next = queue_.front();
+        queue_.pop_front();
+        start(self, Clock::now());
+        dispatch(handed);  // calls that had waited for this one may start too
+      } else {
+        idle_.push_back(&self);
+      }
+    }
+    job->finish(true);
+    for (const auto& [worker, queued] : handed) hand(*worker, queued);
+    if (end) return;
+    job = next != nullptr ? next : await(self);
+  }
+}
+
+// Queued calls start when the running ones have run long enough to count as waiting.
+void WorkerPool::watchQueue() {
+  std::vector<std::pair<Worker*, PoolJob*>> handed;
+  std::unique_lock<std::mutex> guard(lock_);
+  while (!stopping_) {
+    if (queue_.empty()) {
+      queued_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
+      continue;
+    }
+    queued_.wait_for(guard, waiting_ / 2);
+    if (stopping_) break;
+    handed.clear();
+    dispatch(handed);
+    if (handed.empty()) continue;
+    guard.unlock();
+    for (const auto& [worker, queued] : handed) hand(*worker, queued);
+    guard.lock();
+  }
+}
+
+void WorkerPool::stop() {
+  std::deque<PoolJob*> unrun;
+  std::vector<Worker*> idle;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (stopping_) return;
+    stopping_ = true;
+    unrun.swap(queue_);
+    idle.swap(idle_);
+    taken_ -= static_cast<uint32_t>(unrun.size());
+  }
+  queued_.notify_all();
+  for (Worker* worker : idle) hand(*worker, nullptr);
+  for (PoolJob* job : unrun) job->finish(false);
+  for (const auto& worker : workers_) worker->thread.join();
+  watcher_.join();
+}
+
+}  // namespace platform::webhost

@@ -1,0 +1,83 @@
+#pragma once
+// The threads that run plug-in calls, apart from the threads that serve the network.
+//
+// About as many calls run at once as the machine has cores, since more only queue inside the
+// servers' own locks; a call that has run for 200 ms is taken to be waiting (on a database, on
+// the report product) and no longer counts, so calls that block do not hold up the others while
+// there are workers left. A call goes straight to the idle worker that finished last, through a
+// flag of its own; a worker that finishes takes the next queued call without sleeping.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::webhost {
+
+class PoolJob {
+ public:
+  // On a worker.
+  virtual void run() = 0;
+  // After run (ran) or when the pool stops before the job started (not ran); the job's place in
+  // the pool is free again by then, and the pool never touches the job afterwards.
+  virtual void finish(bool ran) = 0;
+
+ protected:
+  ~PoolJob() = default;
+};
+
+class WorkerPool {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // running: the calls that may run at once before they count as waiting (0: the core count).
+  WorkerPool(uint32_t threads, uint32_t queueLength, uint32_t running = 0,
+             Clock::duration waiting = std::chrono::milliseconds(200));
+  ~WorkerPool();  // stops
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Takes a place for one job: false when every worker is busy and the queue is full, or the pool
+  // has stopped.
+  bool reserve();
+  // Runs a job on a place taken by reserve (at once, or queued until a worker may take it).
+  void submit(PoolJob* job);
+  // Finishes the queued jobs unrun, lets the running ones end and joins the workers.
+  void stop();
+
+ private:
+  struct Worker {
+    std::atomic<uint32_t> handed{0};  // 1: job (or the order to end) is set
+    PoolJob* job = nullptr;           // null with handed set: end
+    Clock::time_point started;        // of its current job; under the pool's lock
+    bool busy = false;
+    std::thread thread;
+  };
+  void work(Worker& self);
+  void watchQueue();
+  static PoolJob* await(Worker& self);
+  static void hand(Worker& worker, PoolJob* job);
+  // Under the lock: whether another call may start now.
+  bool mayStart(Clock::time_point now) const;
+  void start(Worker& worker, Clock::time_point now);
+  // Under the lock: hands queued jobs to idle workers while calls may start; the workers to wake.
+  void dispatch(std::vector<std::pair<Worker*, PoolJob*>>& handed);
+
+  const uint32_t places_;
+  const uint32_t running_;
+  const Clock::duration waiting_;
+  std::mutex lock_;
+  std::condition_variable queued_;
+  std::vector<Worker*> idle_;  // the last to finish at the back
+  std::deque<PoolJob*> queue_;
+  uint32_t taken_ = 0;  // queued and running
+  bool stopping_ = false;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::thread watcher_;
+};
+
+}  // namespace platform::webhost

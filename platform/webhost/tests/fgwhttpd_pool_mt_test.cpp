@@ -1,0 +1,189 @@
+// Plug-in calls on the host's worker pool: calls that block hold up neither files nor other
+// calls, and a full pool answers 503 at once. The extension under test holds each call until
+// the test closes the connection the call opened to it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostProcess.h"
+#include "HttpClient.h"
+#include "PluginFixture.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string fileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Where held calls report in.
+class HoldListener {
+ public:
+  HoldListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 512) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      ADD_FAILURE() << "no listener";
+    port_ = ntohs(address.sin_port);
+  }
+  ~HoldListener() {
+    releaseAll();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  uint16_t port() const { return port_; }
+  // Waits for the next call to report in; false when none does in time.
+  bool awaitCall(std::chrono::milliseconds timeout = 20s) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return false;
+    const int call = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (call < 0) return false;
+    held_.push_back(call);
+    return true;
+  }
+  size_t held() const { return held_.size(); }
+  void releaseAll() {
+    for (const int call : held_) ::close(call);
+    held_.clear();
+  }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::vector<int> held_;
+};
+
+class FgwhttpdPool : public ::testing::Test {
+ protected:
+  void startHost(const std::string& settings) {
+    fs::create_directories(install.root() + "web");
+    std::ofstream(install.root() + "web/a.txt") << "static";
+    std::ofstream(install.root() + "host.conf") << "port 0\naccess-log access.log\nisapi /hold " FG_HOLD_PLUGIN "\n"
+                                                << "static /web web\n" << settings;
+    ASSERT_TRUE(host.start({"--config", install.root() + "host.conf"}, install.programs(), install.root() + "err.txt"))
+        << fileText(install.root() + "err.txt");
+  }
+  std::unique_ptr<RawConnection> holdingCall() {
+    auto client = std::make_unique<RawConnection>(host.port());
+    client->send(getRequest("/hold?hold=" + std::to_string(holds.port())));
+    return client;
+  }
+  static std::string replyOf(RawConnection& client) {
+    std::string reply;
+    client.readToClose(reply, 20s);
+    return reply;
+  }
+  // With every worker held and one place left in the queue, two more calls: the one that comes
+  // second is refused. The other, now sure to be queued, comes back; null when neither was refused.
+  std::unique_ptr<RawConnection> queueOneRefuseOne(std::string& refused) {
+    auto first = holdingCall();
+    auto second = holdingCall();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (first->readable(5ms)) {
+        refused = replyOf(*first);
+        return second;
+      }
+      if (second->readable(5ms)) {
+        refused = replyOf(*second);
+        return first;
+      }
+    }
+    return nullptr;
+  }
+  static bool answered(const std::string& reply, int status) {
+    return reply.rfind("HTTP/1.1 " + std::to_string(status) + " ", 0) == 0;
+  }
+
+  PluginFixture install;
+  HostProcess host;
+  HoldListener holds;
+};
+
+}  // namespace
+
+TEST_F(FgwhttpdPool, BlockedCallsHoldUpNeitherFilesNorOtherCalls) {
+  // As many blocked calls as the machine has cores used to stop every URL.
+  const unsigned blocked = std::max(2u, std::thread::hardware_concurrency());
+  startHost("worker-threads " + std::to_string(blocked + 2) + "\n");
+  std::vector<std::unique_ptr<RawConnection>> calls;
+  for (unsigned i = 0; i < blocked; ++i) calls.push_back(holdingCall());
+  for (unsigned i = 0; i < blocked; ++i) ASSERT_TRUE(holds.awaitCall()) << i;
+
+  const HttpReply file = httpExchange(host.port(), {getRequest("/web/a.txt")});
+  EXPECT_EQ(file.status, 200);
+  EXPECT_EQ(file.body, "static");
+  const HttpReply other = httpExchange(host.port(), {getRequest("/hold?other=1")});
+  EXPECT_EQ(other.status, 200);
+  EXPECT_EQ(other.body, "done other=1\n");
+
+  holds.releaseAll();
+  for (auto& call : calls) EXPECT_TRUE(answered(replyOf(*call), 200));
+  EXPECT_EQ(host.stop(SIGTERM), 0) << fileText(install.root() + "err.txt");
+}
+
+TEST_F(FgwhttpdPool, FullPoolAndQueueAnswer503AtOnce) {
+  startHost("worker-threads 2\nworker-queue 1\n");
+  std::vector<std::unique_ptr<RawConnection>> running;
+  for (int i = 0; i < 2; ++i) running.push_back(holdingCall());
+  ASSERT_TRUE(holds.awaitCall());
+  ASSERT_TRUE(holds.awaitCall());
+
+  std::string refused;
+  const std::unique_ptr<RawConnection> queued = queueOneRefuseOne(refused);
+  ASSERT_NE(queued, nullptr);
+  EXPECT_TRUE(answered(refused, 503)) << refused;
+  EXPECT_EQ(httpExchange(host.port(), {getRequest("/hold?more=1")}).status, 503);
+  EXPECT_EQ(httpExchange(host.port(), {getRequest("/web/a.txt")}).status, 200);
+  EXPECT_FALSE(queued->readable(0ms));
+
+  // Freed workers take the queued call, and then new ones again.
+  holds.releaseAll();
+  for (auto& call : running) EXPECT_TRUE(answered(replyOf(*call), 200));
+  ASSERT_TRUE(holds.awaitCall());
+  holds.releaseAll();
+  EXPECT_TRUE(answered(replyOf(*queued), 200));
+  const HttpReply after = httpExchange(host.port(), {getRequest("/hold?after=1")});
+  EXPECT_EQ(after.status, 200);
+  EXPECT_EQ(after.body, "done after=1\n");
+  EXPECT_EQ(host.stop(SIGTERM), 0) << fileText(install.root() + "err.txt");
+}
+
+TEST_F(FgwhttpdPool, StopFinishesRunningAndQueuedCalls) {
+  startHost("worker-threads 1\nworker-queue 1\n");
+  auto running = holdingCall();
+  ASSERT_TRUE(holds.awaitCall());
+  std::string refused;
+  const std::unique_ptr<RawConnection> queued = queueOneRefuseOne(refused);
+  ASSERT_NE(queued, nullptr);
+  host.signal(SIGTERM);
+  holds.releaseAll();
+  EXPECT_TRUE(answered(replyOf(*running), 200));
+  ASSERT_TRUE(holds.awaitCall());
+  holds.releaseAll();
+  EXPECT_TRUE(answered(replyOf(*queued), 200));
+  EXPECT_EQ(host.wait(), 0) << fileText(install.root() + "err.txt");
+}
