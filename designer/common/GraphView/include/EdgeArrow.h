@@ -14,7 +14,7 @@ class EdgeArrow : public IDispatch {
   virtual HRESULT get_Height(int32_t* value) = 0;
   virtual HRESULT put_Indent(int32_t value) = 0;
   virtual HRESULT get_Indent(int32_t* value) = 0;
-  virtual HRESULT put_ScaleFactor(double value) = 0;
-  virtual HRESULT get_ScaleFactor(double* value) = 0;
+  virtual HRESULT put_ScaleFactor(float value) = 0;
+  virtual HRESULT get_ScaleFactor(float* value) = 0;
   virtual HRESULT put_Angle(double value) = 0;
 };

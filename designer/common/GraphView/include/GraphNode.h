@@ -11,10 +11,10 @@ class GraphNode : public IDispatch {
   virtual HRESULT get_x(int32_t* value) = 0;
   virtual HRESULT put_y(int32_t value) = 0;
   virtual HRESULT get_y(int32_t* value) = 0;
-  virtual HRESULT put_Left(double value) = 0;
-  virtual HRESULT get_Left(double* value) = 0;
-  virtual HRESULT put_Top(double value) = 0;
-  virtual HRESULT get_Top(double* value) = 0;
+  virtual HRESULT put_Left(float value) = 0;
+  virtual HRESULT get_Left(float* value) = 0;
+  virtual HRESULT put_Top(float value) = 0;
+  virtual HRESULT get_Top(float* value) = 0;
   virtual HRESULT put_Selected(VARIANT_BOOL value) = 0;
   virtual HRESULT get_Selected(VARIANT_BOOL* value) = 0;
   virtual HRESULT get_Width(int32_t* value) = 0;

@@ -58,8 +58,8 @@ class GraphView : public IDispatch {
   virtual HRESULT Refresh(VARIANT_BOOL clearFirst) = 0;
   virtual HRESULT Clear() = 0;
   virtual HRESULT ScrollBy(int32_t dx, int32_t dy) = 0;
-  virtual HRESULT NodeHitTest(double x, double y, GraphNode** node) = 0;
-  virtual HRESULT EdgeHitTest(double x, double y, GraphEdge** edge) = 0;
+  virtual HRESULT NodeHitTest(float x, float y, GraphNode** node) = 0;
+  virtual HRESULT EdgeHitTest(float x, float y, GraphEdge** edge) = 0;
   virtual HRESULT StartNodeLabelEdit() = 0;
   virtual HRESULT EndNodeLabelEdit() = 0;
   virtual HRESULT ShowAboutBox() = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Type library GraphViewLib: the graph view control, its nodes, edges, their collections, the
-// arrow head and the events. Single-precision values of the library travel as double here.
+// arrow head and the events.
 #include "DataObject.h"
 #include "EdgeArrow.h"
 #include "Edges.h"

@@ -194,7 +194,7 @@ const DispParam kInt[] = {{nullptr, VT_I4, PARAMFLAG_FIN, nullptr}};
 const DispParam kBool[] = {{nullptr, VT_BOOL, PARAMFLAG_FIN, nullptr}};
 const DispParam kClearFirst[] = {{"ClearFirst", VT_VARIANT, PARAMFLAG_FIN | PARAMFLAG_FOPT, nullptr}};
 const DispParam kScrollBy[] = {{"dx", VT_I4, PARAMFLAG_FIN, nullptr}, {"dy", VT_I4, PARAMFLAG_FIN, nullptr}};
-const DispParam kPoint[] = {{"x", VT_R8, PARAMFLAG_FIN, nullptr}, {"y", VT_R8, PARAMFLAG_FIN, nullptr}};
+const DispParam kPoint[] = {{"x", VT_R4, PARAMFLAG_FIN, nullptr}, {"y", VT_R4, PARAMFLAG_FIN, nullptr}};
 const DispParam kPictureBox[] = {{"vPictureBox", VT_VARIANT, PARAMFLAG_FIN, nullptr}};
 
 constexpr uint16_t GET = DISPATCH_PROPERTYGET;
@@ -305,11 +305,11 @@ VARIANT byRef(int32_t* value) {
   v.plVal = value;
   return v;
 }
-VARIANT byRef(double* value) {
+VARIANT byRef(float* value) {
   VARIANT v;
   VariantInit(&v);
-  v.vt = VT_BYREF | VT_R8;
-  v.pdblVal = value;
+  v.vt = VT_BYREF | VT_R4;
+  v.pfltVal = value;
   return v;
 }
 VARIANT byRefBool(VARIANT_BOOL* value) {
@@ -344,13 +344,13 @@ VARIANT text(const std::string& value) {
 // Holds the automation values of one event's mouse arguments and copies them back.
 struct MouseArgs {
   int16_t button, shift;
-  double x, y;
+  float x, y;
   MouseArgs(int16_t b, int16_t s, float ex, float ey) : button(b), shift(s), x(ex), y(ey) {}
   void back(int16_t& b, int16_t& s, float& ex, float& ey) const {
     b = button;
     s = shift;
-    ex = static_cast<float>(x);
-    ey = static_cast<float>(y);
+    ex = x;
+    ey = y;
   }
 };
 
@@ -1106,12 +1106,12 @@ HRESULT CGraphView::ScrollBy(int32_t dx, int32_t dy) {
   return guarded([&] { return (core_->scrollBy(dx, dy), S_OK); });
 }
 
-HRESULT CGraphView::NodeHitTest(double x, double y, GraphNode** node) {
-  return guarded([&] { return wrapNode(core_->nodeHitTest(static_cast<float>(x), static_cast<float>(y)), node); });
+HRESULT CGraphView::NodeHitTest(float x, float y, GraphNode** node) {
+  return guarded([&] { return wrapNode(core_->nodeHitTest(x, y), node); });
 }
 
-HRESULT CGraphView::EdgeHitTest(double x, double y, GraphEdge** edge) {
-  return guarded([&] { return wrapEdge(core_->edgeHitTest(static_cast<float>(x), static_cast<float>(y)), edge); });
+HRESULT CGraphView::EdgeHitTest(float x, float y, GraphEdge** edge) {
+  return guarded([&] { return wrapEdge(core_->edgeHitTest(x, y), edge); });
 }
 
 HRESULT CGraphView::StartNodeLabelEdit() {

@@ -100,8 +100,8 @@ class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
   HRESULT Refresh(VARIANT_BOOL clearFirst) override;
   HRESULT Clear() override;
   HRESULT ScrollBy(int32_t dx, int32_t dy) override;
-  HRESULT NodeHitTest(double x, double y, GraphNode** node) override;
-  HRESULT EdgeHitTest(double x, double y, GraphEdge** edge) override;
+  HRESULT NodeHitTest(float x, float y, GraphNode** node) override;
+  HRESULT EdgeHitTest(float x, float y, GraphEdge** edge) override;
   HRESULT StartNodeLabelEdit() override;
   HRESULT EndNodeLabelEdit() override;
   HRESULT ShowAboutBox() override;
