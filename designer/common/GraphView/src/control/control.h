@@ -2,6 +2,7 @@
 // The graph view control as an automation object: the members of _GraphView over the core, the
 // events of __GraphView through a connection point, its own window messages through the
 // subclassing component, and the persisted properties.
+#include <QImage>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -161,6 +162,8 @@ class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
   void setColor(uint32_t& member, int32_t color);
   HRESULT setImageList(VARIANT* list);
   HRESULT setFont(std::shared_ptr<Font>& target, IDispatch* font, bool report);
+  // The window's cursor from MousePointer, and from MouseIcon when that is custom.
+  void applyCursor();
   void paintMessage();
   void trace(const std::string& text) const;
 
@@ -178,6 +181,8 @@ class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
   IDispatch* edgeFontObject_ = nullptr;
   IDispatch* mouseIcon_ = nullptr;
   int32_t mousePointer_ = 0;
+  // The tile of the background picture, in pixels.
+  QImage background_;
   QtTextMetrics metrics_;
 };
 
