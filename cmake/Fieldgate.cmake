@@ -241,3 +241,23 @@ function(fg_default_rendition company rendition)
   add_custom_target(fg_rendition ALL DEPENDS ${FG_PROGRAMS_DIR}/rendition.cfg)
   install(FILES ${default} DESTINATION ${FG_INSTALL_PROGRAMS_DIR} RENAME rendition.cfg)
 endfunction()
+
+# fg_com_server(TARGET [EXPORTS name...]): what every in-process automation server needs. It
+# exports the four entry points (and the EXPORTS named) and nothing else; its own calls bind inside
+# it, so that a process that links another server, whose entry points have the same names, still
+# reaches this one's; and no unique symbols pin it in memory once DllCanUnloadNow lets it go. A
+# test checks each server's exports and binding.
+function(fg_com_server name)
+  cmake_parse_arguments(A "" "" "EXPORTS" ${ARGN})
+  set(exports DllGetClassObject DllCanUnloadNow DllRegisterServer DllUnregisterServer ${A_EXPORTS})
+  list(JOIN exports ";\n    " names)
+  set(map ${CMAKE_BINARY_DIR}/interfaces/${name}.server.map)
+  file(CONFIGURE OUTPUT ${map} CONTENT "{\n  global:\n    ${names};\n  local:\n    *;\n};\n" @ONLY)
+  target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--version-script=${map})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  list(JOIN exports "," listed)
+  add_test(NAME fg_com_server.${name}
+           COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${name}> "-DEXPORTS=${listed}"
+                   -P ${CMAKE_SOURCE_DIR}/cmake/CheckComServer.cmake)
+endfunction()

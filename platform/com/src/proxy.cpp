@@ -207,6 +207,7 @@ HRESULT storeByref(VARIANT& argument, VARIANT& value) {
     case VT_BOOL: *argument.pboolVal = value.boolVal; break;
     case VT_I4: *argument.plVal = value.lVal; break;
     case VT_ERROR: *argument.pscode = value.scode; break;
+    case VT_R4: *argument.pfltVal = value.fltVal; break;
     case VT_R8: *argument.pdblVal = value.dblVal; break;
     case VT_CY: *argument.pcyVal = value.cyVal; break;
     case VT_BSTR:

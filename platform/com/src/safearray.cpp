@@ -23,7 +23,7 @@ uint32_t elementSize(VARTYPE vt) {
   switch (vt) {
     case VT_UI1: return 1;
     case VT_I2: case VT_BOOL: return 2;
-    case VT_I4: case VT_ERROR: return 4;
+    case VT_I4: case VT_ERROR: case VT_R4: return 4;
     case VT_R8: return sizeof(double);
     case VT_CY: return sizeof(CY);
     case VT_BSTR: return sizeof(BSTR);

@@ -1,5 +1,6 @@
 #include "platform/com/variant.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,7 @@ namespace {
 
 bool isKnownBase(VARTYPE base) {
   switch (base) {
-    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R8: case VT_CY: case VT_BSTR:
+    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY: case VT_BSTR:
     case VT_DISPATCH: case VT_ERROR: case VT_BOOL: case VT_VARIANT: case VT_UNKNOWN: case VT_UI1:
       return true;
     default:
@@ -48,6 +49,7 @@ bool dereference(const VARIANT& source, VARIANT& view) {
     case VT_UI1: view.bVal = *source.pbVal; break;
     case VT_I2: view.iVal = *source.piVal; break;
     case VT_I4: view.lVal = *source.plVal; break;
+    case VT_R4: view.fltVal = *source.pfltVal; break;
     case VT_R8: view.dblVal = *source.pdblVal; break;
     case VT_CY: view.cyVal = *source.pcyVal; break;
     case VT_BOOL: view.boolVal = *source.pboolVal; break;
@@ -143,6 +145,7 @@ HRESULT toNumber(const VARIANT& view, double& out) {
     case VT_UI1: out = view.bVal; return S_OK;
     case VT_I2: out = view.iVal; return S_OK;
     case VT_I4: out = view.lVal; return S_OK;
+    case VT_R4: out = view.fltVal; return S_OK;
     case VT_R8: out = view.dblVal; return S_OK;
     case VT_CY: out = static_cast<double>(view.cyVal.int64) / 10000.0; return S_OK;
     case VT_BOOL: out = view.boolVal != 0 ? -1 : 0; return S_OK;
@@ -162,6 +165,13 @@ HRESULT roundedInteger(double value, double low, double high, double& out) {
 std::string formatDouble(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.15G", value);
+  return text;
+}
+
+// Seven significant digits: what a single-precision value holds.
+std::string formatFloat(float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.7G", static_cast<double>(value));
   return text;
 }
 
@@ -186,6 +196,7 @@ HRESULT toText(const VARIANT& view, uint16_t flags, std::string& out) {
     case VT_UI1: out = std::to_string(view.bVal); return S_OK;
     case VT_I2: out = std::to_string(view.iVal); return S_OK;
     case VT_I4: out = std::to_string(view.lVal); return S_OK;
+    case VT_R4: out = formatFloat(view.fltVal); return S_OK;
     case VT_R8: out = formatDouble(view.dblVal); return S_OK;
     case VT_CY: out = formatCurrency(view.cyVal.int64); return S_OK;
     case VT_BOOL:
@@ -273,6 +284,7 @@ HRESULT convert(const VARIANT& view, uint16_t flags, VARTYPE type, VARIANT& out)
     case VT_UI1:
     case VT_I2:
     case VT_I4:
+    case VT_R4:
     case VT_R8:
     case VT_CY: {
       double number = 0;
@@ -291,6 +303,11 @@ HRESULT convert(const VARIANT& view, uint16_t flags, VARTYPE type, VARIANT& out)
         case VT_I4:
           hr = roundedInteger(number, -2147483648.0, 2147483647.0, value);
           out.lVal = static_cast<int32_t>(value);
+          break;
+        case VT_R4:
+          // Beyond the largest single the value has no nearest single: overflow, not infinity.
+          if (!std::isfinite(number) || std::fabs(number) > static_cast<double>(FLT_MAX)) hr = DISP_E_OVERFLOW;
+          out.fltVal = static_cast<float>(number);
           break;
         case VT_R8:
           if (!std::isfinite(number)) hr = DISP_E_OVERFLOW;

@@ -28,6 +28,7 @@ HRESULT encodeElement(Writer& out, VARTYPE base, const void* element, const Obje
     case VT_UI1: view.bVal = *static_cast<const uint8_t*>(element); break;
     case VT_I2: case VT_BOOL: view.iVal = *static_cast<const int16_t*>(element); break;
     case VT_I4: case VT_ERROR: view.lVal = *static_cast<const int32_t*>(element); break;
+    case VT_R4: view.fltVal = *static_cast<const float*>(element); break;
     case VT_R8: view.dblVal = *static_cast<const double*>(element); break;
     case VT_CY: view.cyVal = *static_cast<const CY*>(element); break;
     case VT_BSTR: view.bstrVal = *static_cast<const BSTR*>(element); break;
@@ -73,6 +74,7 @@ HRESULT encodeValue(Writer& out, const VARIANT& value, const ObjectEncoder& obje
     case VT_UI1: out.u8(value.bVal); return S_OK;
     case VT_I2: case VT_BOOL: out.u16(static_cast<uint16_t>(value.iVal)); return S_OK;
     case VT_I4: case VT_ERROR: out.i32(value.lVal); return S_OK;
+    case VT_R4: out.f32(value.fltVal); return S_OK;
     case VT_R8: out.f64(value.dblVal); return S_OK;
     case VT_CY: out.i64(value.cyVal.int64); return S_OK;
     case VT_BSTR: out.bstr(value.bstrVal); return S_OK;
@@ -156,6 +158,7 @@ HRESULT decodeValue(Reader& in, VARIANT& out, VARTYPE& declared, const ObjectDec
       break;
     }
     case VT_I4: case VT_ERROR: ok = in.i32(out.lVal); break;
+    case VT_R4: ok = in.f32(out.fltVal); break;
     case VT_R8: ok = in.f64(out.dblVal); break;
     case VT_CY: ok = in.i64(out.cyVal.int64); break;
     case VT_BSTR: ok = in.bstr(out.bstrVal); break;

@@ -22,6 +22,7 @@ class Writer {
   void u32(uint32_t v) { raw(&v, 4); }
   void i32(int32_t v) { raw(&v, 4); }
   void i64(int64_t v) { raw(&v, 8); }
+  void f32(float v) { raw(&v, 4); }
   void f64(double v) { raw(&v, 8); }
   void text(const char16_t* chars, uint32_t length, bool isNull);
   void bstr(BSTR value) { text(value, SysStringLen(value), value == nullptr); }
@@ -41,6 +42,7 @@ class Reader {
   bool u32(uint32_t& v) { return raw(&v, 4); }
   bool i32(int32_t& v) { return raw(&v, 4); }
   bool i64(int64_t& v) { return raw(&v, 8); }
+  bool f32(float& v) { return raw(&v, 4); }
   bool f64(double& v) { return raw(&v, 8); }
   // A new BSTR (null when it was sent null); false when the bytes run out or memory does.
   bool bstr(BSTR& value);

@@ -29,6 +29,7 @@ VARIANT sample(VARTYPE vt) {
   switch (vt) {
     case VT_I2: v.iVal = -2; break;
     case VT_I4: v.lVal = 123456; break;
+    case VT_R4: v.fltVal = -0.75f; break;
     case VT_R8: v.dblVal = 2.5; break;
     case VT_CY: v.cyVal.int64 = 99999; break;
     case VT_BOOL: v.boolVal = VARIANT_TRUE; break;
@@ -40,7 +41,7 @@ VARIANT sample(VARTYPE vt) {
 }
 
 TEST(Wire, PlainValuesRoundTrip) {
-  for (VARTYPE vt : {VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R8, VT_CY, VT_BOOL, VT_ERROR, VT_BSTR}) {
+  for (VARTYPE vt : {VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_BOOL, VT_ERROR, VT_BSTR}) {
     VARIANT v = sample(vt);
     const std::string bytes = encoded(v);
     Reader in(bytes);

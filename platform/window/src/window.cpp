@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWidget>
 #include <algorithm>
@@ -55,6 +60,8 @@ struct WindowState {
   QPaintEvent* paintEvent = nullptr;
   QPainter* painter = nullptr;
   BarState bars[2];
+  bool sizeMoving = false;
+  QPointer<QTimer> sizeMoveQuiet;
 };
 
 std::unordered_map<WindowHandle, std::unique_ptr<WindowState>>& windows() {
@@ -239,6 +246,73 @@ void releaseState(WindowHandle window) {
   windows().erase(found);
 }
 
+// Records handed to a procedure through lParam, by the token that stands for them.
+std::vector<std::pair<int32_t, MinMaxInfo*>>& messageRecords() {
+  static std::vector<std::pair<int32_t, MinMaxInfo*>> all;
+  return all;
+}
+int32_t g_nextRecordToken = 0x4D490000;
+
+constexpr int kQtSizeLimit = 16777215;  // QWIDGETSIZE_MAX
+constexpr int32_t kTrackSizeLimit = 32767;
+
+// A window the user moves and sizes: top-level, not a pop-up such as a menu or a tool tip.
+bool isFramedWindow(const QWidget* widget) {
+  if (!widget->isWindow()) return false;
+  const Qt::WindowType type = widget->windowType();
+  return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+
+// Asks a top-level window for its size limits and applies what it answers.
+void queryMinMaxInfo(WindowHandle window) {
+  WindowState* state = stateOf(window);
+  if (state == nullptr || state->widgetDying || !isFramedWindow(state->widget)) return;
+  QWidget* widget = state->widget;
+  MinMaxInfo info;
+  const QScreen* screen = widget->screen();
+  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, kTrackSizeLimit, kTrackSizeLimit);
+  info.maxSize = Point{available.width(), available.height()};
+  info.maxPosition = Point{available.left(), available.top()};
+  info.minTrackSize = Point{widget->minimumWidth(), widget->minimumHeight()};
+  info.maxTrackSize = Point{std::min(widget->maximumWidth(), kTrackSizeLimit), std::min(widget->maximumHeight(), kTrackSizeLimit)};
+  const MinMaxInfo asked = info;
+  g_nextRecordToken = g_nextRecordToken == 0x7FFFFFFF ? 0x4D490000 : g_nextRecordToken + 1;
+  const int32_t token = g_nextRecordToken;
+  messageRecords().emplace_back(token, &info);
+  sendMessage(window, WM_GETMINMAXINFO, 0, token);
+  auto& records = messageRecords();
+  records.erase(std::remove_if(records.begin(), records.end(), [&](const auto& r) { return r.first == token; }),
+                records.end());
+  if ((state = stateOf(window)) == nullptr || state->widgetDying) return;
+  auto limit = [](int32_t value) { return value >= kTrackSizeLimit ? kQtSizeLimit : std::max(value, 0); };
+  if (info.minTrackSize != asked.minTrackSize)
+    widget->setMinimumSize(std::max(info.minTrackSize.x, 0), std::max(info.minTrackSize.y, 0));
+  if (info.maxTrackSize != asked.maxTrackSize) widget->setMaximumSize(limit(info.maxTrackSize.x), limit(info.maxTrackSize.y));
+}
+
+// A move or resize of a shown top-level window starts a size-move, or prolongs the one under way.
+void noteSizeMove(WindowHandle window) {
+  WindowState* state = stateOf(window);
+  if (state == nullptr || state->widgetDying || !isFramedWindow(state->widget) || !state->widget->isVisible()) return;
+  if (state->sizeMoveQuiet == nullptr) {
+    auto* quiet = new QTimer(state->widget);
+    quiet->setSingleShot(true);
+    quiet->setInterval(kSizeMoveQuietMilliseconds);
+    QObject::connect(quiet, &QTimer::timeout, quiet, [window] {
+      WindowState* ending = stateOf(window);
+      if (ending == nullptr || !ending->sizeMoving) return;
+      ending->sizeMoving = false;
+      sendMessage(window, WM_EXITSIZEMOVE, 0, 0);
+    });
+    state->sizeMoveQuiet = quiet;
+  }
+  state->sizeMoveQuiet->start();
+  if (state->sizeMoving) return;
+  state->sizeMoving = true;
+  queryMinMaxInfo(window);
+  if ((state = stateOf(window)) != nullptr) sendMessage(window, WM_ENTERSIZEMOVE, 0, 0);
+}
+
 // One filter for every window with a handle: turns its Qt events into messages.
 class WindowEvents final : public QObject {
  public:
@@ -287,17 +361,24 @@ class WindowEvents final : public QObject {
       case QEvent::FocusIn: return !dispatchFromQt(window, WM_SETFOCUS, 0, 0, QGuiApplication::keyboardModifiers());
       case QEvent::FocusOut: return !dispatchFromQt(window, WM_KILLFOCUS, 0, 0, QGuiApplication::keyboardModifiers());
       case QEvent::Resize: {
+        noteSizeMove(window);
+        if ((state = stateOf(window)) == nullptr) return false;
         layoutBars(*state);
         const QRect client = clientQRect(*state);
         dispatchFromQt(window, WM_SIZE, 0, makeLParam(client.width(), client.height()), {});
         return false;
       }
       case QEvent::Move: {
+        noteSizeMove(window);
+        if ((state = stateOf(window)) == nullptr) return false;
         const QPoint at = state->widget->pos();
         dispatchFromQt(window, WM_MOVE, 0, makeLParam(at.x(), at.y()), {});
         return false;
       }
-      case QEvent::Show: dispatchFromQt(window, WM_SHOWWINDOW, 1, 0, {}); return false;
+      case QEvent::Show:
+        queryMinMaxInfo(window);
+        if (stateOf(window) != nullptr) dispatchFromQt(window, WM_SHOWWINDOW, 1, 0, {});
+        return false;
       case QEvent::Hide: dispatchFromQt(window, WM_SHOWWINDOW, 0, 0, {}); return false;
       case QEvent::EnabledChange:
         dispatchFromQt(window, WM_ENABLE, state->widget->isEnabled() ? 1 : 0, 0, {});
@@ -903,6 +984,112 @@ int32_t twipsPerPixel(bool horizontal) {
 
 int32_t twipsPerPixelX() { return twipsPerPixel(true); }
 int32_t twipsPerPixelY() { return twipsPerPixel(false); }
+
+MinMaxInfo* minMaxInfoOf(int32_t lParam) {
+  for (const auto& record : messageRecords()) {
+    if (record.first == lParam) return record.second;
+  }
+  return nullptr;
+}
+
+namespace {
+const char* const kMenuItemIdProperty = "fgMenuItemId";
+const char* const kMenuWindowProperty = "fgMenuWindow";
+
+void sendMenuSelect(WindowHandle window, QWidget* menu, QAction* item) {
+  // Qt repeats a sub-menu's highlights at the menus above it; the sub-menu reports its own.
+  if (!isWindow(window) || item == nullptr || !menu->actions().contains(item)) return;
+  uint32_t flags = MF_HILITE;
+  if (!item->isEnabled()) flags |= MF_GRAYED | MF_DISABLED;
+  if (item->isChecked()) flags |= MF_CHECKED;
+  if (item->isSeparator()) flags |= MF_SEPARATOR;
+  uint32_t id = menuItemId(item);
+  if (item->menu() != nullptr) {
+    flags |= MF_POPUP;
+    id = static_cast<uint32_t>(std::max<qsizetype>(menu->actions().indexOf(item), 0));
+  }
+  sendMessage(window, WM_MENUSELECT, makeWParam(id, flags), windowHandle(menu));
+}
+
+void sendMenuClosed(WindowHandle window) {
+  if (isWindow(window)) sendMessage(window, WM_MENUSELECT, makeWParam(0, 0xFFFF), 0);
+}
+
+// A menu reports to the window; its sub-menus, also those added later, when they open.
+void attachPopup(WindowHandle window, QMenu* menu, bool closesTheMenu) {
+  if (menu->property(kMenuWindowProperty).isValid()) return;
+  menu->setProperty(kMenuWindowProperty, window);
+  QObject::connect(menu, &QMenu::hovered, menu, [window, menu](QAction* item) { sendMenuSelect(window, menu, item); });
+  auto attachChildren = [window, menu] {
+    for (QAction* item : menu->actions()) {
+      if (item->menu() != nullptr) attachPopup(window, item->menu(), false);
+    }
+  };
+  attachChildren();
+  QObject::connect(menu, &QMenu::aboutToShow, menu, attachChildren);
+  if (closesTheMenu) QObject::connect(menu, &QMenu::aboutToHide, menu, [window] { sendMenuClosed(window); });
+}
+}  // namespace
+
+bool attachMenu(WindowHandle window, QWidget* menuOrMenuBar) {
+  if (!isWindow(window) || menuOrMenuBar == nullptr) return false;
+  if (auto* menu = qobject_cast<QMenu*>(menuOrMenuBar); menu != nullptr) {
+    attachPopup(window, menu, true);
+    return true;
+  }
+  auto* bar = qobject_cast<QMenuBar*>(menuOrMenuBar);
+  if (bar == nullptr) return false;
+  QObject::connect(bar, &QMenuBar::hovered, bar, [window, bar](QAction* item) { sendMenuSelect(window, bar, item); });
+  for (QAction* item : bar->actions()) {
+    if (item->menu() != nullptr) attachPopup(window, item->menu(), true);
+  }
+  return true;
+}
+
+void setMenuItemId(QAction* item, uint16_t id) {
+  if (item != nullptr) item->setProperty(kMenuItemIdProperty, static_cast<uint>(id));
+}
+
+uint16_t menuItemId(const QAction* item) {
+  if (item == nullptr) return 0;
+  return static_cast<uint16_t>(item->property(kMenuItemIdProperty).toUInt());
+}
+
+namespace {
+WindowHandle g_clipboardViewer = 0;
+
+void watchClipboard() {
+  static bool watching = false;
+  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (watching || application == nullptr) return;
+  watching = true;
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, application, [] {
+    if (isWindow(g_clipboardViewer)) sendMessage(g_clipboardViewer, WM_DRAWCLIPBOARD, 0, 0);
+  });
+}
+}  // namespace
+
+WindowHandle setClipboardViewer(WindowHandle window) {
+  if (!isWindow(window)) return 0;
+  watchClipboard();
+  const WindowHandle next = g_clipboardViewer;
+  g_clipboardViewer = window;
+  sendMessage(window, WM_DRAWCLIPBOARD, 0, 0);
+  return next;
+}
+
+bool changeClipboardChain(WindowHandle leaving, WindowHandle next) {
+  if (leaving == 0) return false;
+  if (g_clipboardViewer == leaving) {
+    g_clipboardViewer = next;
+    return true;
+  }
+  if (isWindow(g_clipboardViewer))
+    sendMessage(g_clipboardViewer, WM_CHANGECBCHAIN, static_cast<uint32_t>(leaving), next);
+  return true;
+}
+
+WindowHandle clipboardViewer() { return g_clipboardViewer; }
 
 uint32_t setTimer(uint32_t milliseconds, TimerProcedure procedure) {
   ThreadMessages* messages = threadMessages();

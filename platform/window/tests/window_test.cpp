@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/qtapplication.h"
 
@@ -443,6 +447,184 @@ TEST(WindowAssignedHandles, AWantedNumberIsGivenOnceAndOnlyBelowTheAutomaticOnes
   EXPECT_FALSE(platform::assignWindowHandle(&b, 0));
   const platform::WindowHandle automatic = platform::windowHandle(&c);
   EXPECT_FALSE(platform::assignWindowHandle(&b, automatic));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace platform;
+
+std::vector<Message> g_shellLog;
+MinMaxInfo g_askedLimits;
+
+// A main window's answers: a minimum tracking size of its own, everything else recorded.
+int32_t shellProcedure(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
+  g_shellLog.push_back({window, message, wParam, lParam});
+  if (message == WM_GETMINMAXINFO) {
+    MinMaxInfo* info = minMaxInfoOf(lParam);
+    if (info == nullptr) return 0;
+    g_askedLimits = *info;
+    info->minTrackSize = Point{200, 166};
+    return 0;
+  }
+  return defaultWindowProcedure(window, message, wParam, lParam);
+}
+
+size_t countOf(uint32_t message) {
+  return static_cast<size_t>(std::count_if(g_shellLog.begin(), g_shellLog.end(),
+                                           [&](const Message& m) { return m.message == message; }));
+}
+
+TEST(WindowShellMessages, TheMinimumTrackingSizeAnsweredBecomesTheWidgetsMinimum) {
+  g_shellLog.clear();
+  QWidget top;
+  top.resize(300, 250);
+  const WindowHandle window = windowHandle(&top);
+  setWindowProcedure(window, shellProcedure);
+  top.show();
+  ASSERT_EQ(countOf(WM_GETMINMAXINFO), 1u);
+  EXPECT_EQ(g_askedLimits.minTrackSize, (Point{0, 0}));
+  EXPECT_EQ(g_askedLimits.maxTrackSize, (Point{32767, 32767}));
+  EXPECT_EQ(top.minimumSize(), QSize(200, 166));
+  top.resize(50, 40);
+  EXPECT_EQ(top.size(), QSize(200, 166));
+  // A child window is not asked, and a value that names no record gives none.
+  QWidget child(&top);
+  setWindowProcedure(windowHandle(&child), shellProcedure);
+  child.show();
+  EXPECT_EQ(countOf(WM_GETMINMAXINFO), 1u + (countOf(WM_ENTERSIZEMOVE)));
+  EXPECT_EQ(minMaxInfoOf(0), nullptr);
+  EXPECT_EQ(minMaxInfoOf(g_shellLog.front().lParam), nullptr);
+}
+
+TEST(WindowShellMessages, ABurstOfMovesAndResizesIsOneSizeMove) {
+  g_shellLog.clear();
+  QWidget top;
+  top.resize(300, 250);
+  const WindowHandle window = windowHandle(&top);
+  setWindowProcedure(window, shellProcedure);
+  top.show();
+  ASSERT_TRUE(test::waitUntil([] { return countOf(WM_ENTERSIZEMOVE) == countOf(WM_EXITSIZEMOVE); }));
+  g_shellLog.clear();
+  top.resize(320, 260);
+  top.resize(340, 270);
+  top.move(top.pos() + QPoint(5, 5));
+  ASSERT_TRUE(test::waitUntil([] { return countOf(WM_EXITSIZEMOVE) == 1; }));
+  ASSERT_FALSE(g_shellLog.empty());
+  // The limits are asked for first, then the size-move opens; it closes after the last resize.
+  EXPECT_EQ(g_shellLog[0].message, WM_GETMINMAXINFO);
+  EXPECT_EQ(g_shellLog[1].message, WM_ENTERSIZEMOVE);
+  EXPECT_EQ(g_shellLog.back().message, WM_EXITSIZEMOVE);
+  EXPECT_EQ(countOf(WM_ENTERSIZEMOVE), 1u);
+  EXPECT_GE(countOf(WM_SIZE), 1u);
+  // A later resize is a size-move of its own.
+  top.resize(360, 280);
+  ASSERT_TRUE(test::waitUntil([] { return countOf(WM_EXITSIZEMOVE) == 2; }));
+  EXPECT_EQ(countOf(WM_ENTERSIZEMOVE), 2u);
+}
+
+TEST(WindowShellMessages, HighlightedMenuItemsAndTheMenusEndArriveAsMenuSelect) {
+  g_shellLog.clear();
+  QWidget top;
+  const WindowHandle window = windowHandle(&top);
+  setWindowProcedure(window, shellProcedure);
+  QMenu menu;
+  QAction* open = menu.addAction("Open");
+  setMenuItemId(open, 101);
+  QAction* saved = menu.addAction("Save");
+  setMenuItemId(saved, 102);
+  saved->setCheckable(true);
+  saved->setChecked(true);
+  QMenu* recent = menu.addMenu("Recent");
+  QAction* first = recent->addAction("First");
+  setMenuItemId(first, 201);
+  ASSERT_TRUE(attachMenu(window, &menu));
+  EXPECT_FALSE(attachMenu(window, &top));
+  menu.popup(QPoint(0, 0));
+  menu.setActiveAction(open);
+  menu.setActiveAction(saved);
+  menu.setActiveAction(recent->menuAction());
+  recent->popup(QPoint(10, 10));
+  recent->setActiveAction(first);
+  recent->hide();
+  menu.hide();
+  std::vector<Message> selects;
+  for (const Message& m : g_shellLog) {
+    if (m.message == WM_MENUSELECT) selects.push_back(m);
+  }
+  const WindowHandle menuHandle = windowHandle(&menu);
+  const WindowHandle recentHandle = windowHandle(recent);
+  const std::vector<Message> expected = {
+      {window, WM_MENUSELECT, makeWParam(101, MF_HILITE), menuHandle},
+      {window, WM_MENUSELECT, makeWParam(102, MF_HILITE | MF_CHECKED), menuHandle},
+      {window, WM_MENUSELECT, makeWParam(2, MF_HILITE | MF_POPUP), menuHandle},
+      {window, WM_MENUSELECT, makeWParam(201, MF_HILITE), recentHandle},
+      {window, WM_MENUSELECT, makeWParam(0, 0xFFFF), 0},
+  };
+  EXPECT_EQ(selects, expected);
+}
+
+// A clipboard viewer as a designer window keeps it: the next window, change and chain messages.
+struct Viewer {
+  WindowHandle next = 0;
+  int changes = 0;
+};
+std::unordered_map<WindowHandle, Viewer> g_viewers;
+
+int32_t viewerProcedure(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
+  Viewer& viewer = g_viewers[window];
+  if (message == WM_DRAWCLIPBOARD) {
+    ++viewer.changes;
+    if (viewer.next != 0) sendMessage(viewer.next, message, wParam, lParam);
+    return 0;
+  }
+  if (message == WM_CHANGECBCHAIN) {
+    if (static_cast<WindowHandle>(wParam) == viewer.next) {
+      viewer.next = lParam;
+    } else if (viewer.next != 0) {
+      sendMessage(viewer.next, message, wParam, lParam);
+    }
+    return 0;
+  }
+  return defaultWindowProcedure(window, message, wParam, lParam);
+}
+
+TEST(WindowClipboardChain, ChangesReachEveryViewerAndLeavingMendsTheChain) {
+  g_viewers.clear();
+  QWidget a, b, c;
+  const WindowHandle first = windowHandle(&a), second = windowHandle(&b), third = windowHandle(&c);
+  for (WindowHandle w : {first, second, third}) setWindowProcedure(w, viewerProcedure);
+  const WindowHandle before = clipboardViewer();
+  g_viewers[first].next = setClipboardViewer(first);
+  EXPECT_EQ(g_viewers[first].next, before);
+  g_viewers[second].next = setClipboardViewer(second);
+  g_viewers[third].next = setClipboardViewer(third);
+  EXPECT_EQ(g_viewers[second].next, first);
+  EXPECT_EQ(g_viewers[third].next, second);
+  EXPECT_EQ(clipboardViewer(), third);
+  // Joining announces the clipboard to the new first window, before it knows its next window.
+  for (WindowHandle w : {first, second, third}) EXPECT_EQ(g_viewers[w].changes, 1);
+
+  QGuiApplication::clipboard()->setText("one");
+  ASSERT_TRUE(test::waitUntil([&] { return g_viewers[first].changes == 2; }));
+  EXPECT_EQ(g_viewers[second].changes, 2);
+  EXPECT_EQ(g_viewers[third].changes, 2);
+
+  // The middle window leaves: the window before it keeps its successor.
+  EXPECT_TRUE(changeClipboardChain(second, g_viewers[second].next));
+  EXPECT_EQ(g_viewers[third].next, first);
+  // The first window leaves: its next window becomes the first.
+  EXPECT_TRUE(changeClipboardChain(third, g_viewers[third].next));
+  EXPECT_EQ(clipboardViewer(), first);
+  QGuiApplication::clipboard()->setText("two");
+  ASSERT_TRUE(test::waitUntil([&] { return g_viewers[first].changes == 3; }));
+  EXPECT_EQ(g_viewers[second].changes, 2);
+  EXPECT_EQ(g_viewers[third].changes, 2);
+  EXPECT_TRUE(changeClipboardChain(first, g_viewers[first].next));
+  EXPECT_EQ(clipboardViewer(), before);
+  EXPECT_FALSE(changeClipboardChain(0, 0));
+  EXPECT_EQ(setClipboardViewer(0x7FFFFFF0), 0);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // What a container in the same process does with a graph view control it created: give it its
 // site, initialise or read and write its persisted properties, embed its window, tell it that
 // it is shown or resized.
-#include "GraphViewLib.h"
+#include "GraphView.h"
+#include "IGraphPropertyBag.h"
+#include "IGraphViewSite.h"
 
 class QWidget;
 

@@ -2,6 +2,8 @@
 // dispatch identifier, its events on a sink, its persisted properties.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 #include <filesystem>
 #include <map>
@@ -54,6 +56,9 @@ class MemoryBag final : public IGraphPropertyBag {
 class EventSink final : public IDispatch {
  public:
   std::vector<DISPID> events;
+  // The argument types of the last MouseDown, in written order.
+  std::vector<VARTYPE> mouseDownTypes;
+  float mouseDownX = 0;
   bool cancelBefore = false;
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_GraphViewEvents) {
@@ -78,6 +83,11 @@ class EventSink final : public IDispatch {
   HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t, DISPPARAMS* params, VARIANT*, EXCEPINFO*, uint32_t*) override {
     events.push_back(id);
+    if (id == -605) {
+      mouseDownTypes.clear();
+      for (uint32_t i = params->cArgs; i-- > 0;) mouseDownTypes.push_back(params->rgvarg[i].vt);
+      if (params->cArgs == 4 && params->rgvarg[1].vt == (VT_BYREF | VT_R4)) mouseDownX = *params->rgvarg[1].pfltVal;
+    }
     // BeforeNodeLabelEdit(Label, Cancel): Cancel is the last argument, rgvarg[0].
     if (id == 2 && cancelBefore && params->cArgs == 2 && params->rgvarg[0].vt == (VT_BYREF | VT_BOOL))
       *params->rgvarg[0].pboolVal = VARIANT_TRUE;
@@ -281,6 +291,71 @@ TEST_F(ControlTest, EventsReachASinkWithTheirByReferenceAnswers) {
   invoke(page, 0x68030007, DISPATCH_PROPERTYGET, {}, &label);
   EXPECT_EQ(platform::fromBstr(label.bstrVal), "Page1");
   VariantClear(&label);
+  point->Unadvise(cookie);
+  point->Release();
+  container->Release();
+  sink->Release();
+  page->Release();
+  collection->Release();
+}
+
+TEST_F(ControlTest, SinglePrecisionMembersTravelAsSingles) {
+  IDispatch* collection = nodes();
+  IDispatch* page = addNode(collection, "Page1", 100, 60);
+  VARIANT value;
+  VariantInit(&value);
+  for (DISPID id : {0x6803000E, 0x6803000D}) {  // Left, Top
+    ASSERT_EQ(invoke(page, id, DISPATCH_PROPERTYGET, {}, &value), S_OK);
+    EXPECT_EQ(value.vt, VT_R4);
+  }
+  VARIANT left;
+  VariantInit(&left);
+  left.vt = VT_R4;
+  left.fltVal = 140.4f;
+  ASSERT_EQ(invoke(page, 0x6803000E, DISPATCH_PROPERTYPUT, {left}, nullptr), S_OK);
+  ASSERT_EQ(invoke(page, 0x68030010, DISPATCH_PROPERTYGET, {}, &value), S_OK);  // x
+  EXPECT_EQ(value.lVal, 140);
+  // A value no single can hold is refused before the member runs.
+  VARIANT huge;
+  VariantInit(&huge);
+  huge.vt = VT_R8;
+  huge.dblVal = 1e300;
+  EXPECT_EQ(invoke(page, 0x6803000E, DISPATCH_PROPERTYPUT, {huge}, nullptr), DISP_E_OVERFLOW);
+  // The hit test takes singles.
+  VARIANT x;
+  VariantInit(&x);
+  x.vt = VT_R4;
+  x.fltVal = 145.5f;
+  VARIANT y = i4(70);
+  ASSERT_EQ(invoke(control_, 0x60030052, DISPATCH_METHOD, {x, y}, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_DISPATCH);
+  EXPECT_EQ(value.pdispVal, page);
+  VariantClear(&value);
+  // The arrow's scale factor is a single.
+  EdgeArrow* arrow = nullptr;
+  ASSERT_EQ(control_->get_EdgeArrow(&arrow), S_OK);
+  ASSERT_EQ(invoke(arrow, 0x68030001, DISPATCH_PROPERTYGET, {}, &value), S_OK);
+  EXPECT_EQ(value.vt, VT_R4);
+  EXPECT_EQ(value.fltVal, 1.0f);
+  arrow->Release();
+  // Mouse events hand their co-ordinates to the sink as singles by reference.
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(control_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IConnectionPoint* point = nullptr;
+  ASSERT_EQ(container->FindConnectionPoint(DIID_GraphViewEvents, &point), S_OK);
+  auto* sink = new EventSink();
+  uint32_t cookie = 0;
+  ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
+  QWidget* window = fgGraphViewWindow(control_);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), window->mapToGlobal(QPointF(30, 40)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 40), window->mapToGlobal(QPointF(30, 40)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &release);
+  const std::vector<VARTYPE> expected = {VT_BYREF | VT_I2, VT_BYREF | VT_I2, VT_BYREF | VT_R4, VT_BYREF | VT_R4};
+  EXPECT_EQ(sink->mouseDownTypes, expected);
+  EXPECT_EQ(sink->mouseDownX, 30.0f);
   point->Unadvise(cookie);
   point->Release();
   container->Release();

@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QDropEvent>
+#include <QCursor>
+#include <QPixmap>
 #include <QWidget>
 #include <filesystem>
 
@@ -17,6 +19,7 @@
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
 #include "platform/com/activation.h"
+#include "platform/com/picture.h"
 #include "platform/module.h"
 #include "platform/qtapplication.h"
 
@@ -187,6 +190,73 @@ TEST_F(WidgetTest, TwoNodesAnEdgeAndASelection) {
   from->Release();
   to->Release();
   check("edge_and_selection");
+}
+
+// A tile of four coloured quarters, so that a wrong phase or a stretched tile shows.
+QImage quarteredTile() {
+  QImage tile(24, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 24; ++x) tile.setPixel(x, y, x < 12 ? (y < 8 ? qRgb(200, 0, 0) : qRgb(0, 160, 0)) : (y < 8 ? qRgb(0, 0, 220) : qRgb(240, 240, 0)));
+  }
+  return tile;
+}
+
+TEST_F(WidgetTest, ABackgroundPictureIsTiledBehindTheGraph) {
+  const std::string path = (root_ / "tile.png").string();
+  const QImage tile = quarteredTile();
+  ASSERT_TRUE(tile.save(QString::fromStdString(path), "PNG"));
+  IPicture* picture = nullptr;
+  ASSERT_EQ(platform::loadPicture(path, &picture), S_OK);
+  ASSERT_EQ(control_->putref_Picture(picture), S_OK);
+  picture->Release();  // the control keeps its own tile
+  GraphNode* node = add("Page1", 100, 60);
+  node->Release();
+  control_->Refresh(VARIANT_TRUE);
+  platform::test::processEvents();
+  const QImage shot = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_TRUE(shot.save(QString::fromStdString(platform::test::artifactFolder() + "/graphview_tiled_background.png")));
+  // Away from the node every pixel is the tile's, repeated from the client's corner.
+  int checked = 0;
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < 90; ++x) {
+      ASSERT_EQ(shot.pixel(x, y), tile.pixel(x % 24, y % 16)) << x << "," << y;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 4500);
+  // No picture: the back colour again.
+  ASSERT_EQ(control_->putref_Picture(nullptr), S_OK);
+  control_->Refresh(VARIANT_TRUE);
+  platform::test::processEvents();
+  EXPECT_EQ(window_->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(5, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(WidgetTest, ACustomMousePointerShowsTheMouseIcon) {
+  QImage icon(32, 32, QImage::Format_ARGB32);
+  icon.fill(qRgba(0, 0, 0, 255));
+  const std::string path = (root_ / "pan.ico").string();
+  ASSERT_TRUE(icon.save(QString::fromStdString(path), "ICO"));
+  IPicture* picture = nullptr;
+  ASSERT_EQ(platform::loadPicture(path, &picture), S_OK);
+  // Custom without an icon is the default arrow.
+  ASSERT_EQ(control_->put_MousePointer(99), S_OK);
+  EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
+  ASSERT_EQ(control_->putref_MouseIcon(picture), S_OK);
+  EXPECT_EQ(window_->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(window_->cursor().pixmap().size(), QSize(32, 32));
+  EXPECT_EQ(window_->cursor().hotSpot(), QPoint(16, 16));
+  // Another pointer kind leaves the icon aside; custom brings it back.
+  ASSERT_EQ(control_->put_MousePointer(2), S_OK);
+  EXPECT_EQ(window_->cursor().shape(), Qt::CrossCursor);
+  ASSERT_EQ(control_->put_MousePointer(99), S_OK);
+  EXPECT_EQ(window_->cursor().shape(), Qt::BitmapCursor);
+  IDispatch* kept = nullptr;
+  ASSERT_EQ(control_->get_MouseIcon(&kept), S_OK);
+  EXPECT_EQ(kept, static_cast<IDispatch*>(picture));
+  kept->Release();
+  ASSERT_EQ(control_->putref_MouseIcon(nullptr), S_OK);
+  EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
+  picture->Release();
 }
 
 TEST_F(WidgetTest, GridAndSelfLoop) {

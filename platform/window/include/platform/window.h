@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QAction;
 class QWidget;
 class QPainter;
 
@@ -31,12 +32,14 @@ constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;
 constexpr uint32_t WM_SHOWWINDOW = 0x0018;
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
+constexpr uint32_t WM_GETMINMAXINFO = 0x0024;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
 constexpr uint32_t WM_TIMER = 0x0113;
 constexpr uint32_t WM_HSCROLL = 0x0114;
 constexpr uint32_t WM_VSCROLL = 0x0115;
+constexpr uint32_t WM_MENUSELECT = 0x011F;
 constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;
@@ -48,6 +51,10 @@ constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
+constexpr uint32_t WM_ENTERSIZEMOVE = 0x0231;
+constexpr uint32_t WM_EXITSIZEMOVE = 0x0232;
+constexpr uint32_t WM_DRAWCLIPBOARD = 0x0308;
+constexpr uint32_t WM_CHANGECBCHAIN = 0x030D;
 constexpr uint32_t WM_USER = 0x0400;
 
 // Mouse key flags in the wParam of mouse messages.
@@ -62,6 +69,11 @@ constexpr uint32_t VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CO
                    VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
                    VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
                    VK_F1 = 112;
+
+// Menu item flags in the high word of WM_MENUSELECT's wParam; 0xFFFF with lParam 0 says the menu
+// closed.
+constexpr uint32_t MF_GRAYED = 0x0001, MF_DISABLED = 0x0002, MF_CHECKED = 0x0008, MF_POPUP = 0x0010,
+                   MF_HILITE = 0x0080, MF_SEPARATOR = 0x0800;
 
 // Scroll bars and their requests.
 constexpr int32_t SB_HORZ = 0, SB_VERT = 1, SB_BOTH = 3;
@@ -206,6 +218,46 @@ bool isSysColorIndex(int32_t index);
 int32_t translateColor(uint32_t color);
 int32_t twipsPerPixelX();
 int32_t twipsPerPixelY();
+
+// The record WM_GETMINMAXINFO's lParam names (40 bytes). A top-level window is asked for it when
+// it is shown and when a move or resize starts; the minimum and maximum tracking sizes it comes
+// back with become the widget's minimum and maximum size.
+struct MinMaxInfo {
+  Point reserved;
+  Point maxSize;
+  Point maxPosition;
+  Point minTrackSize;
+  Point maxTrackSize;
+};
+static_assert(sizeof(MinMaxInfo) == 40);
+// The record a message's lParam names while that message is handled; null for any other value.
+MinMaxInfo* minMaxInfoOf(int32_t lParam);
+
+// Moves and resizes. The window system moves and sizes a top-level window itself and Qt does not
+// say when the user's drag starts or ends: a burst of moves and resizes of a shown top-level
+// window counts as one, WM_ENTERSIZEMOVE before its first move or resize and WM_EXITSIZEMOVE after
+// kSizeMoveQuietMilliseconds without another. Moves the program makes itself count too.
+constexpr int32_t kSizeMoveQuietMilliseconds = 250;
+
+// Menus. The window gets WM_MENUSELECT as the items of the menu or menu bar (and of its sub-menus)
+// are highlighted: the item's identifier in the low word (for an item that opens a sub-menu, its
+// position in the menu, with MF_POPUP), the item flags in the high word, the menu's handle in
+// lParam; when the menu closes, 0xFFFF in the high word and lParam 0. Items get identifiers from
+// setMenuItemId; one without reads 0. Whether a disabled item can be highlighted at all is the Qt
+// style's choice.
+bool attachMenu(WindowHandle window, QWidget* menuOrMenuBar);
+void setMenuItemId(QAction* item, uint16_t id);
+uint16_t menuItemId(const QAction* item);
+
+// The clipboard viewer chain. The first window of the chain gets WM_DRAWCLIPBOARD whenever the
+// clipboard's contents change and passes it on to the next window it keeps. setClipboardViewer
+// makes the window the first, sends it WM_DRAWCLIPBOARD and returns the window that was first
+// (its next window; 0 when none). changeClipboardChain takes a window out: the first window gets
+// WM_CHANGECBCHAIN with the leaving window in wParam and its next window in lParam, unless the
+// leaving window is the first, which its next window then replaces.
+WindowHandle setClipboardViewer(WindowHandle window);
+bool changeClipboardChain(WindowHandle leaving, WindowHandle next);
+WindowHandle clipboardViewer();
 
 // Thread timers without a window: the procedure gets the timer's id on each tick, through the
 // thread's event loop. setTimer answers 0 when no timer could be made.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <cstdio>
 
 #include "clsTimer.h"
@@ -10,6 +12,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/comerror.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/picture.h"
 #include "platform/com/safearray.h"
 #include "platform/module.h"
 #include "platform/window.h"
@@ -194,7 +197,7 @@ const DispParam kInt[] = {{nullptr, VT_I4, PARAMFLAG_FIN, nullptr}};
 const DispParam kBool[] = {{nullptr, VT_BOOL, PARAMFLAG_FIN, nullptr}};
 const DispParam kClearFirst[] = {{"ClearFirst", VT_VARIANT, PARAMFLAG_FIN | PARAMFLAG_FOPT, nullptr}};
 const DispParam kScrollBy[] = {{"dx", VT_I4, PARAMFLAG_FIN, nullptr}, {"dy", VT_I4, PARAMFLAG_FIN, nullptr}};
-const DispParam kPoint[] = {{"x", VT_R8, PARAMFLAG_FIN, nullptr}, {"y", VT_R8, PARAMFLAG_FIN, nullptr}};
+const DispParam kPoint[] = {{"x", VT_R4, PARAMFLAG_FIN, nullptr}, {"y", VT_R4, PARAMFLAG_FIN, nullptr}};
 const DispParam kPictureBox[] = {{"vPictureBox", VT_VARIANT, PARAMFLAG_FIN, nullptr}};
 
 constexpr uint16_t GET = DISPATCH_PROPERTYGET;
@@ -305,11 +308,11 @@ VARIANT byRef(int32_t* value) {
   v.plVal = value;
   return v;
 }
-VARIANT byRef(double* value) {
+VARIANT byRef(float* value) {
   VARIANT v;
   VariantInit(&v);
-  v.vt = VT_BYREF | VT_R8;
-  v.pdblVal = value;
+  v.vt = VT_BYREF | VT_R4;
+  v.pfltVal = value;
   return v;
 }
 VARIANT byRefBool(VARIANT_BOOL* value) {
@@ -341,16 +344,28 @@ VARIANT text(const std::string& value) {
   return v;
 }
 
+// The image of a standard picture; a null image for anything else.
+QImage pictureImageOf(IDispatch* object) {
+  if (object == nullptr) return QImage();
+  IPicture* picture = nullptr;
+  if (FAILED(object->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&picture))) || picture == nullptr)
+    return QImage();
+  int32_t handle = 0;
+  picture->get_Handle(&handle);
+  picture->Release();
+  return platform::pictureImage(handle);
+}
+
 // Holds the automation values of one event's mouse arguments and copies them back.
 struct MouseArgs {
   int16_t button, shift;
-  double x, y;
+  float x, y;
   MouseArgs(int16_t b, int16_t s, float ex, float ey) : button(b), shift(s), x(ex), y(ey) {}
   void back(int16_t& b, int16_t& s, float& ex, float& ey) const {
     b = button;
     s = shift;
-    ex = static_cast<float>(x);
-    ey = static_cast<float>(y);
+    ex = x;
+    ey = y;
   }
 };
 
@@ -615,7 +630,7 @@ void CGraphView::paintMessage() {
     PaintStruct* paint;
     ~End() { endPaint(window, paint); }
   } end{window, &paint};
-  QtCanvas canvas(*paint.painter, nullptr);
+  QtCanvas canvas(*paint.painter, core_->hasPicture && !background_.isNull() ? &background_ : nullptr);
   trapped("Draw: ", [&] { core_->paint(canvas, paint.paint, paint.erase); });
   window_->paintOverlays(*paint.painter);
 }
@@ -806,6 +821,7 @@ void CGraphView::setColor(uint32_t& member, int32_t color) {
 
 HRESULT CGraphView::putref_Picture(IDispatch* picture) {
   return guarded([&] {
+    background_ = QImage();
     if (picture == nullptr) {
       core_->hasPicture = false;
     } else {
@@ -828,6 +844,15 @@ HRESULT CGraphView::putref_Picture(IDispatch* picture) {
       core_->pictureWidth = dimension(u"Width");
       core_->pictureHeight = dimension(u"Height");
       core_->hasPicture = core_->pictureWidth > 0 && core_->pictureHeight > 0;
+      // A standard picture is painted into the tile at its natural size; another object gives
+      // the size alone.
+      const QImage image = pictureImageOf(picture);
+      if (core_->hasPicture && !image.isNull()) {
+        background_ = QImage(core_->pictureWidth, core_->pictureHeight, QImage::Format_ARGB32_Premultiplied);
+        background_.fill(Qt::transparent);
+        QPainter tile(&background_);
+        tile.drawImage(0, 0, image);
+      }
     }
     core_->refresh(true);
     return S_OK;
@@ -967,6 +992,7 @@ HRESULT CGraphView::putref_MouseIcon(IDispatch* icon) {
   if (mouseIcon_ != nullptr) mouseIcon_->Release();
   mouseIcon_ = icon;
   if (mouseIcon_ != nullptr) mouseIcon_->AddRef();
+  applyCursor();
   return S_OK;
 }
 
@@ -979,12 +1005,27 @@ HRESULT CGraphView::get_MouseIcon(IDispatch** out) {
 
 HRESULT CGraphView::put_MousePointer(int32_t pointer) {
   mousePointer_ = pointer;
+  applyCursor();
+  return S_OK;
+}
+
+void CGraphView::applyCursor() {
   static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::ArrowCursor, Qt::CrossCursor, Qt::IBeamCursor,
                                            Qt::ArrowCursor, Qt::SizeAllCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor,
                                            Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::UpArrowCursor, Qt::WaitCursor,
                                            Qt::ForbiddenCursor, Qt::BusyCursor, Qt::WhatsThisCursor, Qt::SizeAllCursor};
-  if (pointer >= 0 && pointer < static_cast<int32_t>(std::size(shapes))) window_->setCursor(shapes[pointer]);
-  return S_OK;
+  constexpr int32_t kCustom = 99;
+  if (mousePointer_ == kCustom) {
+    const QImage icon = pictureImageOf(mouseIcon_);
+    if (icon.isNull()) {
+      window_->setCursor(Qt::ArrowCursor);
+    } else {
+      // An icon's hot spot is its centre.
+      window_->setCursor(QCursor(QPixmap::fromImage(icon), icon.width() / 2, icon.height() / 2));
+    }
+    return;
+  }
+  if (mousePointer_ >= 0 && mousePointer_ < static_cast<int32_t>(std::size(shapes))) window_->setCursor(shapes[mousePointer_]);
 }
 
 HRESULT CGraphView::get_MousePointer(int32_t* pointer) { return give(mousePointer_, pointer); }
@@ -1106,12 +1147,12 @@ HRESULT CGraphView::ScrollBy(int32_t dx, int32_t dy) {
   return guarded([&] { return (core_->scrollBy(dx, dy), S_OK); });
 }
 
-HRESULT CGraphView::NodeHitTest(double x, double y, GraphNode** node) {
-  return guarded([&] { return wrapNode(core_->nodeHitTest(static_cast<float>(x), static_cast<float>(y)), node); });
+HRESULT CGraphView::NodeHitTest(float x, float y, GraphNode** node) {
+  return guarded([&] { return wrapNode(core_->nodeHitTest(x, y), node); });
 }
 
-HRESULT CGraphView::EdgeHitTest(double x, double y, GraphEdge** edge) {
-  return guarded([&] { return wrapEdge(core_->edgeHitTest(static_cast<float>(x), static_cast<float>(y)), edge); });
+HRESULT CGraphView::EdgeHitTest(float x, float y, GraphEdge** edge) {
+  return guarded([&] { return wrapEdge(core_->edgeHitTest(x, y), edge); });
 }
 
 HRESULT CGraphView::StartNodeLabelEdit() {

@@ -2,6 +2,7 @@
 // The graph view control as an automation object: the members of _GraphView over the core, the
 // events of __GraphView through a connection point, its own window messages through the
 // subclassing component, and the persisted properties.
+#include <QImage>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -100,8 +101,8 @@ class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
   HRESULT Refresh(VARIANT_BOOL clearFirst) override;
   HRESULT Clear() override;
   HRESULT ScrollBy(int32_t dx, int32_t dy) override;
-  HRESULT NodeHitTest(double x, double y, GraphNode** node) override;
-  HRESULT EdgeHitTest(double x, double y, GraphEdge** edge) override;
+  HRESULT NodeHitTest(float x, float y, GraphNode** node) override;
+  HRESULT EdgeHitTest(float x, float y, GraphEdge** edge) override;
   HRESULT StartNodeLabelEdit() override;
   HRESULT EndNodeLabelEdit() override;
   HRESULT ShowAboutBox() override;
@@ -161,6 +162,8 @@ class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
   void setColor(uint32_t& member, int32_t color);
   HRESULT setImageList(VARIANT* list);
   HRESULT setFont(std::shared_ptr<Font>& target, IDispatch* font, bool report);
+  // The window's cursor from MousePointer, and from MouseIcon when that is custom.
+  void applyCursor();
   void paintMessage();
   void trace(const std::string& text) const;
 
@@ -178,6 +181,8 @@ class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
   IDispatch* edgeFontObject_ = nullptr;
   IDispatch* mouseIcon_ = nullptr;
   int32_t mousePointer_ = 0;
+  // The tile of the background picture, in pixels.
+  QImage background_;
   QtTextMetrics metrics_;
 };
 

@@ -94,6 +94,7 @@ constexpr DISPID kFontName = 0, kFontSize = 2, kFontBold = 3, kFontItalic = 4, k
 const DispParam kBoolParam[] = {{nullptr, VT_BOOL, PARAMFLAG_FIN, nullptr}};
 const DispParam kTextParam[] = {{nullptr, VT_BSTR, PARAMFLAG_FIN, nullptr}};
 const DispParam kDoubleParam[] = {{nullptr, VT_R8, PARAMFLAG_FIN, nullptr}};
+const DispParam kSingleParam[] = {{nullptr, VT_R4, PARAMFLAG_FIN, nullptr}};
 const DispParam kIntParam[] = {{nullptr, VT_I4, PARAMFLAG_FIN, nullptr}};
 const DispMember kFontMembers[] = {
     {"Name", kFontName, DISPATCH_PROPERTYGET, {}, VT_BSTR, false, "", dispThunk<&StdFont::get_Name>},
@@ -215,9 +216,9 @@ const DispMember kArrowMembers[] = {
     {"Height", 0x68030003, DISPATCH_PROPERTYGET, {}, VT_I4, false, "", dispThunk<&EdgeArrow::get_Height>},
     {"Indent", 0x68030002, DISPATCH_PROPERTYPUT, kIntParam, VT_EMPTY, false, "", dispThunk<&EdgeArrow::put_Indent>},
     {"Indent", 0x68030002, DISPATCH_PROPERTYGET, {}, VT_I4, false, "", dispThunk<&EdgeArrow::get_Indent>},
-    {"ScaleFactor", 0x68030001, DISPATCH_PROPERTYPUT, kDoubleParam, VT_EMPTY, false, "",
+    {"ScaleFactor", 0x68030001, DISPATCH_PROPERTYPUT, kSingleParam, VT_EMPTY, false, "",
      dispThunk<&EdgeArrow::put_ScaleFactor>},
-    {"ScaleFactor", 0x68030001, DISPATCH_PROPERTYGET, {}, VT_R8, false, "", dispThunk<&EdgeArrow::get_ScaleFactor>},
+    {"ScaleFactor", 0x68030001, DISPATCH_PROPERTYGET, {}, VT_R4, false, "", dispThunk<&EdgeArrow::get_ScaleFactor>},
     {"Angle", 0x68030000, DISPATCH_PROPERTYPUT, kDoubleParam, VT_EMPTY, false, "", dispThunk<&EdgeArrow::put_Angle>},
 };
 const platform::DispInterface kArrowTable = {"_EdgeArrow", &IID_EdgeArrow, "", kArrowMembers};
@@ -244,11 +245,11 @@ class CEdgeArrow : public platform::ObjectRoot<platform::SingleThreaded>, public
   HRESULT get_Height(int32_t* v) override { return get(shape_->height, v); }
   HRESULT put_Indent(int32_t v) override { return set(shape_->indent, v); }
   HRESULT get_Indent(int32_t* v) override { return get(shape_->indent, v); }
-  HRESULT put_ScaleFactor(double v) override {
-    shape_->scaleFactor = static_cast<float>(v);
+  HRESULT put_ScaleFactor(float v) override {
+    shape_->scaleFactor = v;
     return S_OK;
   }
-  HRESULT get_ScaleFactor(double* v) override {
+  HRESULT get_ScaleFactor(float* v) override {
     if (v == nullptr) return E_POINTER;
     *v = shape_->scaleFactor;
     return S_OK;
@@ -290,10 +291,10 @@ const DispMember kNodeMembers[] = {
     {"x", 0x68030010, DISPATCH_PROPERTYGET, {}, VT_I4, false, kXHelp, dispThunk<&GraphNode::get_x>},
     {"y", 0x6803000F, DISPATCH_PROPERTYPUT, kIntParam, VT_EMPTY, false, kXHelp, dispThunk<&GraphNode::put_y>},
     {"y", 0x6803000F, DISPATCH_PROPERTYGET, {}, VT_I4, false, kXHelp, dispThunk<&GraphNode::get_y>},
-    {"Left", 0x6803000E, DISPATCH_PROPERTYPUT, kDoubleParam, VT_EMPTY, false, kLeftHelp, dispThunk<&GraphNode::put_Left>},
-    {"Left", 0x6803000E, DISPATCH_PROPERTYGET, {}, VT_R8, false, kLeftHelp, dispThunk<&GraphNode::get_Left>},
-    {"Top", 0x6803000D, DISPATCH_PROPERTYPUT, kDoubleParam, VT_EMPTY, false, kLeftHelp, dispThunk<&GraphNode::put_Top>},
-    {"Top", 0x6803000D, DISPATCH_PROPERTYGET, {}, VT_R8, false, kLeftHelp, dispThunk<&GraphNode::get_Top>},
+    {"Left", 0x6803000E, DISPATCH_PROPERTYPUT, kSingleParam, VT_EMPTY, false, kLeftHelp, dispThunk<&GraphNode::put_Left>},
+    {"Left", 0x6803000E, DISPATCH_PROPERTYGET, {}, VT_R4, false, kLeftHelp, dispThunk<&GraphNode::get_Left>},
+    {"Top", 0x6803000D, DISPATCH_PROPERTYPUT, kSingleParam, VT_EMPTY, false, kLeftHelp, dispThunk<&GraphNode::put_Top>},
+    {"Top", 0x6803000D, DISPATCH_PROPERTYGET, {}, VT_R4, false, kLeftHelp, dispThunk<&GraphNode::get_Top>},
     {"Selected", 0x6803000C, DISPATCH_PROPERTYPUT, kBoolParam, VT_EMPTY, false, "", dispThunk<&GraphNode::put_Selected>},
     {"Selected", 0x6803000C, DISPATCH_PROPERTYGET, {}, VT_BOOL, false, "", dispThunk<&GraphNode::get_Selected>},
     {"Width", 0x6803000B, DISPATCH_PROPERTYGET, {}, VT_I4, false, "", dispThunk<&GraphNode::get_Width>},
@@ -334,19 +335,19 @@ class CGraphNode : public platform::ObjectRoot<platform::SingleThreaded>, public
   HRESULT get_x(int32_t* v) override { return get(node_->x, v); }
   HRESULT put_y(int32_t v) override { return guarded([&] { return (controlOf(node_->owner).setNodeY(*node_, v), S_OK); }); }
   HRESULT get_y(int32_t* v) override { return get(node_->y, v); }
-  HRESULT put_Left(double v) override {
-    return guarded([&] { return (controlOf(node_->owner).setNodeLeft(*node_, static_cast<float>(v)), S_OK); });
+  HRESULT put_Left(float v) override {
+    return guarded([&] { return (controlOf(node_->owner).setNodeLeft(*node_, v), S_OK); });
   }
-  HRESULT get_Left(double* v) override {
+  HRESULT get_Left(float* v) override {
     return guarded([&] {
       *v = controlOf(node_->owner).nodeLeft(*node_);
       return S_OK;
     });
   }
-  HRESULT put_Top(double v) override {
-    return guarded([&] { return (controlOf(node_->owner).setNodeTop(*node_, static_cast<float>(v)), S_OK); });
+  HRESULT put_Top(float v) override {
+    return guarded([&] { return (controlOf(node_->owner).setNodeTop(*node_, v), S_OK); });
   }
-  HRESULT get_Top(double* v) override {
+  HRESULT get_Top(float* v) override {
     return guarded([&] {
       *v = controlOf(node_->owner).nodeTop(*node_);
       return S_OK;

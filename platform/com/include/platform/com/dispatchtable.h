@@ -95,6 +95,7 @@ struct Slot {
     else if constexpr (isCodeEnum<T>()) return static_cast<T>(v.lVal);
     else if constexpr (std::is_same_v<T, int16_t>) return v.iVal;
     else if constexpr (std::is_same_v<T, uint8_t>) return v.bVal;
+    else if constexpr (std::is_same_v<T, float>) return v.fltVal;
     else if constexpr (std::is_same_v<T, double>) return v.dblVal;
     else if constexpr (std::is_same_v<T, CY>) return v.cyVal;
     else if constexpr (std::is_same_v<T, IDispatch*>) return v.pdispVal;

@@ -19,7 +19,7 @@ struct SAFEARRAY {
   SAFEARRAYBOUND rgsabound[1];
 };
 
-// Element types: VT_UI1, VT_I2, VT_I4, VT_R8, VT_CY, VT_BOOL, VT_ERROR, VT_BSTR, VT_VARIANT,
+// Element types: VT_UI1, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_BOOL, VT_ERROR, VT_BSTR, VT_VARIANT,
 // VT_DISPATCH, VT_UNKNOWN. Only one dimension; null for anything else or when memory runs out.
 SAFEARRAY* SafeArrayCreate(VARTYPE type, uint32_t dims, const SAFEARRAYBOUND* bounds);
 SAFEARRAY* SafeArrayCreateVector(VARTYPE type, int32_t lowerBound, uint32_t count);

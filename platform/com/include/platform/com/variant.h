@@ -22,6 +22,7 @@ enum VARENUM : VARTYPE {
   VT_NULL = 1,
   VT_I2 = 2,
   VT_I4 = 3,
+  VT_R4 = 4,
   VT_R8 = 5,
   VT_CY = 6,
   VT_BSTR = 8,
@@ -57,6 +58,7 @@ struct VARIANT {
     uint8_t bVal;
     int16_t iVal;
     int32_t lVal;
+    float fltVal;
     double dblVal;
     VARIANT_BOOL boolVal;
     SCODE scode;
@@ -68,6 +70,7 @@ struct VARIANT {
     uint8_t* pbVal;
     int16_t* piVal;
     int32_t* plVal;
+    float* pfltVal;
     double* pdblVal;
     VARIANT_BOOL* pboolVal;
     SCODE* pscode;
