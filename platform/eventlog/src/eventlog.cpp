@@ -184,6 +184,62 @@ void EventLog::registerMessage(uint32_t eventId, const std::string& text) {
   s.messages[eventId] = text;
 }
 
+bool EventLog::loadMessageTable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    setLastErrorFromErrno();
+    return false;
+  }
+  std::string bytes;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    setLastError(EIO);
+    return false;
+  }
+  std::map<uint32_t, std::string> table;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    char* idEnd = nullptr;
+    const unsigned long id = std::strtoul(line.c_str(), &idEnd, 10);
+    if (tab == 0 || tab == std::string::npos || idEnd != line.c_str() + tab) {
+      setLastError(EINVAL);
+      return false;
+    }
+    std::string text;
+    for (size_t i = tab + 1; i < line.size(); ++i) {
+      if (line[i] != '\\') {
+        text += line[i];
+        continue;
+      }
+      const char next = i + 1 < line.size() ? line[++i] : '\0';
+      if (next == 'r') text += '\r';
+      else if (next == 'n') text += '\n';
+      else if (next == 't') text += '\t';
+      else if (next == '\\') text += '\\';
+      else {
+        setLastError(EINVAL);
+        return false;
+      }
+    }
+    table[static_cast<uint32_t>(id)] = text;
+  }
+  LogState& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (auto& [id, text] : table) s.messages[id] = std::move(text);
+  return true;
+}
+
 std::string EventLog::expandMessage(uint32_t eventId, const std::vector<std::string>& strings) {
   LogState& s = state();
   std::string message;

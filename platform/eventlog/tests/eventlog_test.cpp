@@ -183,3 +183,23 @@ TEST_F(EventLogFileTest, CaptureKeepsRecordsOutOfTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EventLogTable, LoadsAMessageTableFile) {
+  const std::string path = std::filesystem::temp_directory_path() / ("evtable-" + std::to_string(getpid()));
+  std::ofstream(path, std::ios::binary) << "# framework messages\r\n70001\t%1\\r\\n\r\n\n70002\ttab\\there \\\\ %2\n";
+  ASSERT_TRUE(EventLog::loadMessageTable(path));
+  EXPECT_EQ(EventLog::expandMessage(70001, {"text"}), "text\r\n");
+  EXPECT_EQ(EventLog::expandMessage(70002, {"a", "b"}), "tab\there \\ b");
+  std::ofstream(path, std::ios::binary) << "70003\tfine\nnot a line\n";
+  EXPECT_FALSE(EventLog::loadMessageTable(path));
+  EXPECT_EQ(EventLog::expandMessage(70003, {"x"}), "x") << "a malformed table registers nothing";
+  std::ofstream(path, std::ios::binary) << "70004\tbad \\q\n";
+  EXPECT_FALSE(EventLog::loadMessageTable(path));
+  std::filesystem::remove(path);
+  EXPECT_FALSE(EventLog::loadMessageTable(path));
+  EXPECT_EQ(platform::lastError(), ENOENT);
+}
+
+}  // namespace

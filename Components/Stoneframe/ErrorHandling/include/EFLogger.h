@@ -1,6 +1,7 @@
 #pragma once
 // The base of every logger: a severity mask decides which lines it takes; product, application
 // and component name the source of a line.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -23,8 +24,9 @@ class EFLogger {
   virtual std::string getSourceName(const char* component);
 
   bool isOwned() const { return owned_; }
-  int32_t getSeverityMask() const { return severityMask_; }
-  void setSeverityMask(int32_t mask) { severityMask_ = mask; }
+  // The mask may be changed while other threads log: they see the old or the new one.
+  int32_t getSeverityMask() const { return severityMask_.load(std::memory_order_relaxed); }
+  void setSeverityMask(int32_t mask) { severityMask_.store(mask, std::memory_order_relaxed); }
   const std::string& getApplication() const { return application_; }
   void setApplication(const std::string& application) { application_ = application; }
   const std::string& getProduct() const { return product_; }
@@ -36,7 +38,7 @@ class EFLogger {
 
  private:
   bool owned_;
-  int32_t severityMask_ = 15;
+  std::atomic<int32_t> severityMask_{15};
   std::string application_;
   std::string product_ = "TWR";
 };

@@ -14,5 +14,5 @@ std::string EFLogger::getSourceName(const char* component) {
 
 bool EFLogger::takes(int16_t severity, bool zeroPasses) const {
   if (severity == 0) return zeroPasses;
-  return (severity & severityMask_) != 0;
+  return (severity & getSeverityMask()) != 0;
 }

@@ -14,4 +14,19 @@ uint32_t currentThreadId();
 // Local time now: "%04d/%02d/%02d %02d:%02d:%02d.%03d", or compact "%04d%02d%02d%02d%02d%02d%03d".
 std::string localTimeText(bool compact);
 
+// The framework joins a folder and a file name with a backslash; here that is "/".
+std::string joinPath(const std::string& folder, const std::string& name);
+// Makes the folder with every missing parent; true when it exists afterwards.
+bool makePath(const std::string& folder);
+
+// The full path of the process's executable; "" when the system does not tell.
+std::string executablePath();
+// The path of name beside the file at path: everything up to and including the last "/" or
+// "\\" found at index 1 or later, then name; name alone when there is none.
+std::string besideFile(const std::string& path, const std::string& name);
+
+// Appends bytes to a file opened for appending, with one write. A short write is taken back, so
+// that readers never meet a piece of it, and is a failure (errno set).
+bool appendWhole(int fd, const std::string& bytes);
+
 }  // namespace sfsys

@@ -35,6 +35,11 @@ class EventLog {
  public:
   // Adds or replaces the text of one message id.
   static void registerMessage(uint32_t eventId, const std::string& text);
+  // Registers every message of a message-table file: one message a line, "<id><TAB><text>", the
+  // id decimal, the text with the escapes \r, \n, \t and \\; empty lines and lines beginning
+  // with "#" are skipped. False, with nothing registered, when the file cannot be read or a line
+  // is malformed.
+  static bool loadMessageTable(const std::string& path);
   // The text a record of this id and these strings gets. An id without a message gives its
   // strings joined by CR LF. An insertion point without a string is kept as written.
   static std::string expandMessage(uint32_t eventId, const std::vector<std::string>& strings);
