@@ -14,9 +14,9 @@
 
 #include "SFBlockFile.h"
 #include "ExGeneric.h"
+#include "SFCrc32.h"
 #include "SFDiskBTree.h"
 #include "SFRaise.h"
-#include "SFRegistryCrc.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ bool sameText(const std::string& a, const std::string& b) { return upper(a) == u
 
 SFDiskBTree::Key indexKey(const std::string& path) {
   std::string folded = upper(path);
-  uint32_t crc = sfRegistryCrc32(0, reinterpret_cast<const unsigned char*>(folded.data()),
+  uint32_t crc = SFCrc32::crc32(0, reinterpret_cast<const unsigned char*>(folded.data()),
                                  static_cast<unsigned>(folded.size()));
   return {static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc >> 16),
           static_cast<uint8_t>(crc >> 24)};
