@@ -13,7 +13,7 @@ TFGuard::~TFGuard() {
   try {
     unlock();
   } catch (ExGeneric* e) {
-    efStop(e, "TFGuard", 0, "TFGuard::~TFGuard");
+    efStop(e, "TFGuard", __LINE__, "TFGuard::~TFGuard");
   }
 }
 

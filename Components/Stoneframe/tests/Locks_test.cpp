@@ -10,6 +10,8 @@
 #include <random>
 #include <thread>
 
+#include "CaptureLogger.h"
+#include "EFErrorProtocol.h"
 #include "EFMessageSet.h"
 #include "ExGeneric.h"
 #include "ExManager.h"
@@ -154,6 +156,21 @@ TEST(TFGuard, UnlocksOnceAndRelocks) {
     if (taken) mutex.unlock();
     return taken;
   }));
+}
+
+TEST(TFGuard, AFailedUnlockInTheDestructorIsReportedNotThrown) {
+  CaptureLogger capture;
+  EFErrorProtocol::instance()->insertLogger(&capture);
+  TFMutex mutex(true);
+  {
+    TFGuard guard(mutex);
+    mutex.unlock();  // behind the guard's back: its own unlock will fail
+  }
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_NE(capture.lines()[0].text.find("Text: TFMutex::unLock;"), std::string::npos);
+  EXPECT_NE(capture.lines()[0].text.find("Desc.:TFGuard::~TFGuard;"), std::string::npos);
+  EXPECT_FALSE(ExManager::instance()->existsException(-1)) << "reported and removed";
+  EFErrorProtocol::instance()->removeLogger(&capture);
 }
 
 TEST(TFEvent, WaitsAndResets) {
