@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "ExGeneric.h"
 #include "SFInit.h"
 #include "SFRaise.h"
 #include "platform/kessvc.h"
@@ -19,7 +20,12 @@ TFThread::~TFThread() {
   // A joined thread's handle is given back too, so that nothing of it stays behind.
   if (!detached && handle) kes::kesThreadDestroy(handle);
   handle = nullptr;
-  SFInit::termKesServices();
+  try {
+    SFInit::termKesServices();
+  } catch (ExGeneric* e) {
+    sfraise::stop(e, kSource, __LINE__, "TFThread::~TFThread");
+  } catch (...) {
+  }
 }
 
 void TFThread::start() {
