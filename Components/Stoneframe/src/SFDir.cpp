@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <ctime>
 // g++ 12 warns falsely inside <regex> when sanitizers are on.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <vector>
 
 #include "SFPathRules.h"

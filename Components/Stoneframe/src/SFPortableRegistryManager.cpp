@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -14,15 +15,16 @@
 
 #include "SFBlockFile.h"
 #include "ExGeneric.h"
+#include "SFCrc32.h"
 #include "SFDiskBTree.h"
+#include "SFPortableRegistryLock.h"
 #include "SFRaise.h"
-#include "SFRegistryCrc.h"
 
 namespace {
 
 constexpr const char* kSource = "SFPortableRegistryManager";
 constexpr int kLockAttempts = 60;
-constexpr auto kLockPause = std::chrono::milliseconds(999);
+std::atomic<int64_t> lockPauseMs{999};
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -33,7 +35,7 @@ bool sameText(const std::string& a, const std::string& b) { return upper(a) == u
 
 SFDiskBTree::Key indexKey(const std::string& path) {
   std::string folded = upper(path);
-  uint32_t crc = sfRegistryCrc32(0, reinterpret_cast<const unsigned char*>(folded.data()),
+  uint32_t crc = SFCrc32::crc32(0, reinterpret_cast<const unsigned char*>(folded.data()),
                                  static_cast<unsigned>(folded.size()));
   return {static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc >> 16),
           static_cast<uint8_t>(crc >> 24)};
@@ -72,6 +74,13 @@ std::string escaped(const std::string& text) {
 }
 
 }  // namespace
+
+namespace sfportableregistry {
+
+std::chrono::milliseconds lockPause() { return std::chrono::milliseconds(lockPauseMs.load()); }
+void setLockPause(std::chrono::milliseconds pause) { lockPauseMs = pause.count(); }
+
+}  // namespace sfportableregistry
 
 SFPortableRegistryItem::SFPortableRegistryItem(const std::string& itemName, const std::string& text)
     : name(itemName), type(typeString), value(text) {}
@@ -135,7 +144,7 @@ bool SFPortableRegistryManager::lockFile() {
   range.l_start = 0;
   range.l_len = 10;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(kLockPause);
+    if (attempt > 0) std::this_thread::sleep_for(sfportableregistry::lockPause());
     if (fcntl(lockFd, F_OFD_SETLK, &range) == 0) return true;
   }
   return false;

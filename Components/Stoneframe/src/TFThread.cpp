@@ -3,10 +3,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#if __has_include("SFInit.h")
+#include "ExGeneric.h"
 #include "SFInit.h"
-#define FG_TFTHREAD_HOLDS_SHARE 1
-#endif
 #include "SFRaise.h"
 #include "platform/kessvc.h"
 
@@ -16,19 +14,18 @@ namespace {
 constexpr const char* kSource = "tfthread";
 }
 
-TFThread::TFThread(bool, bool isDetached) : detached(isDetached) {
-#ifdef FG_TFTHREAD_HOLDS_SHARE
-  SFInit::initKesServices();
-#endif
-}
+TFThread::TFThread(bool, bool isDetached) : detached(isDetached) { SFInit::initKesServices(); }
 
 TFThread::~TFThread() {
   // A joined thread's handle is given back too, so that nothing of it stays behind.
   if (!detached && handle) kes::kesThreadDestroy(handle);
   handle = nullptr;
-#ifdef FG_TFTHREAD_HOLDS_SHARE
-  SFInit::termKesServices();
-#endif
+  try {
+    SFInit::termKesServices();
+  } catch (ExGeneric* e) {
+    sfraise::stop(e, kSource, __LINE__, "TFThread::~TFThread");
+  } catch (...) {
+  }
 }
 
 void TFThread::start() {

@@ -1,5 +1,6 @@
 #include "SFPortableRegistry_test.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -10,6 +11,7 @@
 
 #include "ExGeneric.h"
 #include "ExManager.h"
+#include "SFPortableRegistryLock.h"
 #include "SFPortableRegistryManager.h"
 
 using namespace sfregtest;
@@ -324,6 +326,44 @@ TEST_F(PortableRegistry, AFailedReplacementKeepsTheOldValue) {
   std::string text;
   EXPECT_TRUE(registry.getValue("V", text));
   EXPECT_EQ(text, "old");
+}
+
+TEST_F(PortableRegistry, ALockHeldElsewhereEndsInReadLockFailed) {
+  SFPortableRegistryManager registry;
+  registry.createKey("HKEY_LOCAL_MACHINE", "K");
+  ASSERT_TRUE(registry.setValue("V", "x"));
+  int toParent[2], fromParent[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(fromParent), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    int fd = open((folder + "/store.lok").c_str(), O_RDWR);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_len = 10;
+    char byte = fcntl(fd, F_OFD_SETLK, &range) == 0 ? 'y' : 'n';
+    (void)!write(toParent[1], &byte, 1);
+    (void)!read(fromParent[0], &byte, 1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(toParent[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  sfportableregistry::setLockPause(std::chrono::milliseconds(1));
+  std::string text;
+  try {
+    registry.getValue("V", text);
+    ADD_FAILURE() << "no raise";
+  } catch (ExGeneric* e) {
+    EXPECT_EQ(e->text, "Read Lock failed.");
+    delete e;
+  }
+  sfportableregistry::setLockPause(std::chrono::milliseconds(999));
+  ASSERT_EQ(write(fromParent[1], "u", 1), 1);
+  waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(registry.getValue("V", text)) << "free again";
+  EXPECT_EQ(text, "x");
+  ExManager::destroyInstance();
 }
 
 struct Damage {

@@ -42,11 +42,13 @@ class ServiceControl : public SystemdMockBus {
       call();
     } catch (ExGeneric* e) {
       std::string text = e->text;
+      lastLog = e->getLogString();
       delete e;
       return text;
     }
     return "";
   }
+  std::string lastLog;
 };
 
 TEST_F(ServiceControl, StartAndStopWaitWithNotifications) {
@@ -104,7 +106,10 @@ TEST_F(ServiceControl, AStopWithALimitNotifiesLimitPlusOneTimes) {
 TEST_F(ServiceControl, AnUnknownServiceRaisesOpenService) {
   ServiceCtrl none("nosuch");
   EXPECT_EQ(raisedText([&] { none.getStatus(); }), "OpenService");
+  EXPECT_NE(lastLog.find("Error: 1060, Generic;"), std::string::npos) << lastLog;
+  EXPECT_NE(lastLog.find("File Name: ServiceCtrl; Line#:286; Desc.:OpenService"), std::string::npos) << lastLog;
   EXPECT_EQ(raisedText([&] { none.start(nullptr); }), "OpenService");
+  EXPECT_NE(lastLog.find("Line#:312;"), std::string::npos) << lastLog;
   addUnit("nosuch.service", 0, 0);
   EXPECT_EQ(none.getStatus(), ServiceCtrl::stopped) << "a failed opening is tried again";
 }

@@ -110,6 +110,7 @@ class Pool : public TFThreadPool {
   ~Pool() override { stop(); }
   std::mutex handledMutex;
   std::vector<unsigned long> handled;
+  std::atomic<bool> gateOpen{true};
 
  protected:
   TFThread* createWorker(TFThreadPool* pool) override;
@@ -123,6 +124,7 @@ class Worker : public TFWorkerThread {
   void processTask(bool gotTask, unsigned long, unsigned long task) override {
     if (!gotTask) return;
     Pool* owner = static_cast<Pool*>(pool);
+    while (!owner->gateOpen) std::this_thread::yield();
     std::lock_guard<std::mutex> hold(owner->handledMutex);
     owner->handled.push_back(task);
   }
@@ -145,6 +147,18 @@ TEST(TFThreadPoolTest, HandlesEveryTaskPostedBeforeStopAndRestarts) {
   }
   long processors = sysconf(_SC_NPROCESSORS_ONLN);
   EXPECT_EQ(Pool(0).getThreadCount(), 2 * static_cast<unsigned long>(processors) + 2);
+}
+
+TEST(TFThreadPoolTest, MoreThan1024TasksWaitInTheQueue) {
+  Pool pool(2);
+  pool.gateOpen = false;
+  pool.start();
+  // The two workers hold one task each; the rest wait in the queue.
+  for (unsigned long task = 2; task < 1502; ++task) ASSERT_TRUE(pool.postTask(task, 0));
+  pool.gateOpen = true;
+  pool.stop();
+  std::lock_guard<std::mutex> hold(pool.handledMutex);
+  EXPECT_EQ(pool.handled.size(), 1500u);
 }
 
 TEST(TFThreadPoolTest, TaskOneEndsOneWorkerAndLatePostsAreDropped) {

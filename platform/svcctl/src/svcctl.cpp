@@ -17,7 +17,7 @@ thread_local std::string lastText;
 
 // Frees what sd-bus handed out, on every way out.
 struct BusError {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};
   ~BusError() { sd_bus_error_free(&error); }
 };
 struct Reply {

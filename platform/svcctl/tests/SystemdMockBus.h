@@ -34,7 +34,7 @@ class SystemdMockBus : public ::testing::Test {
     ASSERT_GE(sd_bus_set_bus_client(bus_, 1), 0);
     ASSERT_GE(sd_bus_start(bus_), 0);
     ASSERT_TRUE(waitFor([&] {
-      sd_bus_error error = SD_BUS_ERROR_NULL;
+      sd_bus_error error{};
       sd_bus_message* reply = nullptr;
       int owned = 0;
       if (sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -61,7 +61,7 @@ class SystemdMockBus : public ::testing::Test {
   // A unit that becomes active startSeconds after a start (never when negative) and inactive
   // stopSeconds after a stop.
   void addUnit(const std::string& name, double startSeconds, double stopSeconds) {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};
     int result = sd_bus_call_method(bus_, "org.freedesktop.systemd1", "/org/freedesktop/systemd1",
                                     "org.freedesktop.DBus.Mock", "AddMockUnit", &error, nullptr, "sdd",
                                     name.c_str(), startSeconds, stopSeconds);
@@ -70,7 +70,7 @@ class SystemdMockBus : public ::testing::Test {
   }
 
   int loadCalls() {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};
     sd_bus_message* reply = nullptr;
     int calls = -1;
     if (sd_bus_call_method(bus_, "org.freedesktop.systemd1", "/org/freedesktop/systemd1",
@@ -83,7 +83,7 @@ class SystemdMockBus : public ::testing::Test {
 
   std::string activeState(const std::string& unit) {
     std::string path = "/org/freedesktop/systemd1/unit/" + escaped(unit);
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};
     char* text = nullptr;
     std::string state;
     if (sd_bus_get_property_string(bus_, "org.freedesktop.systemd1", path.c_str(), "org.freedesktop.systemd1.Unit",
