@@ -29,7 +29,8 @@ inline void writeBytes(const std::string& path, const std::vector<uint8_t>& byte
 
 // The bytes of a hex fixture: pairs of hex digits, "#" to the end of a line is a comment.
 inline std::vector<uint8_t> hexFixture(const std::string& name) {
-  std::ifstream in(std::string("tests/data/") + name);
+  std::ifstream in(std::string(FG_SOURCE_DIR) + "/Components/Stoneframe/tests/data/" + name);
+  EXPECT_TRUE(in.good()) << name;
   std::vector<uint8_t> bytes;
   std::string line;
   while (std::getline(in, line)) {
