@@ -11,7 +11,6 @@
 #include "IFGDynamoMgr.h"
 #include "IFGModel.h"
 #include "platform/com/automationobject.h"
-#include "platform/com/enumvariant.h"
 
 namespace {
 
@@ -106,15 +105,7 @@ class CFADynamoCollection : public platform::AutomationObject<IFADynamoCollectio
     return guarded([&] {
       std::vector<IFGDynamo*> dynamos;
       wrapped().getDynamos(dynamos);
-      platform::SnapshotBuilder elements;
-      elements.reserve(dynamos.size());
-      for (IFGDynamo* dynamo : dynamos) {
-        IFADynamo* object = nullptr;
-        const HRESULT hr = newFADynamo(rootRef(), *dynamo, &object);
-        if (FAILED(hr)) return hr;
-        elements.add(object);
-      }
-      return elements.enumerate(pVal);
+      return enumerateItems(rootRef(), dynamos, newFADynamo, pVal);
     });
   }
 };

@@ -9,7 +9,6 @@
 #include "IFGLink.h"
 #include "IFGModel.h"
 #include "platform/com/automationobject.h"
-#include "platform/com/enumvariant.h"
 
 namespace {
 
@@ -62,15 +61,7 @@ class CFALinkCollection : public platform::AutomationObject<IFALinkCollection>, 
     return guarded([&] {
       std::vector<IFGLink*> links;
       model().getLinks(links);
-      platform::SnapshotBuilder elements;
-      elements.reserve(links.size());
-      for (IFGLink* link : links) {
-        IFALink* object = nullptr;
-        const HRESULT hr = newFALink(rootRef(), *link, &object);
-        if (FAILED(hr)) return hr;
-        elements.add(object);
-      }
-      return elements.enumerate(pVal);
+      return enumerateItems(rootRef(), links, newFALink, pVal);
     });
   }
 };

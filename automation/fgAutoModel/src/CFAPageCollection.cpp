@@ -9,7 +9,6 @@
 #include "IFGModel.h"
 #include "IFGPage.h"
 #include "platform/com/automationobject.h"
-#include "platform/com/enumvariant.h"
 
 namespace {
 
@@ -66,15 +65,7 @@ class CFAPageCollection : public platform::AutomationObject<IFAPageCollection>, 
     return guarded([&] {
       std::vector<IFGPage*> pages;
       model().getPages(pages);
-      platform::SnapshotBuilder elements;
-      elements.reserve(pages.size());
-      for (IFGPage* page : pages) {
-        IFAPage* object = nullptr;
-        const HRESULT hr = newFAPage(rootRef(), *page, &object);
-        if (FAILED(hr)) return hr;
-        elements.add(object);
-      }
-      return elements.enumerate(pVal);
+      return enumerateItems(rootRef(), pages, newFAPage, pVal);
     });
   }
 };

@@ -10,7 +10,6 @@
 #include "IFGScriptBlock.h"
 #include "IFGScriptMgr.h"
 #include "platform/com/automationobject.h"
-#include "platform/com/enumvariant.h"
 
 namespace {
 
@@ -99,15 +98,7 @@ class CFAScriptBlockCollection : public platform::AutomationObject<IFAScriptBloc
     return guarded([&] {
       std::vector<IFGScriptBlock*> blocks;
       wrapped().getBlocks(blocks);
-      platform::SnapshotBuilder elements;
-      elements.reserve(blocks.size());
-      for (IFGScriptBlock* block : blocks) {
-        IFAScriptBlock* object = nullptr;
-        const HRESULT hr = newFAScriptBlock(rootRef(), *block, &object);
-        if (FAILED(hr)) return hr;
-        elements.add(object);
-      }
-      return elements.enumerate(pVal);
+      return enumerateItems(rootRef(), blocks, newFAScriptBlock, pVal);
     });
   }
 };

@@ -4,8 +4,10 @@
 // made).
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "CComRootObject.h"
+#include "platform/com/enumvariant.h"
 #include "platform/com/unknown.h"
 
 class IFADynamo;
@@ -38,6 +40,22 @@ HRESULT newFAScriptBlock(const CFARootRef& root, IFGScriptBlock& block, IFAScrip
 HRESULT newFADynamoMgr(const CFARootRef& root, IFADynamoMgr** out);
 HRESULT newFADynamoCollection(const CFARootRef& root, IFADynamoCollection** out);
 HRESULT newFADynamo(const CFARootRef& root, IFGDynamo& dynamo, IFADynamo** out);
+
+// A snapshot enumerator of a new object, made by make, over each of items (the collections'
+// _NewEnum). Throws std::bad_alloc.
+template <class Item, class Object>
+HRESULT enumerateItems(const CFARootRef& root, const std::vector<Item*>& items,
+                       HRESULT (*make)(const CFARootRef&, Item&, Object**), IUnknown** out) {
+  platform::SnapshotBuilder elements;
+  elements.reserve(items.size());
+  for (Item* item : items) {
+    Object* object = nullptr;
+    const HRESULT hr = make(root, *item, &object);
+    if (FAILED(hr)) return hr;
+    elements.add(object);
+  }
+  return elements.enumerate(out);
+}
 
 // The class factories of the two classes clients create.
 HRESULT getFAModelClassObject(REFIID iid, void** out);
