@@ -13,6 +13,7 @@
 #include "platform/com/safearray.h"
 #include "platform/module.h"
 #include "platform/window.h"
+#include "sinkobject.h"
 
 namespace graphview {
 
@@ -80,35 +81,10 @@ HRESULT raiseControlErrorText(const std::string& text) { return raiseControlErro
 
 // ---- the client of the control's own window messages
 
-class MessageClient final : public ISubClass {
+class MessageClient final : public graphview::SinkObject<ISubClass, IID_ISubClass> {
  public:
   explicit MessageClient(CGraphView* control) : control_(control) {}
   void forget() { control_ = nullptr; }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ISubClass) {
-      *object = static_cast<ISubClass*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    if (count != nullptr) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
     return E_NOTIMPL;
   }
@@ -134,7 +110,6 @@ class MessageClient final : public ISubClass {
 
  private:
   CGraphView* control_;
-  ULONG refs_ = 1;
 };
 
 // ---- the member table
