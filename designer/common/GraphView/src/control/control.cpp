@@ -31,23 +31,9 @@ namespace {
 constexpr const char* kProductName = "GraphView ActiveX Control";
 
 HRESULT raiseWithSource(HRESULT hr, const std::string& source) {
-  ICreateErrorInfo* record = nullptr;
-  if (FAILED(CreateErrorInfo(&record))) return hr;
-  record->SetGUID(IID_GraphView);
-  BSTR text = toBstr(source);
-  record->SetSource(text);
-  SysFreeString(text);
   std::string description = ComError(hr).errorMessage();
   while (!description.empty() && (description.back() == '\n' || description.back() == '\r')) description.pop_back();
-  text = toBstr(description);
-  record->SetDescription(text);
-  SysFreeString(text);
-  IErrorInfo* info = nullptr;
-  if (SUCCEEDED(record->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-    SetErrorInfo(0, info);
-    info->Release();
-  }
-  record->Release();
+  reportErrorInfo(IID_GraphView, source, description);
   return hr;
 }
 
