@@ -1,6 +1,6 @@
 #pragma once
 // The control made through the COM stand-in: both libraries registered in a registry of the
-// test's own, the control created by class identifier on the test's site; and the IUnknown of a
+// test's own, the control created by class identifier on the test's site; and the base of a
 // test's event sink.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "GraphViewLib.h"
 #include "platform/com/activation.h"
 #include "platform/module.h"
+#include "sinkobject.h"
 
 namespace graphtest {
 
@@ -47,37 +48,7 @@ class ControlFixture : public ::testing::Test {
   GraphView* control_ = nullptr;
 };
 
-// Answers IDispatch and the control's events interface; made with one reference for the test,
-// deleted by its last Release. A sink says in Invoke what it does with each event.
-class EventSinkBase : public IDispatch {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_GraphViewEvents) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-
- protected:
-  virtual ~EventSinkBase() = default;
-
- private:
-  ULONG refs_ = 1;
-};
+// A test's sink of the control's events; it says in Invoke what it does with each one.
+using EventSinkBase = graphview::SinkObject<IDispatch, DIID_GraphViewEvents>;
 
 }  // namespace graphtest
