@@ -155,22 +155,13 @@ class CFADynamo : public platform::AutomationObject<IFADynamo>, public CComItemO
 }  // namespace
 
 HRESULT newFADynamoMgr(const CFARootRef& root, IFADynamoMgr** out) {
-  platform::ComObject<CFADynamoMgr>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFADynamoMgr>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFADynamoMgr>(out, root);
 }
 
 HRESULT newFADynamoCollection(const CFARootRef& root, IFADynamoCollection** out) {
-  platform::ComObject<CFADynamoCollection>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFADynamoCollection>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFADynamoCollection>(out, root);
 }
 
 HRESULT newFADynamo(const CFARootRef& root, IFGDynamo& dynamo, IFADynamo** out) {
-  platform::ComObject<CFADynamo>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFADynamo>(&object, root, dynamo);
-  *out = object;
-  return hr;
+  return makeFAObject<CFADynamo>(out, root, dynamo);
 }

@@ -87,15 +87,9 @@ class CFALink : public platform::AutomationObject<IFALink>, public CComItemObjec
 }  // namespace
 
 HRESULT newFALinkCollection(const CFARootRef& root, IFALinkCollection** out) {
-  platform::ComObject<CFALinkCollection>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFALinkCollection>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFALinkCollection>(out, root);
 }
 
 HRESULT newFALink(const CFARootRef& root, IFGLink& link, IFALink** out) {
-  platform::ComObject<CFALink>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFALink>(&object, root, link);
-  *out = object;
-  return hr;
+  return makeFAObject<CFALink>(out, root, link);
 }

@@ -124,15 +124,9 @@ class CFAPage : public platform::AutomationObject<IFAPage>, public CComItemObjec
 }  // namespace
 
 HRESULT newFAPageCollection(const CFARootRef& root, IFAPageCollection** out) {
-  platform::ComObject<CFAPageCollection>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAPageCollection>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAPageCollection>(out, root);
 }
 
 HRESULT newFAPage(const CFARootRef& root, IFGPage& page, IFAPage** out) {
-  platform::ComObject<CFAPage>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAPage>(&object, root, page);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAPage>(out, root, page);
 }

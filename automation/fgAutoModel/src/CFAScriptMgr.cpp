@@ -130,22 +130,13 @@ class CFAScriptBlock : public platform::AutomationObject<IFAScriptBlock>, public
 }  // namespace
 
 HRESULT newFAScriptMgr(const CFARootRef& root, IFAScriptMgr** out) {
-  platform::ComObject<CFAScriptMgr>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAScriptMgr>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAScriptMgr>(out, root);
 }
 
 HRESULT newFAScriptBlockCollection(const CFARootRef& root, IFAScriptBlockCollection** out) {
-  platform::ComObject<CFAScriptBlockCollection>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAScriptBlockCollection>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAScriptBlockCollection>(out, root);
 }
 
 HRESULT newFAScriptBlock(const CFARootRef& root, IFGScriptBlock& block, IFAScriptBlock** out) {
-  platform::ComObject<CFAScriptBlock>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAScriptBlock>(&object, root, block);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAScriptBlock>(out, root, block);
 }
