@@ -8,9 +8,9 @@
 
 #include "CRenditionInfo.h"
 #include "EFError.h"
+#include "TempFolder.h"
 #include "platform/registry.h"
 
-namespace fs = std::filesystem;
 using platform::Registry;
 
 namespace {
@@ -18,19 +18,17 @@ namespace {
 class Installation : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sfregistry-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    ASSERT_FALSE(root.empty());
     setenv("FIELDGATE_REGISTRY_DIR", (root + "/registry").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     setenv("KES_SF_RENDITION_PATH", root.c_str(), 1);
   }
   void TearDown() override {
     for (const char* name : {"FIELDGATE_REGISTRY_DIR", "XDG_CONFIG_HOME", "KES_SF_RENDITION_PATH"}) unsetenv(name);
-    fs::remove_all(root);
   }
-  void renditionFile(const std::string& text) { std::ofstream(root + "/rendition.cfg") << text; }
-  std::string root;
+  void renditionFile(const std::string& text) { std::ofstream(temp.file("rendition.cfg")) << text; }
+  TempFolder temp;
+  const std::string root = temp.path();
 };
 
 TEST_F(Installation, RenditionFolderForms) {

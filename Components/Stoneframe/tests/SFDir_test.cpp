@@ -10,6 +10,7 @@
 
 #include "ExGeneric.h"
 #include "ExManager.h"
+#include "TempFolder.h"
 #include "TFileManager.h"
 
 namespace fs = std::filesystem;
@@ -18,17 +19,10 @@ namespace {
 
 class Folder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sfdir-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  void touch(const std::string& path) { std::ofstream(root + "/" + path) << "x"; }
-  std::string root;
+  void SetUp() override { ASSERT_FALSE(root.empty()); }
+  void touch(const std::string& path) { std::ofstream(temp.file(path)) << "x"; }
+  TempFolder temp;
+  const std::string root = temp.path();
 };
 
 TEST(SFDirStrip, TrailingSeparatorsGiveWayButABareRootStays) {
@@ -121,10 +115,7 @@ class TempFiles : public Folder {
     Folder::SetUp();
     setenv("TMP", root.c_str(), 1);
   }
-  void TearDown() override {
-    unsetenv("TMP");
-    Folder::TearDown();
-  }
+  void TearDown() override { unsetenv("TMP"); }
 };
 
 // One manager per process: everything about it is one test.

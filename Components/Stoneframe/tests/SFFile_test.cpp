@@ -10,6 +10,7 @@
 
 #include "ExGeneric.h"
 #include "SFNetworkFileName.h"
+#include "TempFolder.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
@@ -18,22 +19,12 @@ namespace {
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sffile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  std::string path(const std::string& name) { return root + "/" + name; }
-  void write(const std::string& name, const std::string& text) { std::ofstream(path(name), std::ios::binary) << text; }
-  std::string read(const std::string& name) {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::string root;
+  void SetUp() override { ASSERT_FALSE(root.empty()); }
+  std::string path(const std::string& name) { return folder.file(name); }
+  void write(const std::string& name, const std::string& text) { writeFile(path(name), text); }
+  std::string read(const std::string& name) { return readFile(path(name)); }
+  TempFolder folder;
+  const std::string root = folder.path();
 };
 
 TEST_F(Files, OpenReadWriteSeekAndLength) {

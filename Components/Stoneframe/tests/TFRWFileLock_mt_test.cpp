@@ -12,19 +12,17 @@
 #include <thread>
 
 #include "SFFile.h"
+#include "TempFolder.h"
 
 namespace {
 
 class FileLocks : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sflock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    file = root + "/locked";
+    ASSERT_FALSE(folder.path().empty());
+    file = folder.file("locked");
     close(open(file.c_str(), O_CREAT | O_WRONLY, 0600));
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
 
   // A child that takes the write lock, tells through the pipe, and holds it until the pipe's
   // other end writes.
@@ -40,7 +38,7 @@ class FileLocks : public ::testing::Test {
     lock.unlock();
     _exit(0);
   }
-  std::string root;
+  TempFolder folder;
   std::string file;
 };
 

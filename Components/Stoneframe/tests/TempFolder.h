@@ -9,9 +9,10 @@
 
 class TempFolder {
  public:
+  // The path is empty when the folder could not be made.
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kessf1-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TempFolder() {
     std::error_code ignored;

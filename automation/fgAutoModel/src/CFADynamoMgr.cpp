@@ -11,7 +11,6 @@
 #include "IFGDynamoMgr.h"
 #include "IFGModel.h"
 #include "platform/com/automationobject.h"
-#include "platform/com/enumvariant.h"
 
 namespace {
 
@@ -106,15 +105,7 @@ class CFADynamoCollection : public platform::AutomationObject<IFADynamoCollectio
     return guarded([&] {
       std::vector<IFGDynamo*> dynamos;
       wrapped().getDynamos(dynamos);
-      platform::SnapshotBuilder elements;
-      elements.reserve(dynamos.size());
-      for (IFGDynamo* dynamo : dynamos) {
-        IFADynamo* object = nullptr;
-        const HRESULT hr = newFADynamo(rootRef(), *dynamo, &object);
-        if (FAILED(hr)) return hr;
-        elements.add(object);
-      }
-      return elements.enumerate(pVal);
+      return enumerateItems(rootRef(), dynamos, newFADynamo, pVal);
     });
   }
 };
@@ -164,22 +155,13 @@ class CFADynamo : public platform::AutomationObject<IFADynamo>, public CComItemO
 }  // namespace
 
 HRESULT newFADynamoMgr(const CFARootRef& root, IFADynamoMgr** out) {
-  platform::ComObject<CFADynamoMgr>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFADynamoMgr>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFADynamoMgr>(out, root);
 }
 
 HRESULT newFADynamoCollection(const CFARootRef& root, IFADynamoCollection** out) {
-  platform::ComObject<CFADynamoCollection>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFADynamoCollection>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFADynamoCollection>(out, root);
 }
 
 HRESULT newFADynamo(const CFARootRef& root, IFGDynamo& dynamo, IFADynamo** out) {
-  platform::ComObject<CFADynamo>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFADynamo>(&object, root, dynamo);
-  *out = object;
-  return hr;
+  return makeFAObject<CFADynamo>(out, root, dynamo);
 }

@@ -132,10 +132,7 @@ class CFAExpressionPart : public platform::AutomationObject<IFAExpressionPart> {
 
 template <class Owner>
 HRESULT makeExpression(const CFARootRef& root, Owner& owner, IFAExpression** out) {
-  platform::ComObject<CFAExpression>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAExpression>(&object, root, owner);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAExpression>(out, root, owner);
 }
 
 }  // namespace
@@ -149,10 +146,7 @@ HRESULT newFAExpression(const CFARootRef& root, IFGScriptBlock& owner, IFAExpres
 }
 
 HRESULT newFAExpressionPart(IFAExpressionPart** out) {
-  platform::ComObject<CFAExpressionPart>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAExpressionPart>(&object);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAExpressionPart>(out);
 }
 
 HRESULT getFAExpressionPartClassObject(REFIID iid, void** out) {

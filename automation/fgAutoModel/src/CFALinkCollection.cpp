@@ -9,7 +9,6 @@
 #include "IFGLink.h"
 #include "IFGModel.h"
 #include "platform/com/automationobject.h"
-#include "platform/com/enumvariant.h"
 
 namespace {
 
@@ -62,15 +61,7 @@ class CFALinkCollection : public platform::AutomationObject<IFALinkCollection>, 
     return guarded([&] {
       std::vector<IFGLink*> links;
       model().getLinks(links);
-      platform::SnapshotBuilder elements;
-      elements.reserve(links.size());
-      for (IFGLink* link : links) {
-        IFALink* object = nullptr;
-        const HRESULT hr = newFALink(rootRef(), *link, &object);
-        if (FAILED(hr)) return hr;
-        elements.add(object);
-      }
-      return elements.enumerate(pVal);
+      return enumerateItems(rootRef(), links, newFALink, pVal);
     });
   }
 };
@@ -96,15 +87,9 @@ class CFALink : public platform::AutomationObject<IFALink>, public CComItemObjec
 }  // namespace
 
 HRESULT newFALinkCollection(const CFARootRef& root, IFALinkCollection** out) {
-  platform::ComObject<CFALinkCollection>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFALinkCollection>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFALinkCollection>(out, root);
 }
 
 HRESULT newFALink(const CFARootRef& root, IFGLink& link, IFALink** out) {
-  platform::ComObject<CFALink>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFALink>(&object, root, link);
-  *out = object;
-  return hr;
+  return makeFAObject<CFALink>(out, root, link);
 }

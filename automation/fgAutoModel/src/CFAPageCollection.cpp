@@ -9,7 +9,6 @@
 #include "IFGModel.h"
 #include "IFGPage.h"
 #include "platform/com/automationobject.h"
-#include "platform/com/enumvariant.h"
 
 namespace {
 
@@ -66,15 +65,7 @@ class CFAPageCollection : public platform::AutomationObject<IFAPageCollection>, 
     return guarded([&] {
       std::vector<IFGPage*> pages;
       model().getPages(pages);
-      platform::SnapshotBuilder elements;
-      elements.reserve(pages.size());
-      for (IFGPage* page : pages) {
-        IFAPage* object = nullptr;
-        const HRESULT hr = newFAPage(rootRef(), *page, &object);
-        if (FAILED(hr)) return hr;
-        elements.add(object);
-      }
-      return elements.enumerate(pVal);
+      return enumerateItems(rootRef(), pages, newFAPage, pVal);
     });
   }
 };
@@ -133,15 +124,9 @@ class CFAPage : public platform::AutomationObject<IFAPage>, public CComItemObjec
 }  // namespace
 
 HRESULT newFAPageCollection(const CFARootRef& root, IFAPageCollection** out) {
-  platform::ComObject<CFAPageCollection>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAPageCollection>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAPageCollection>(out, root);
 }
 
 HRESULT newFAPage(const CFARootRef& root, IFGPage& page, IFAPage** out) {
-  platform::ComObject<CFAPage>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAPage>(&object, root, page);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAPage>(out, root, page);
 }

@@ -10,7 +10,6 @@
 #include "IFGScriptBlock.h"
 #include "IFGScriptMgr.h"
 #include "platform/com/automationobject.h"
-#include "platform/com/enumvariant.h"
 
 namespace {
 
@@ -99,15 +98,7 @@ class CFAScriptBlockCollection : public platform::AutomationObject<IFAScriptBloc
     return guarded([&] {
       std::vector<IFGScriptBlock*> blocks;
       wrapped().getBlocks(blocks);
-      platform::SnapshotBuilder elements;
-      elements.reserve(blocks.size());
-      for (IFGScriptBlock* block : blocks) {
-        IFAScriptBlock* object = nullptr;
-        const HRESULT hr = newFAScriptBlock(rootRef(), *block, &object);
-        if (FAILED(hr)) return hr;
-        elements.add(object);
-      }
-      return elements.enumerate(pVal);
+      return enumerateItems(rootRef(), blocks, newFAScriptBlock, pVal);
     });
   }
 };
@@ -139,22 +130,13 @@ class CFAScriptBlock : public platform::AutomationObject<IFAScriptBlock>, public
 }  // namespace
 
 HRESULT newFAScriptMgr(const CFARootRef& root, IFAScriptMgr** out) {
-  platform::ComObject<CFAScriptMgr>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAScriptMgr>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAScriptMgr>(out, root);
 }
 
 HRESULT newFAScriptBlockCollection(const CFARootRef& root, IFAScriptBlockCollection** out) {
-  platform::ComObject<CFAScriptBlockCollection>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAScriptBlockCollection>(&object, root);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAScriptBlockCollection>(out, root);
 }
 
 HRESULT newFAScriptBlock(const CFARootRef& root, IFGScriptBlock& block, IFAScriptBlock** out) {
-  platform::ComObject<CFAScriptBlock>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CFAScriptBlock>(&object, root, block);
-  *out = object;
-  return hr;
+  return makeFAObject<CFAScriptBlock>(out, root, block);
 }

@@ -4,8 +4,12 @@
 // made).
 #include <climits>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "CComRootObject.h"
+#include "platform/com/enumvariant.h"
+#include "platform/com/objectbase.h"
 #include "platform/com/unknown.h"
 
 class IFADynamo;
@@ -38,6 +42,31 @@ HRESULT newFAScriptBlock(const CFARootRef& root, IFGScriptBlock& block, IFAScrip
 HRESULT newFADynamoMgr(const CFARootRef& root, IFADynamoMgr** out);
 HRESULT newFADynamoCollection(const CFARootRef& root, IFADynamoCollection** out);
 HRESULT newFADynamo(const CFARootRef& root, IFGDynamo& dynamo, IFADynamo** out);
+
+// The makers' one body: a C made with args, handed out as its interface I.
+template <class C, class I, class... Args>
+HRESULT makeFAObject(I** out, Args&&... args) {
+  platform::ComObject<C>* object = nullptr;
+  const HRESULT hr = platform::makeObject<C>(&object, std::forward<Args>(args)...);
+  *out = object;
+  return hr;
+}
+
+// A snapshot enumerator of a new object, made by make, over each of items (the collections'
+// _NewEnum). Throws std::bad_alloc.
+template <class Item, class Object>
+HRESULT enumerateItems(const CFARootRef& root, const std::vector<Item*>& items,
+                       HRESULT (*make)(const CFARootRef&, Item&, Object**), IUnknown** out) {
+  platform::SnapshotBuilder elements;
+  elements.reserve(items.size());
+  for (Item* item : items) {
+    Object* object = nullptr;
+    const HRESULT hr = make(root, *item, &object);
+    if (FAILED(hr)) return hr;
+    elements.add(object);
+  }
+  return elements.enumerate(out);
+}
 
 // The class factories of the two classes clients create.
 HRESULT getFAModelClassObject(REFIID iid, void** out);

@@ -115,17 +115,21 @@ void clearExcepInfo(EXCEPINFO* info) {
 }
 
 HRESULT reportErrorInfo(const CLSID& clsid, const IID& iid, const std::string& text) {
+  std::string progId;
+  if (Registry::queryString(Registry::Hive::ClassesRoot, "CLSID\\" + guidToString(clsid), "ProgID", progId) !=
+      Registry::Success)
+    progId.clear();
+  return reportErrorInfo(iid, progId, text);
+}
+
+HRESULT reportErrorInfo(const IID& iid, const std::string& source, const std::string& text) {
   ICreateErrorInfo* record = nullptr;
   HRESULT hr = CreateErrorInfo(&record);
   if (FAILED(hr)) return hr;
   record->SetGUID(iid);
-  std::string progId;
-  if (Registry::queryString(Registry::Hive::ClassesRoot, "CLSID\\" + guidToString(clsid), "ProgID", progId) ==
-      Registry::Success) {
-    BSTR source = toBstr(progId);
-    record->SetSource(source);
-    SysFreeString(source);
-  }
+  BSTR sourceText = toBstr(source);
+  record->SetSource(sourceText);
+  SysFreeString(sourceText);
   BSTR description = toBstr(text);
   record->SetDescription(description);
   SysFreeString(description);

@@ -157,13 +157,8 @@ bool EFCentralLog::write(const char* text, const char* extraText, const char* co
                          const char* swid, const char*, const char* timestamp) {
   if (!takes(severity, true)) return true;
   if (fd_ < 0 && !openLogFile()) return false;
-  if (!eflock::lockWrite(fd_)) {
-    platform::setLastErrorFromErrno();
-    return false;
-  }
-  bool written = false;
   ExGeneric* failure = nullptr;
-  try {
+  const bool written = eflock::appendLocked(fd_, failure, [&] {
     EFCentralLogMsg msg;
     msg.text.clear();
     if (text != nullptr) msg.text = text;
@@ -180,17 +175,13 @@ bool EFCentralLog::write(const char* text, const char* extraText, const char* co
     msg.application = getApplication();
     if (component != nullptr) msg.component = component;
     if (timestamp != nullptr) msg.timestamp = timestamp;
-    written = sfsys::appendWhole(fd_, msg.toBytes());
-    if (!written) platform::setLastErrorFromErrno();
-  } catch (ExGeneric* e) {
-    failure = e;
-  } catch (...) {
-    written = false;
-  }
-  eflock::unlock(fd_);
+    const bool appended = sfsys::appendWhole(fd_, msg.toBytes());
+    if (!appended) platform::setLastErrorFromErrno();
+    return appended;
+  });
   // Reported only once the file is free again: the report passes through this logger's list.
   if (failure != nullptr) efStop(failure, "EFCentralLog", 338, "EFCentralLog::write");
-  return written && failure == nullptr;
+  return written;
 }
 
 bool EFCentralLog::write(const char* text, const char* component, int16_t severity, const char* swid, const char*,

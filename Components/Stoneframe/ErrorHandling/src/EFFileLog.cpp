@@ -100,13 +100,8 @@ bool EFFileLog::write(const char* text, const char* component, int16_t severity,
                       const char*) {
   if (!takes(severity, true)) return true;
   if (fd_ < 0 && !openLogFile()) return false;
-  if (!eflock::lockWrite(fd_)) {
-    platform::setLastErrorFromErrno();
-    return false;
-  }
-  bool written = false;
   ExGeneric* failure = nullptr;
-  try {
+  const bool written = eflock::appendLocked(fd_, failure, [&] {
     const off_t end = lseek(fd_, 0, SEEK_END);
     const uint32_t n = text == nullptr ? 0u : static_cast<uint32_t>(std::strlen(text));
     bool fits = end >= 0;
@@ -114,25 +109,20 @@ bool EFFileLog::write(const char* text, const char* component, int16_t severity,
       fits = static_cast<uint64_t>(n) + static_cast<uint32_t>(minSize_) <= static_cast<uint32_t>(maxSize_) &&
              truncateLogFile() == 1;
     }
-    if (fits) {
-      std::string line = getSourceName(component);
-      const char* word = translateSeverity(severity);
-      if (word != nullptr) {
-        line += word;
-        line += ": ";
-      }
-      if (text != nullptr) line += text;
-      written = sfsys::appendWhole(fd_, line);
-      if (!written) platform::setLastErrorFromErrno();
+    if (!fits) return false;
+    std::string line = getSourceName(component);
+    const char* word = translateSeverity(severity);
+    if (word != nullptr) {
+      line += word;
+      line += ": ";
     }
-  } catch (ExGeneric* e) {
-    failure = e;
-  } catch (...) {
-    written = false;
-  }
-  eflock::unlock(fd_);
+    if (text != nullptr) line += text;
+    const bool appended = sfsys::appendWhole(fd_, line);
+    if (!appended) platform::setLastErrorFromErrno();
+    return appended;
+  });
   if (failure != nullptr) efStop(failure, "effilelog", 160, "EFFileLog::write");
-  return written && failure == nullptr;
+  return written;
 }
 
 bool EFFileLog::write(const char* text, const char* extraText, const char* component, int16_t severity,

@@ -13,6 +13,7 @@
 #include "GSubClass.h"
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
+#include "control_fixture.h"
 #include "platform/com/activation.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/safearray.h"
@@ -53,34 +54,13 @@ class MemoryBag final : public IGraphPropertyBag {
 };
 
 // Records each event with its DISPID; may answer by-reference arguments.
-class EventSink final : public IDispatch {
+class EventSink final : public graphtest::EventSinkBase {
  public:
   std::vector<DISPID> events;
   // The argument types of the last MouseDown, in written order.
   std::vector<VARTYPE> mouseDownTypes;
   float mouseDownX = 0;
   bool cancelBefore = false;
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_GraphViewEvents) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t, DISPPARAMS* params, VARIANT*, EXCEPINFO*, uint32_t*) override {
     events.push_back(id);
     if (id == -605) {
@@ -93,40 +73,16 @@ class EventSink final : public IDispatch {
       *params->rgvarg[0].pboolVal = VARIANT_TRUE;
     return S_OK;
   }
-
- private:
-  ULONG refs_ = 1;
 };
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public graphtest::ControlFixture {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fg_graphview_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    setenv("FIELDGATE_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    for (const char* path : {FG_SUBCLASSER_LIBRARY, FG_GRAPHVIEW_LIBRARY}) {
-      platform::Module module;
-      ASSERT_TRUE(module.open(path)) << module.error();
-      auto registerServer = reinterpret_cast<DllRegisterServerFunction>(module.symbol("DllRegisterServer"));
-      ASSERT_EQ(registerServer(), S_OK);
-    }
-    ASSERT_EQ(CoCreateInstance(CLSID_GraphView, nullptr, CLSCTX_INPROC_SERVER, IID_GraphView,
-                               reinterpret_cast<void**>(&control_)),
-              S_OK);
-    fgGraphViewSetSite(control_, &site_);
+    ASSERT_NO_FATAL_FAILURE(makeControl(site_));
     fgGraphViewWindow(control_)->resize(420, 320);
     fgGraphViewInitProperties(control_);
     fgGraphViewShown(control_);
     site_.changes.clear();
-  }
-  void TearDown() override {
-    if (control_ != nullptr) control_->Release();
-    CoUninitialize();
-    unsetenv("FIELDGATE_REGISTRY_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
   // Invokes by DISPID; arguments in written order.
   static HRESULT invoke(IDispatch* object, DISPID id, uint16_t flags, std::vector<VARIANT> args, VARIANT* result,
@@ -177,9 +133,7 @@ class ControlTest : public ::testing::Test {
     return result.pdispVal;
   }
 
-  std::filesystem::path root_;
   TestSite site_;
-  GraphView* control_ = nullptr;
 };
 
 TEST_F(ControlTest, MembersAnswerByTheirDispatchIdentifiers) {

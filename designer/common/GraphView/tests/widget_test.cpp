@@ -18,6 +18,7 @@
 #include "GSubClass.h"
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
+#include "control_fixture.h"
 #include "platform/com/activation.h"
 #include "platform/com/picture.h"
 #include "platform/module.h"
@@ -33,31 +34,10 @@ class Site final : public IGraphViewSite {
 };
 
 // Reads the text of the data object that OLEDragDrop (DISPID 11) brings, and its effect.
-class DropSink final : public IDispatch {
+class DropSink final : public graphtest::EventSinkBase {
  public:
   std::string text;
   std::vector<DISPID> events;
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_GraphViewEvents) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t, DISPPARAMS* params, VARIANT*, EXCEPINFO*, uint32_t*) override {
     events.push_back(id);
     // OLEDragDrop(Data, Effect, Button, Shift, x, y): Data is the first argument, the last in rgvarg.
@@ -76,28 +56,12 @@ class DropSink final : public IDispatch {
     }
     return S_OK;
   }
-
- private:
-  ULONG refs_ = 1;
 };
 
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public graphtest::ControlFixture {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fg_graphwidget_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    setenv("FIELDGATE_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    for (const char* path : {FG_SUBCLASSER_LIBRARY, FG_GRAPHVIEW_LIBRARY}) {
-      platform::Module module;
-      ASSERT_TRUE(module.open(path)) << module.error();
-      ASSERT_EQ(reinterpret_cast<DllRegisterServerFunction>(module.symbol("DllRegisterServer"))(), S_OK);
-    }
-    ASSERT_EQ(CoCreateInstance(CLSID_GraphView, nullptr, CLSCTX_INPROC_SERVER, IID_GraphView,
-                               reinterpret_cast<void**>(&control_)),
-              S_OK);
-    fgGraphViewSetSite(control_, &site_);
+    ASSERT_NO_FATAL_FAILURE(makeControl(site_));
     fgGraphViewInitProperties(control_);
     window_ = fgGraphViewWindow(control_);
     window_->resize(320, 220);
@@ -110,11 +74,7 @@ class WidgetTest : public ::testing::Test {
   void TearDown() override {
     if (nodes_ != nullptr) nodes_->Release();
     if (edges_ != nullptr) edges_->Release();
-    if (control_ != nullptr) control_->Release();
-    CoUninitialize();
-    unsetenv("FIELDGATE_REGISTRY_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    ControlFixture::TearDown();
   }
   GraphNode* add(const char* key, int32_t left, int32_t top) {
     VARIANT missing;
@@ -167,9 +127,7 @@ class WidgetTest : public ::testing::Test {
     EXPECT_LE(differing, shot.width() * shot.height() / 100) << kept;
   }
 
-  std::filesystem::path root_;
   Site site_;
-  GraphView* control_ = nullptr;
   Nodes* nodes_ = nullptr;
   Edges* edges_ = nullptr;
   QWidget* window_ = nullptr;

@@ -54,19 +54,15 @@ class SubClasserLibrary : public ::testing::Test {
   DllGetClassObjectFunction getClassObject_ = nullptr;
 };
 
-// A client that logs "<name>" for each WindowProc and can act inside it.
-class TestClient final : public ISubClass {
+// The IUnknown and type-information members of a test's object of Interface, which answers
+// IUnknown, IDispatch and Iid; made with one reference for the test, deleted by its last Release.
+template <class Interface, const IID& Iid>
+class TestDispatch : public Interface {
  public:
-  TestClient(std::string name, std::vector<std::string>* log, int32_t response, int32_t answer)
-      : name_(std::move(name)), log_(log), response_(response), answer_(answer) {}
-  std::function<void()> inside;
-  int32_t responseAfter = -1;  // the answer from MsgResponse once WindowProc ran, when set
-  int32_t asked = 0;
-
   HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ISubClass) {
-      *object = static_cast<ISubClass*>(this);
-      AddRef();
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == Iid) {
+      *object = static_cast<Interface*>(this);
+      this->AddRef();
       return S_OK;
     }
     *object = nullptr;
@@ -84,6 +80,23 @@ class TestClient final : public ISubClass {
   }
   HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+
+ protected:
+  virtual ~TestDispatch() = default;
+
+ private:
+  ULONG refs_ = 1;
+};
+
+// A client that logs "<name>" for each WindowProc and can act inside it.
+class TestClient final : public TestDispatch<ISubClass, IID_ISubClass> {
+ public:
+  TestClient(std::string name, std::vector<std::string>* log, int32_t response, int32_t answer)
+      : name_(std::move(name)), log_(log), response_(response), answer_(answer) {}
+  std::function<void()> inside;
+  int32_t responseAfter = -1;  // the answer from MsgResponse once WindowProc ran, when set
+  int32_t asked = 0;
+
   HRESULT Invoke(DISPID, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
     return E_NOTIMPL;
   }
@@ -108,5 +121,4 @@ class TestClient final : public ISubClass {
   int32_t response_;
   int32_t answer_;
   bool ran_ = false;
-  ULONG refs_ = 1;
 };

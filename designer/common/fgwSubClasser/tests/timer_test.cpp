@@ -10,40 +10,16 @@
 namespace {
 
 // Counts ThatTime; may act on each one.
-class TimerSink final : public IDispatch {
+class TimerSink final : public TestDispatch<IDispatch, DIID_clsTimerEvents> {
  public:
   int ticks = 0;
   std::function<void()> onTick;
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_clsTimerEvents) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
     if (id != DISPID_ThatTime) return DISP_E_MEMBERNOTFOUND;
     ++ticks;
     if (onTick) onTick();
     return S_OK;
   }
-
- private:
-  ULONG refs_ = 1;
 };
 
 class TimerTest : public SubClasserLibrary {

@@ -16,6 +16,7 @@
 #include "platform/com/safearray.h"
 #include "platform/module.h"
 #include "platform/window.h"
+#include "sinkobject.h"
 
 namespace graphview {
 
@@ -33,23 +34,9 @@ namespace {
 constexpr const char* kProductName = "GraphView ActiveX Control";
 
 HRESULT raiseWithSource(HRESULT hr, const std::string& source) {
-  ICreateErrorInfo* record = nullptr;
-  if (FAILED(CreateErrorInfo(&record))) return hr;
-  record->SetGUID(IID_GraphView);
-  BSTR text = toBstr(source);
-  record->SetSource(text);
-  SysFreeString(text);
   std::string description = ComError(hr).errorMessage();
   while (!description.empty() && (description.back() == '\n' || description.back() == '\r')) description.pop_back();
-  text = toBstr(description);
-  record->SetDescription(text);
-  SysFreeString(text);
-  IErrorInfo* info = nullptr;
-  if (SUCCEEDED(record->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-    SetErrorInfo(0, info);
-    info->Release();
-  }
-  record->Release();
+  reportErrorInfo(IID_GraphView, source, description);
   return hr;
 }
 
@@ -83,35 +70,10 @@ HRESULT raiseControlErrorText(const std::string& text) { return raiseControlErro
 
 // ---- the client of the control's own window messages
 
-class MessageClient final : public ISubClass {
+class MessageClient final : public graphview::SinkObject<ISubClass, IID_ISubClass> {
  public:
   explicit MessageClient(CGraphView* control) : control_(control) {}
   void forget() { control_ = nullptr; }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ISubClass) {
-      *object = static_cast<ISubClass*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    if (count != nullptr) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
     return E_NOTIMPL;
   }
@@ -137,7 +99,6 @@ class MessageClient final : public ISubClass {
 
  private:
   CGraphView* control_;
-  ULONG refs_ = 1;
 };
 
 // ---- the member table

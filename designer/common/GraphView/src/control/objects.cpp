@@ -16,22 +16,8 @@ using platform::PARAMFLAG_FIN;
 using platform::PARAMFLAG_FOPT;
 
 HRESULT raiseNumbered(int32_t number, const std::string& description) {
-  const HRESULT hr = static_cast<HRESULT>(0x800A0000u | static_cast<uint32_t>(number & 0xFFFF));
-  ICreateErrorInfo* record = nullptr;
-  if (FAILED(CreateErrorInfo(&record))) return hr;
-  BSTR source = platform::toBstr("GraphViewLib");
-  record->SetSource(source);
-  SysFreeString(source);
-  BSTR text = platform::toBstr(description);
-  record->SetDescription(text);
-  SysFreeString(text);
-  IErrorInfo* info = nullptr;
-  if (SUCCEEDED(record->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-    SetErrorInfo(0, info);
-    info->Release();
-  }
-  record->Release();
-  return hr;
+  platform::reportErrorInfo(GUID_NULL, "GraphViewLib", description);
+  return static_cast<HRESULT>(0x800A0000u | static_cast<uint32_t>(number & 0xFFFF));
 }
 
 HRESULT currentFailure() noexcept {

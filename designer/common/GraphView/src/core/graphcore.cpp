@@ -6,6 +6,7 @@
 
 #include "platform/com/connectionpoint.h"
 #include "scrollbars.h"
+#include "sinkobject.h"
 
 namespace graphview {
 
@@ -95,35 +96,10 @@ std::vector<TilePiece> TileBitmap(int32_t x, int32_t y, int32_t width, int32_t h
 
 namespace {
 
-class TimerSink final : public IDispatch {
+class TimerSink final : public SinkObject<IDispatch, DIID_clsTimerEvents> {
  public:
   explicit TimerSink(GraphCore* core) : core_(core) {}
   void forget() { core_ = nullptr; }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_clsTimerEvents) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    if (count != nullptr) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
     if (id == DISPID_ThatTime && core_ != nullptr) core_->autoScrollTick();
     return S_OK;
@@ -131,7 +107,6 @@ class TimerSink final : public IDispatch {
 
  private:
   GraphCore* core_;
-  ULONG refs_ = 1;
 };
 
 bool pointInPolygon(const std::vector<Point>& polygon, int32_t px, int32_t py) {

@@ -14,32 +14,10 @@ ScrollBars::~ScrollBars() {
   if (subclass_ != nullptr) subclass_->Release();
 }
 
-ULONG ScrollBars::Release() {
-  const ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
-HRESULT ScrollBars::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ISubClass) {
-    *object = static_cast<ISubClass*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT ScrollBars::GetTypeInfoCount(uint32_t* count) {
   if (count == nullptr) return E_POINTER;
   *count = 0;
   return S_OK;
-}
-
-HRESULT ScrollBars::GetTypeInfo(uint32_t, LCID, ITypeInfo** info) {
-  if (info != nullptr) *info = nullptr;
-  return E_NOTIMPL;
 }
 
 void ScrollBars::Create(WindowHandle window) {

@@ -6,13 +6,14 @@
 
 #include "GSubClass.h"
 #include "platform/window.h"
+#include "sinkobject.h"
 
 namespace graphview {
 
 constexpr int32_t efsHorizontal = 0;
 constexpr int32_t efsVertical = 1;
 
-class ScrollBars final : public ISubClass {
+class ScrollBars final : public SinkObject<ISubClass, IID_ISubClass> {
  public:
   // onEvent(bar, scrolling): a value change of the bar, while a thumb is dragged or not.
   ScrollBars(GSubClass* subclass, std::function<void(int32_t, bool)> onEvent);
@@ -47,12 +48,7 @@ class ScrollBars final : public ISubClass {
   void SetInfoAndNotify(int32_t bar, const platform::ScrollInfo& info, uint32_t mask);
 
   // ISubClass
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
   HRESULT GetTypeInfoCount(uint32_t* count) override;
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override;
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
     return E_NOTIMPL;
   }
@@ -61,7 +57,7 @@ class ScrollBars final : public ISubClass {
   HRESULT WindowProc(int32_t hwnd, int32_t iMsg, int32_t wParam, int32_t lParam, int32_t* result) override;
 
  private:
-  ~ScrollBars();
+  ~ScrollBars() override;
   void reportChange(int32_t bar);
   platform::ScrollInfo info(int32_t bar, uint32_t mask) const;
 
@@ -79,7 +75,6 @@ class ScrollBars final : public ISubClass {
   int32_t trackValue_ = 0;
   bool eventsEnabled_ = true;
   int32_t lastValue_[2] = {0, 0};
-  ULONG refs_ = 1;
 };
 
 }  // namespace graphview

@@ -44,5 +44,7 @@ namespace platform {
 // Makes a new record the thread's current one: GUID iid, source the class's "ProgID" registry value
 // (empty when the class has none), description the 8-bit text. No help file, no help context.
 HRESULT reportErrorInfo(const CLSID& clsid, const IID& iid, const std::string& text);
+// The same with the source given as 8-bit text.
+HRESULT reportErrorInfo(const IID& iid, const std::string& source, const std::string& text);
 
 }  // namespace platform
