@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -67,12 +68,18 @@ TEST_F(MessagesMt, OneThreadOpensTheObjectOthersWait) {
 }
 
 TEST_F(MessagesMt, CentralLogsOfSeveralThreadsWriteWholeRecords) {
+  // The file name is one for the process and every constructor resets it, so the logs are set
+  // up before any thread writes, as a program sets up its logging.
+  std::vector<std::unique_ptr<EFCentralLog>> logs;
+  for (int t = 0; t < 4; ++t) {
+    logs.push_back(std::make_unique<EFCentralLog>());
+    logs.back()->setDirectory(folder.path());
+  }
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
-      EFCentralLog log;
-      log.setDirectory(folder.path());
-      for (int i = 0; i < 100; ++i) log.write(("T" + std::to_string(t)).c_str(), "c", 4, nullptr, nullptr, nullptr);
+      for (int i = 0; i < 100; ++i)
+        logs[t]->write(("T" + std::to_string(t)).c_str(), "c", 4, nullptr, nullptr, nullptr);
     });
   }
   for (auto& thread : threads) thread.join();
