@@ -12,15 +12,22 @@
 namespace {
 
 TEST(SFTimerTest, MeasuresElapsedMilliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) {
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  // Each reading of the timer is bounded by clock readings taken around it: a thread preempted
+  // between two of them widens the bounds instead of breaking them.
   SFTimer timer;
+  const auto beforeStart = Clock::now();
   timer.start();
-  EXPECT_LE(timer.elapsedTime(), 5u);
-  auto before = std::chrono::steady_clock::now();
+  const uint32_t atOnce = timer.elapsedTime();
+  EXPECT_LE(atOnce, ms(Clock::now() - beforeStart) + 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
-  uint32_t elapsed = timer.elapsedTime();
+  const uint32_t elapsed = timer.elapsedTime();
+  const auto afterRead = Clock::now();
   EXPECT_GE(elapsed, 150u);
-  EXPECT_LE(elapsed, static_cast<uint32_t>(slept.count()) + 5);
+  EXPECT_LE(elapsed, ms(afterRead - beforeStart) + 1);
 }
 
 TEST(SFTimeTest, IsTheCurrentInstant) {

@@ -3,6 +3,7 @@
 // system bus of this process for one test and stopped with it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -10,7 +11,9 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -25,8 +28,17 @@ class SystemdMockBus : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
     std::string address = "unix:path=" + folder_ + "/bus";
-    daemon_ = spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address});
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(folder_ + "/bus"); })) << "no bus socket";
+    // The socket file exists from bind on, before the daemon listens; the printed address is
+    // what says it takes connections.
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    daemon_ = spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address,
+                     "--print-address=3"},
+                    ready[1]);
+    close(ready[1]);
+    const bool listening = printsALine(ready[0], std::chrono::seconds(30));
+    close(ready[0]);
+    ASSERT_TRUE(listening) << "the bus daemon did not come up";
     setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
     mock_ = spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", FG_SVCCTL_MOCK_TEMPLATE});
     ASSERT_EQ(sd_bus_new(&bus_), 0);
@@ -118,7 +130,26 @@ class SystemdMockBus : public ::testing::Test {
     return out;
   }
 
-  static pid_t spawn(const std::vector<std::string>& arguments) {
+  // True once fd has given a whole line, false at its end or when the time is up.
+  static bool printsALine(int fd, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd entry{fd, POLLIN, 0};
+      const int ready = poll(&entry, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return false;
+      char buffer[256];
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      if (std::memchr(buffer, '\n', static_cast<size_t>(n)) != nullptr) return true;
+    }
+  }
+
+  // Spawns arguments with stdout on /dev/null and, when given, toChild as its descriptor 3.
+  static pid_t spawn(const std::vector<std::string>& arguments, int toChild = -1) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -126,6 +157,7 @@ class SystemdMockBus : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (toChild >= 0) posix_spawn_file_actions_adddup2(&actions, toChild, 3);
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
