@@ -23,26 +23,6 @@ const platform::ServerClass kClasses[] = {
      getHtmlOptionCollectionClassObject},
 };
 
-std::string serverFile() {
-  return platform::moduleFileName(reinterpret_cast<const void*>(&getHtmlDocumentClassObject));
-}
-
 }  // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return platform::serverGetClassObject(kClasses, clsid, iid, out);
-}
-
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return platform::serverCanUnloadNow(); }
-
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return platform::serverRegister(kClasses, kFGAUTOHTMLDOCMODELLib, serverFile());
-}
-
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return platform::serverUnregister(kClasses, kFGAUTOHTMLDOCMODELLib);
-}
-
-}
+FG_COM_SERVER_ENTRY_POINTS(kClasses, kFGAUTOHTMLDOCMODELLib)

@@ -29,25 +29,6 @@ const platform::ServerClass kClasses[] = {
      getCatalogCollectionClassObject},
 };
 
-std::string serverFile() {
-  return platform::moduleFileName(reinterpret_cast<const void*>(&getMetaDataCacheClassObject));
-}
-
 }  // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return platform::serverGetClassObject(kClasses, clsid, iid, out);
-}
-
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return platform::serverCanUnloadNow(); }
-
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return platform::serverRegister(kClasses, kFgAutoMetaDataCacheLib, serverFile());
-}
-
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return platform::serverUnregister(kClasses, kFgAutoMetaDataCacheLib);
-}
-}
+FG_COM_SERVER_ENTRY_POINTS(kClasses, kFgAutoMetaDataCacheLib)

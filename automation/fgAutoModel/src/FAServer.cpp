@@ -31,23 +31,6 @@ const platform::ServerClass kClasses[] = {
     {&CLSID_FADynamo, "Fieldgate Dynamo", nullptr, nullptr, "Apartment", true, nullptr},
 };
 
-std::string serverFile() { return platform::moduleFileName(reinterpret_cast<const void*>(&getFAModelClassObject)); }
-
 }  // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return platform::serverGetClassObject(kClasses, clsid, iid, out);
-}
-
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return platform::serverCanUnloadNow(); }
-
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return platform::serverRegister(kClasses, kFGAUTOMODELLib, serverFile());
-}
-
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return platform::serverUnregister(kClasses, kFGAUTOMODELLib);
-}
-}
+FG_COM_SERVER_ENTRY_POINTS(kClasses, kFGAUTOMODELLib)

@@ -19,24 +19,6 @@ const platform::ServerClass kClasses[] = {
     {&CLSID_FolderWatcher, "FolderWatcher Class", nullptr, nullptr, "Free", true, getFolderWatcherClassObject},
 };
 
-std::string serverFile() { return platform::moduleFileName(reinterpret_cast<const void*>(&getFAUtilityClassObject)); }
-
 }  // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return platform::serverGetClassObject(kClasses, clsid, iid, out);
-}
-
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return platform::serverCanUnloadNow(); }
-
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return platform::serverRegister(kClasses, kFGAUTOUTILITYLib, serverFile());
-}
-
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return platform::serverUnregister(kClasses, kFGAUTOUTILITYLib);
-}
-
-}
+FG_COM_SERVER_ENTRY_POINTS(kClasses, kFGAUTOUTILITYLib)

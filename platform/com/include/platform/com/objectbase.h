@@ -280,3 +280,25 @@ HRESULT serverUnregister(std::span<const ServerClass> classes, const TypeLibrary
 inline HRESULT serverCanUnloadNow() { return thisServerModule().lockCount() == 0 ? S_OK : S_FALSE; }
 
 }  // namespace platform
+
+// The four entry points of an automation server over its class table and type library; the file
+// it registers is the library that holds its server module. The expanding file includes
+// "platform/module.h".
+#define FG_COM_SERVER_ENTRY_POINTS(classes, typeLibrary)                                            \
+  extern "C" {                                                                                      \
+  __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid,      \
+                                                                   void** out) {                    \
+    return platform::serverGetClassObject(classes, clsid, iid, out);                                \
+  }                                                                                                 \
+  __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {                                \
+    return platform::serverCanUnloadNow();                                                          \
+  }                                                                                                 \
+  __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                              \
+    return platform::serverRegister(                                                                \
+        classes, typeLibrary,                                                                       \
+        platform::moduleFileName(reinterpret_cast<const void*>(&platform::thisServerModule)));      \
+  }                                                                                                 \
+  __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {                            \
+    return platform::serverUnregister(classes, typeLibrary);                                        \
+  }                                                                                                 \
+  }
