@@ -190,7 +190,9 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const Mount& mount, std::string
   nsapi::setSystemVersion(kServerSoftware);
   std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin);
   plugin->kind_ = mount.kind;
-  plugin->handle_ = dlopen(mount.target.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A plug-in is told to terminate at stop but stays mapped until the host exits: the libraries it
+  // brought in keep their process-lifetime singletons, which unmapping would turn into leaks.
+  plugin->handle_ = dlopen(mount.target.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (plugin->handle_ == nullptr) {
     const char* why = dlerror();
     error = "cannot load plug-in " + mount.target + ": " + (why != nullptr ? why : "unknown error");
