@@ -50,6 +50,8 @@ struct BarState {
 struct WindowState {
   WindowHandle handle = 0;
   QWidget* widget = nullptr;
+  // The process that made the window; a child forked later inherits the table but not the window.
+  int32_t process = 0;
   bool destroySent = false;
   bool widgetDying = false;
   std::vector<std::pair<std::string, int32_t>> properties;
@@ -492,6 +494,7 @@ WindowHandle adopt(QWidget* widget, WindowHandle window) {
   auto state = std::make_unique<WindowState>();
   state->handle = window;
   state->widget = widget;
+  state->process = static_cast<int32_t>(getpid());
   handlesByWidget()[widget] = window;
   windows()[window] = std::move(state);
   widget->installEventFilter(windowEvents());
@@ -524,7 +527,10 @@ QWidget* windowWidget(WindowHandle window) {
 
 bool isWindow(WindowHandle window) { return stateOf(window) != nullptr; }
 
-int32_t windowProcessId(WindowHandle window) { return isWindow(window) ? static_cast<int32_t>(getpid()) : 0; }
+int32_t windowProcessId(WindowHandle window) {
+  const WindowState* state = stateOf(window);
+  return state == nullptr ? 0 : state->process;
+}
 
 bool destroyWindow(WindowHandle window) {
   WindowState* state = stateOf(window);

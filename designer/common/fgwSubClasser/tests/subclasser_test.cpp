@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/qtapplication.h"
 #include "platform/window.h"
 #include "subclasser_fixture.h"
@@ -212,6 +215,26 @@ TEST_F(SubClassTest, FailedChecksRaiseTheirErrorsAndChangeNothing) {
   EXPECT_EQ(subclass_->DetachMessage(client, window_, 5), S_OK);
   client->Release();
   stranger->Release();
+}
+
+// A child process inherits the parent's window table with fork, but not its windows.
+TEST_F(SubClassTest, AWindowOfAnotherProcessIsRefused) {
+  const auto before = platform::windowProperties(window_);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    auto* client = new TestClient("a", &log_, emrConsume, 1);
+    const bool refused = subclass_->AttachMessage(client, window_, 5) == static_cast<HRESULT>(0x80040000u + 13084) &&
+                         lastError().first == "Can't modify external window" &&
+                         platform::windowProperties(window_) == before &&
+                         platform::windowProcedureValue(window_) == platform::procedureValue(oldProcedure);
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(platform::windowProcessId(window_), static_cast<int32_t>(getpid()));
 }
 
 TEST_F(SubClassTest, MembersAnswerByDispatchIdentifier) {
