@@ -436,8 +436,8 @@ void watchActivation() {
   watched = application;
   g_activationCheckPending = false;
   g_applicationActive = applicationActive();
-  QObject::connect(application, &QGuiApplication::applicationStateChanged, application, [] { scheduleActivationCheck(); });
-  QObject::connect(application, &QGuiApplication::focusWindowChanged, application, [] { scheduleActivationCheck(); });
+  QObject::connect(application, &QGuiApplication::applicationStateChanged, application, scheduleActivationCheck);
+  QObject::connect(application, &QGuiApplication::focusWindowChanged, application, scheduleActivationCheck);
 }
 
 // One filter for every window with a handle: turns its Qt events into messages.

@@ -813,8 +813,12 @@ TEST(WindowActivation, TheApplicationsActivationReachesEveryTopLevelWindow) {
   QWidget other;
   QWidget hidden;
   auto* child = new QWidget(&top);
-  const WindowHandle topWindow = windowHandle(&top), hiddenWindow = windowHandle(&hidden), childWindow = windowHandle(child);
-  for (WindowHandle w : {topWindow, hiddenWindow, childWindow}) g_replaced[w] = setWindowProcedure(w, activationProcedure);
+  const WindowHandle topWindow = windowHandle(&top);
+  const WindowHandle hiddenWindow = windowHandle(&hidden);
+  const WindowHandle childWindow = windowHandle(child);
+  for (WindowHandle w : {topWindow, hiddenWindow, childWindow}) {
+    g_replaced[w] = setWindowProcedure(w, activationProcedure);
+  }
   top.show();
   top.activateWindow();
   ASSERT_TRUE(test::waitUntil([&] { return !activationsOf(topWindow).empty(); }));

@@ -245,7 +245,8 @@ TEST_F(WidgetTest, TheControlsBarsAreFlatBarsOfTheRegularStyle) {
   // The whole window is kept; the bars are compared.
   auto shot = [&](const char* name) {
     platform::test::processEvents();
-    EXPECT_TRUE(window_->grab().save(QString::fromStdString(platform::test::artifactFolder() + "/graphview_scrollbars_" + name + ".png")));
+    const std::string kept = platform::test::artifactFolder() + "/graphview_scrollbars_" + name + ".png";
+    EXPECT_TRUE(window_->grab().save(QString::fromStdString(kept)));
     return std::pair{vertical->grab().toImage().convertToFormat(QImage::Format_RGB32),
                      horizontal->grab().toImage().convertToFormat(QImage::Format_RGB32)};
   };
