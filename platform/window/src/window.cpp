@@ -15,14 +15,17 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -44,6 +47,7 @@ struct BarState {
   bool visible = false;
   bool tracking = false;
   uint32_t arrows = ESB_ENABLE_BOTH;
+  int32_t flatStyle = FSB_REGULAR_MODE;
   QPointer<QScrollBar> widget;
 };
 
@@ -62,6 +66,7 @@ struct WindowState {
   QPaintEvent* paintEvent = nullptr;
   QPainter* painter = nullptr;
   BarState bars[2];
+  bool flatBars = false;
   bool sizeMoving = false;
   QPointer<QTimer> sizeMoveQuiet;
 };
@@ -130,6 +135,85 @@ void syncBarWidget(BarState& bar) {
   bar.widget->setSingleStep(1);
   if (!bar.tracking) bar.widget->setValue(bar.info.pos);
   bar.widget->setEnabled(bar.arrows != ESB_DISABLE_BOTH);
+}
+
+const char* const kFlatBarModeProperty = "fgFlatBarMode";
+
+// Draws the bars of the two flat styles; every other control, and a bar of the hover style while
+// the mouse is over it, the application's style draws.
+class FlatBarStyle final : public QProxyStyle {
+ public:
+  explicit FlatBarStyle(const QString& key) : QProxyStyle(key) {}
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    const int mode = widget != nullptr ? widget->property(kFlatBarModeProperty).toInt() : FSB_REGULAR_MODE;
+    if (control != CC_ScrollBar || bar == nullptr || mode == FSB_REGULAR_MODE ||
+        (mode == kFlatBarHoverMode && (option->state & State_MouseOver))) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    drawFlat(*bar, painter, widget);
+  }
+
+ private:
+  void drawFlat(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const {
+    const QPalette& palette = bar.palette;
+    const bool enabled = (bar.state & State_Enabled) != 0;
+    auto pressed = [&](SubControl part) { return (bar.activeSubControls & part) && (bar.state & State_Sunken); };
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->fillRect(bar.rect, palette.color(QPalette::Window));
+    const QColor arrowColor = palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    const bool horizontal = bar.orientation == Qt::Horizontal;
+    for (SubControl part : {SC_ScrollBarSubLine, SC_ScrollBarAddLine}) {
+      const QRect button = subControlRect(CC_ScrollBar, &bar, part, widget);
+      if (button.isEmpty()) continue;
+      painter->fillRect(button, palette.color(pressed(part) ? QPalette::Mid : QPalette::Button));
+      // A plain triangle pointing along the bar.
+      const int half = std::max(2, std::min(button.width(), button.height()) / 4);
+      const QPointF c = QRectF(button).center();
+      const double d = part == SC_ScrollBarSubLine ? -1.0 : 1.0;
+      QPolygonF arrow;
+      if (horizontal) {
+        arrow << QPointF(c.x() + d * half, c.y()) << QPointF(c.x() - d * half, c.y() - half)
+              << QPointF(c.x() - d * half, c.y() + half);
+      } else {
+        arrow << QPointF(c.x(), c.y() + d * half) << QPointF(c.x() - half, c.y() - d * half)
+              << QPointF(c.x() + half, c.y() - d * half);
+      }
+      painter->setBrush(arrowColor);
+      painter->drawPolygon(arrow);
+    }
+    const QRect thumb = subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget);
+    if (enabled && bar.maximum > bar.minimum && !thumb.isEmpty())
+      painter->fillRect(thumb, palette.color(pressed(SC_ScrollBarSlider) ? QPalette::Dark : QPalette::Mid));
+    painter->restore();
+  }
+};
+
+QStyle* flatBarStyle() {
+  static QPointer<FlatBarStyle> style;
+  if (style == nullptr) {
+    style = new FlatBarStyle(QApplication::style()->name());
+    style->setParent(QCoreApplication::instance());
+  }
+  return style;
+}
+
+// The look of one bar: its flat style while the window has flat bars, else the application's.
+void applyBarLook(const WindowState& state, BarState& bar, bool redraw) {
+  if (bar.widget == nullptr || state.widgetDying) return;
+  const int32_t mode = state.flatBars ? bar.flatStyle : FSB_REGULAR_MODE;
+  if (bar.widget->property(kFlatBarModeProperty).toInt() != mode) {
+    bar.widget->setProperty(kFlatBarModeProperty, mode);
+    bar.widget->setStyle(mode == FSB_REGULAR_MODE ? nullptr : flatBarStyle());
+    // The hover style follows the mouse.
+    if (mode != FSB_REGULAR_MODE) bar.widget->setAttribute(Qt::WA_Hover, true);
+  }
+  if (redraw) bar.widget->update();
 }
 
 uint32_t scrollMessageOf(int32_t bar) { return bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL; }
@@ -315,6 +399,49 @@ void noteSizeMove(WindowHandle window) {
   if ((state = stateOf(window)) != nullptr) sendMessage(window, WM_ENTERSIZEMOVE, 0, 0);
 }
 
+bool g_applicationActive = false;
+bool g_activationCheckPending = false;
+
+// Active while Qt says so and one of the application's windows is the active window: the
+// offscreen platform never reports the application inactive, it only loses its active window.
+bool applicationActive() {
+  return QGuiApplication::applicationState() == Qt::ApplicationActive && QApplication::activeWindow() != nullptr;
+}
+
+// Activation moving between two windows of the application passes through none for a moment;
+// looking once the events at hand are handled keeps that from reading as a change.
+void scheduleActivationCheck() {
+  auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (application == nullptr || g_activationCheckPending) return;
+  g_activationCheckPending = true;
+  QTimer::singleShot(0, application, [] {
+    g_activationCheckPending = false;
+    const bool active = applicationActive();
+    if (active == g_applicationActive) return;
+    g_applicationActive = active;
+    std::vector<WindowHandle> topLevel;
+    for (const auto& [handle, state] : windows()) {
+      if (!state->widgetDying && state->widget->isWindow()) topLevel.push_back(handle);
+    }
+    std::sort(topLevel.begin(), topLevel.end());
+    // Qt does not say which application takes or gives up the activation: lParam is 0.
+    for (WindowHandle window : topLevel) {
+      if (isWindow(window)) sendMessage(window, WM_ACTIVATEAPP, active ? 1 : 0, 0);
+    }
+  });
+}
+
+void watchActivation() {
+  static QPointer<QApplication> watched;
+  auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (application == nullptr || watched == application) return;
+  watched = application;
+  g_activationCheckPending = false;
+  g_applicationActive = applicationActive();
+  QObject::connect(application, &QGuiApplication::applicationStateChanged, application, scheduleActivationCheck);
+  QObject::connect(application, &QGuiApplication::focusWindowChanged, application, scheduleActivationCheck);
+}
+
 // One filter for every window with a handle: turns its Qt events into messages.
 class WindowEvents final : public QObject {
  public:
@@ -381,11 +508,16 @@ class WindowEvents final : public QObject {
         queryMinMaxInfo(window);
         if (stateOf(window) != nullptr) dispatchFromQt(window, WM_SHOWWINDOW, 1, 0, {});
         return false;
-      case QEvent::Hide: dispatchFromQt(window, WM_SHOWWINDOW, 0, 0, {}); return false;
+      case QEvent::Hide:
+        if (state->widget->isWindow()) scheduleActivationCheck();
+        dispatchFromQt(window, WM_SHOWWINDOW, 0, 0, {});
+        return false;
       case QEvent::EnabledChange:
         dispatchFromQt(window, WM_ENABLE, state->widget->isEnabled() ? 1 : 0, 0, {});
         return false;
       case QEvent::Close: return !dispatchFromQt(window, WM_CLOSE, 0, 0, {});
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate: scheduleActivationCheck(); return false;
       default: return false;
     }
   }
@@ -427,6 +559,7 @@ void onWidgetDestroyed(WindowHandle window) {
   WindowState* state = stateOf(window);
   if (state == nullptr) return;
   state->widgetDying = true;
+  scheduleActivationCheck();
   if (!state->destroySent) {
     state->destroySent = true;
     sendMessage(window, WM_DESTROY, 0, 0);
@@ -491,6 +624,7 @@ std::unordered_map<WindowHandle, bool>& assignedHandles() {
 }
 
 WindowHandle adopt(QWidget* widget, WindowHandle window) {
+  watchActivation();
   auto state = std::make_unique<WindowState>();
   state->handle = window;
   state->widget = widget;
@@ -813,6 +947,7 @@ bool showScrollBar(WindowHandle window, int32_t bar, bool show) {
       QObject::connect(widget, &QAbstractSlider::sliderReleased, widget,
                        [window, index] { onBarReleased(window, index); });
       syncBarWidget(kept);
+      applyBarLook(*state, kept, false);
     }
     if (kept.widget != nullptr) kept.widget->setVisible(show);
   }
@@ -843,6 +978,79 @@ QWidget* scrollBarWidget(WindowHandle window, int32_t bar) {
   const WindowState* state = stateOf(window);
   if (state == nullptr || (bar != SB_HORZ && bar != SB_VERT) || !state->bars[bar].visible) return nullptr;
   return state->bars[bar].widget;
+}
+
+namespace {
+bool g_flatBarsAvailable = true;
+}  // namespace
+
+bool flatScrollBarsAvailable() { return g_flatBarsAvailable; }
+
+void setFlatScrollBarsAvailable(bool available) { g_flatBarsAvailable = available; }
+
+bool initializeFlatScrollBars(WindowHandle window) {
+  WindowState* state = stateOf(window);
+  if (!g_flatBarsAvailable || state == nullptr || state->widgetDying) return false;
+  if (state->flatBars) return true;
+  state->flatBars = true;
+  for (BarState& bar : state->bars) {
+    bar.flatStyle = FSB_REGULAR_MODE;
+    applyBarLook(*state, bar, true);
+  }
+  return true;
+}
+
+bool uninitializeFlatScrollBars(WindowHandle window) {
+  WindowState* state = stateOf(window);
+  if (!g_flatBarsAvailable || state == nullptr || !state->flatBars) return false;
+  state->flatBars = false;
+  for (BarState& bar : state->bars) {
+    bar.flatStyle = FSB_REGULAR_MODE;
+    applyBarLook(*state, bar, true);
+  }
+  return true;
+}
+
+bool flatScrollBarsInitialized(WindowHandle window) {
+  const WindowState* state = stateOf(window);
+  return state != nullptr && state->flatBars;
+}
+
+bool flatShowScrollBar(WindowHandle window, int32_t bar, bool show) {
+  return g_flatBarsAvailable && showScrollBar(window, bar, show);
+}
+
+bool flatEnableScrollBar(WindowHandle window, int32_t bar, uint32_t arrows) {
+  return g_flatBarsAvailable && enableScrollBar(window, bar, arrows);
+}
+
+int32_t flatSetScrollInfo(WindowHandle window, int32_t bar, const ScrollInfo& info, bool redraw) {
+  return g_flatBarsAvailable ? setScrollInfo(window, bar, info, redraw) : 0;
+}
+
+bool flatGetScrollInfo(WindowHandle window, int32_t bar, ScrollInfo* info) {
+  return g_flatBarsAvailable && getScrollInfo(window, bar, info);
+}
+
+bool flatSetScrollProperty(WindowHandle window, uint32_t property, int32_t value, bool redraw) {
+  WindowState* state = stateOf(window);
+  if (!g_flatBarsAvailable || state == nullptr || !state->flatBars) return false;
+  if (property == 0 || (property & ~(WSB_PROP_HSTYLE | WSB_PROP_VSTYLE)) != 0) return false;
+  if (value < FSB_REGULAR_MODE || value > FSB_FLAT_MODE) return false;
+  for (const auto& [index, bit] : {std::pair{SB_HORZ, WSB_PROP_HSTYLE}, std::pair{SB_VERT, WSB_PROP_VSTYLE}}) {
+    if ((property & bit) == 0) continue;
+    state->bars[index].flatStyle = value;
+    applyBarLook(*state, state->bars[index], redraw);
+  }
+  return true;
+}
+
+bool flatGetScrollProperty(WindowHandle window, uint32_t property, int32_t* value) {
+  const WindowState* state = stateOf(window);
+  if (!g_flatBarsAvailable || state == nullptr || !state->flatBars || value == nullptr) return false;
+  if (property != WSB_PROP_HSTYLE && property != WSB_PROP_VSTYLE) return false;
+  *value = state->bars[property == WSB_PROP_HSTYLE ? SB_HORZ : SB_VERT].flatStyle;
+  return true;
 }
 
 WindowHandle setCapture(WindowHandle window) {

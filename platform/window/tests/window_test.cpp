@@ -628,3 +628,215 @@ TEST(WindowClipboardChain, ChangesReachEveryViewerAndLeavingMendsTheChain) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace platform;
+
+ScrollInfo rangeOf(int32_t min, int32_t max, uint32_t page, int32_t pos) {
+  ScrollInfo info;
+  info.mask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.min = min;
+  info.max = max;
+  info.page = page;
+  info.pos = pos;
+  return info;
+}
+
+ScrollInfo readBar(WindowHandle window, int32_t bar, bool flat) {
+  ScrollInfo info;
+  info.mask = SIF_ALL;
+  EXPECT_TRUE(flat ? flatGetScrollInfo(window, bar, &info) : getScrollInfo(window, bar, &info));
+  return info;
+}
+
+int32_t styleOf(WindowHandle window, uint32_t property) {
+  int32_t value = -1;
+  EXPECT_TRUE(flatGetScrollProperty(window, property, &value));
+  return value;
+}
+
+using FlatBarsTest = WindowTest;
+
+TEST_F(FlatBarsTest, FlatAndWindowCallsShareTheBarsValues) {
+  ASSERT_TRUE(flatScrollBarsAvailable());
+  // Before the window has flat bars the flat calls are the window's calls, but have no style.
+  EXPECT_FALSE(flatScrollBarsInitialized(window_));
+  EXPECT_FALSE(flatSetScrollProperty(window_, WSB_PROP_VSTYLE, FSB_FLAT_MODE, true));
+  EXPECT_EQ(flatSetScrollInfo(window_, SB_VERT, rangeOf(0, 100, 20, 200), true), 81);
+  ASSERT_TRUE(initializeFlatScrollBars(window_));
+  EXPECT_TRUE(flatScrollBarsInitialized(window_));
+  ScrollInfo read = readBar(window_, SB_VERT, false);
+  EXPECT_EQ(read.max, 100);
+  EXPECT_EQ(read.page, 20u);
+  EXPECT_EQ(read.pos, 81);
+  ScrollInfo pos;
+  pos.mask = SIF_POS;
+  pos.pos = 30;
+  setScrollInfo(window_, SB_VERT, pos, true);
+  EXPECT_EQ(readBar(window_, SB_VERT, true).pos, 30);
+  EXPECT_EQ(flatSetScrollInfo(window_, SB_HORZ, rangeOf(0, 564, 400, 1000), true), 165);
+  EXPECT_EQ(readBar(window_, SB_HORZ, false).pos, 165);
+
+  ASSERT_TRUE(flatShowScrollBar(window_, SB_BOTH, true));
+  EXPECT_TRUE(scrollBarVisible(window_, SB_HORZ));
+  EXPECT_TRUE(scrollBarVisible(window_, SB_VERT));
+  ASSERT_TRUE(flatEnableScrollBar(window_, SB_VERT, ESB_DISABLE_BOTH));
+  EXPECT_FALSE(scrollBarWidget(window_, SB_VERT)->isEnabled());
+  EXPECT_TRUE(scrollBarWidget(window_, SB_HORZ)->isEnabled());
+
+  // Each style property names its bar; a wrong property or style changes nothing.
+  struct Case {
+    uint32_t property;
+    int32_t style;
+    bool accepted;
+    int32_t horizontal, vertical;
+  };
+  const Case cases[] = {
+      {WSB_PROP_HSTYLE, FSB_FLAT_MODE, true, 2, 0},
+      {WSB_PROP_VSTYLE, kFlatBarHoverMode, true, 2, 1},
+      {WSB_PROP_HSTYLE | WSB_PROP_VSTYLE, FSB_REGULAR_MODE, true, 0, 0},
+      {WSB_PROP_HSTYLE | WSB_PROP_VSTYLE, FSB_FLAT_MODE, true, 2, 2},
+      {WSB_PROP_VSTYLE, 3, false, 2, 2},
+      {WSB_PROP_HSTYLE, -1, false, 2, 2},
+      {0x40, FSB_REGULAR_MODE, false, 2, 2},
+      {WSB_PROP_HSTYLE | 0x400, FSB_REGULAR_MODE, false, 2, 2},
+      {0, FSB_REGULAR_MODE, false, 2, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(flatSetScrollProperty(window_, c.property, c.style, true), c.accepted) << c.property << " " << c.style;
+    EXPECT_EQ(styleOf(window_, WSB_PROP_HSTYLE), c.horizontal) << c.property << " " << c.style;
+    EXPECT_EQ(styleOf(window_, WSB_PROP_VSTYLE), c.vertical) << c.property << " " << c.style;
+  }
+  int32_t both = -1;
+  EXPECT_FALSE(flatGetScrollProperty(window_, WSB_PROP_HSTYLE | WSB_PROP_VSTYLE, &both));
+
+  // Undone, the bars keep their values and lose their styles; initialised again, they start regular.
+  ASSERT_TRUE(uninitializeFlatScrollBars(window_));
+  EXPECT_FALSE(uninitializeFlatScrollBars(window_));
+  EXPECT_FALSE(flatScrollBarsInitialized(window_));
+  EXPECT_FALSE(flatGetScrollProperty(window_, WSB_PROP_HSTYLE, &both));
+  EXPECT_EQ(readBar(window_, SB_VERT, false).pos, 30);
+  EXPECT_TRUE(scrollBarVisible(window_, SB_VERT));
+  ASSERT_TRUE(initializeFlatScrollBars(window_));
+  EXPECT_EQ(styleOf(window_, WSB_PROP_HSTYLE), FSB_REGULAR_MODE);
+  EXPECT_EQ(styleOf(window_, WSB_PROP_VSTYLE), FSB_REGULAR_MODE);
+}
+
+TEST_F(FlatBarsTest, WithoutFlatBarsEveryFlatCallFailsAndChangesNothing) {
+  ASSERT_TRUE(initializeFlatScrollBars(window_));
+  ASSERT_TRUE(flatSetScrollProperty(window_, WSB_PROP_VSTYLE, FSB_FLAT_MODE, true));
+  setFlatScrollBarsAvailable(false);
+  struct Restore {
+    ~Restore() { setFlatScrollBarsAvailable(true); }
+  } restore;
+  EXPECT_FALSE(flatScrollBarsAvailable());
+  EXPECT_FALSE(flatSetScrollProperty(window_, WSB_PROP_VSTYLE, FSB_REGULAR_MODE, true));
+  int32_t style = -1;
+  EXPECT_FALSE(flatGetScrollProperty(window_, WSB_PROP_VSTYLE, &style));
+  EXPECT_FALSE(flatShowScrollBar(window_, SB_VERT, true));
+  EXPECT_FALSE(scrollBarVisible(window_, SB_VERT));
+  EXPECT_EQ(flatSetScrollInfo(window_, SB_VERT, rangeOf(0, 100, 20, 50), true), 0);
+  EXPECT_EQ(readBar(window_, SB_VERT, false).max, 0);
+  ScrollInfo info;
+  EXPECT_FALSE(flatGetScrollInfo(window_, SB_VERT, &info));
+  EXPECT_FALSE(flatEnableScrollBar(window_, SB_VERT, ESB_DISABLE_BOTH));
+  EXPECT_FALSE(uninitializeFlatScrollBars(window_));
+  QWidget other;
+  EXPECT_FALSE(initializeFlatScrollBars(windowHandle(&other)));
+  // The window's own bars serve as before.
+  EXPECT_TRUE(showScrollBar(window_, SB_VERT, true));
+  EXPECT_EQ(setScrollInfo(window_, SB_VERT, rangeOf(0, 100, 20, 50), true), 50);
+  setFlatScrollBarsAvailable(true);
+  EXPECT_EQ(styleOf(window_, WSB_PROP_VSTYLE), FSB_FLAT_MODE);
+}
+
+TEST_F(FlatBarsTest, TheStylesChangeHowTheBarIsDrawn) {
+  widget_->show();
+  ASSERT_TRUE(showScrollBar(window_, SB_VERT, true));
+  setScrollInfo(window_, SB_VERT, rangeOf(0, 100, 20, 10), true);
+  QWidget* bar = scrollBarWidget(window_, SB_VERT);
+  ASSERT_NE(bar, nullptr);
+  auto shot = [&] { return bar->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const QImage regular = shot();
+  ASSERT_TRUE(initializeFlatScrollBars(window_));
+  EXPECT_EQ(shot(), regular);  // the regular style is the application's
+  ASSERT_TRUE(flatSetScrollProperty(window_, WSB_PROP_VSTYLE, FSB_FLAT_MODE, true));
+  const QImage flat = shot();
+  EXPECT_NE(flat, regular);
+  // The hover style is flat until the mouse is over the bar, then it looks regular.
+  ASSERT_TRUE(flatSetScrollProperty(window_, WSB_PROP_VSTYLE, kFlatBarHoverMode, true));
+  EXPECT_EQ(shot(), flat);
+  bar->setAttribute(Qt::WA_UnderMouse, true);
+  const QImage hovered = shot();
+  ASSERT_TRUE(flatSetScrollProperty(window_, WSB_PROP_VSTYLE, FSB_REGULAR_MODE, true));
+  EXPECT_EQ(hovered, shot());
+  EXPECT_NE(hovered, flat);
+  bar->setAttribute(Qt::WA_UnderMouse, false);
+  ASSERT_TRUE(flatSetScrollProperty(window_, WSB_PROP_VSTYLE, FSB_FLAT_MODE, true));
+  ASSERT_TRUE(uninitializeFlatScrollBars(window_));
+  EXPECT_EQ(shot(), regular);
+  // A bar shown after its style was set is drawn in it too.
+  ASSERT_TRUE(initializeFlatScrollBars(window_));
+  ASSERT_TRUE(flatSetScrollProperty(window_, WSB_PROP_HSTYLE, FSB_FLAT_MODE, true));
+  ASSERT_TRUE(flatShowScrollBar(window_, SB_HORZ, true));
+  setScrollInfo(window_, SB_HORZ, rangeOf(0, 100, 20, 10), true);
+  QWidget* horizontal = scrollBarWidget(window_, SB_HORZ);
+  ASSERT_NE(horizontal, nullptr);
+  const QImage flatHorizontal = horizontal->grab().toImage();
+  ASSERT_TRUE(uninitializeFlatScrollBars(window_));
+  EXPECT_NE(horizontal->grab().toImage(), flatHorizontal);
+}
+
+// Records WM_ACTIVATEAPP and hands every message on to the procedure it replaced.
+std::unordered_map<WindowHandle, int32_t> g_replaced;
+std::vector<Message> g_activations;
+int32_t activationProcedure(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
+  if (message == WM_ACTIVATEAPP) g_activations.push_back({window, message, wParam, lParam});
+  return callWindowProcedure(g_replaced[window], window, message, wParam, lParam);
+}
+
+std::vector<uint32_t> activationsOf(WindowHandle window) {
+  std::vector<uint32_t> out;
+  for (const Message& m : g_activations) {
+    if (m.window == window) out.push_back(m.wParam);
+  }
+  return out;
+}
+
+TEST(WindowActivation, TheApplicationsActivationReachesEveryTopLevelWindow) {
+  g_activations.clear();
+  // No window of an earlier test is active any more.
+  ASSERT_TRUE(test::waitUntil([] { return QApplication::activeWindow() == nullptr; }));
+  test::processEvents();
+  QWidget top;
+  QWidget other;
+  QWidget hidden;
+  auto* child = new QWidget(&top);
+  const WindowHandle topWindow = windowHandle(&top);
+  const WindowHandle hiddenWindow = windowHandle(&hidden);
+  const WindowHandle childWindow = windowHandle(child);
+  for (WindowHandle w : {topWindow, hiddenWindow, childWindow}) {
+    g_replaced[w] = setWindowProcedure(w, activationProcedure);
+  }
+  top.show();
+  top.activateWindow();
+  ASSERT_TRUE(test::waitUntil([&] { return !activationsOf(topWindow).empty(); }));
+  EXPECT_EQ(activationsOf(topWindow), std::vector<uint32_t>{1});
+  EXPECT_EQ(activationsOf(hiddenWindow), std::vector<uint32_t>{1});
+  EXPECT_TRUE(activationsOf(childWindow).empty());
+  // Activation moving to another window of the application is no change of the application's.
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &other; }));
+  test::processEvents();
+  EXPECT_EQ(activationsOf(topWindow).size(), 1u);
+  other.hide();
+  top.hide();
+  ASSERT_TRUE(test::waitUntil([&] { return activationsOf(topWindow).size() == 2; }));
+  EXPECT_EQ(activationsOf(topWindow), (std::vector<uint32_t>{1, 0}));
+  EXPECT_EQ(activationsOf(hiddenWindow), (std::vector<uint32_t>{1, 0}));
+  for (const Message& m : g_activations) EXPECT_EQ(m.lParam, 0);
+}
+
+}  // namespace

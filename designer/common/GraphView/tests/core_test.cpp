@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graph_fixture.h"
+#include "scrollbars.h"
 
 namespace {
 
@@ -280,6 +281,163 @@ TEST_F(CoreTest, EnsureVisibleScrollsByLinesAndEnds) {
   const float before = core_->scrollY();
   core_->keyDown(38, 0);
   EXPECT_NE(core_->scrollY(), before);
+}
+
+// The control's scroll-bar object on a window of its own, with the values it reports.
+class ScrollBarsTest : public GraphTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(GraphTest::SetUp());
+    barsWidget_ = std::make_unique<QWidget>();
+    barsWidget_->resize(200, 150);
+    barsWindow_ = platform::windowHandle(barsWidget_.get());
+    subclass_ = create<GSubClass>(CLSID_GSubClass, IID_GSubClass);
+    ASSERT_NE(subclass_, nullptr);
+  }
+  void TearDown() override {
+    if (bars_ != nullptr) {
+      bars_->detach();
+      bars_->Release();
+    }
+    if (subclass_ != nullptr) subclass_->Release();
+    platform::setFlatScrollBarsAvailable(true);
+    barsWidget_.reset();
+    GraphTest::TearDown();
+  }
+  // Made as the control makes its bars, with the style given before Create.
+  void makeBars(int32_t style = 0) {
+    bars_ = new ScrollBars(subclass_, [this](int32_t bar, bool scrolling) {
+      reports_.push_back(std::string(scrolling ? "Scroll" : "Change") + "(" + std::to_string(bar) + ")=" +
+                         std::to_string(bars_->Value(bar)));
+    });
+    bars_->setEventsEnabled(false);
+    bars_->setStyle(style);
+    bars_->Create(barsWindow_);
+    for (int32_t bar : {efsHorizontal, efsVertical}) {
+      bars_->setSmallChange(bar, 8);
+      bars_->setLargeChange(bar, 64);
+      bars_->setEnabled(bar, true);
+      bars_->setVisible(bar, true);
+    }
+    bars_->setEventsEnabled(true);
+  }
+  int32_t styleOf(uint32_t property) {
+    int32_t style = -1;
+    platform::flatGetScrollProperty(barsWindow_, property, &style);
+    return style;
+  }
+  void request(uint32_t message, uint32_t code) { platform::sendMessage(barsWindow_, message, code, 0); }
+
+  std::unique_ptr<QWidget> barsWidget_;
+  platform::WindowHandle barsWindow_ = 0;
+  GSubClass* subclass_ = nullptr;
+  ScrollBars* bars_ = nullptr;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(ScrollBarsTest, StylesGoToTheBarsTheOrientationNames) {
+  struct Case {
+    int32_t orientation;
+    int32_t style;
+    int32_t horizontal, vertical;  // the styles the bars have afterwards
+    bool horizontalShown, verticalShown;
+  };
+  const Case cases[] = {
+      {2, 2, 2, 2, true, true}, {2, 1, 1, 1, true, true},  {0, 2, 2, 0, true, false},
+      {1, 2, 0, 2, false, true}, {1, 1, 0, 1, false, true}, {0, 0, 0, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    makeBars();
+    EXPECT_TRUE(bars_->CanBeFlat());
+    bars_->setOrientation(c.orientation);
+    bars_->setStyle(c.style);
+    EXPECT_EQ(bars_->Style(), c.style);
+    EXPECT_EQ(bars_->Orientation(), c.orientation);
+    EXPECT_EQ(styleOf(platform::WSB_PROP_HSTYLE), c.horizontal) << c.orientation << "/" << c.style;
+    EXPECT_EQ(styleOf(platform::WSB_PROP_VSTYLE), c.vertical) << c.orientation << "/" << c.style;
+    EXPECT_EQ(platform::scrollBarVisible(barsWindow_, platform::SB_HORZ), c.horizontalShown) << c.orientation;
+    EXPECT_EQ(platform::scrollBarVisible(barsWindow_, platform::SB_VERT), c.verticalShown) << c.orientation;
+    // Letting go undoes the flat bars; the next object starts from regular bars.
+    bars_->detach();
+    EXPECT_FALSE(platform::flatScrollBarsInitialized(barsWindow_));
+    bars_->Release();
+    bars_ = nullptr;
+  }
+  // A style set before Create reaches the bars when Create binds them.
+  makeBars(2);
+  EXPECT_TRUE(platform::flatScrollBarsInitialized(barsWindow_));
+  EXPECT_EQ(styleOf(platform::WSB_PROP_HSTYLE), 2);
+  EXPECT_EQ(styleOf(platform::WSB_PROP_VSTYLE), 2);
+  // Orientation shows and hides with the window's own call, and the bars keep their style.
+  bars_->setOrientation(1);
+  EXPECT_FALSE(platform::scrollBarVisible(barsWindow_, platform::SB_HORZ));
+  bars_->setOrientation(2);
+  EXPECT_TRUE(platform::scrollBarVisible(barsWindow_, platform::SB_HORZ));
+  EXPECT_EQ(styleOf(platform::WSB_PROP_HSTYLE), 2);
+}
+
+TEST_F(ScrollBarsTest, WithoutFlatBarsAStyleChangesNothing) {
+  platform::setFlatScrollBarsAvailable(false);
+  makeBars(2);  // before Create the object cannot know, and takes the style
+  EXPECT_FALSE(bars_->CanBeFlat());
+  EXPECT_FALSE(platform::flatScrollBarsInitialized(barsWindow_));
+  EXPECT_TRUE(platform::scrollBarVisible(barsWindow_, platform::SB_VERT));
+  bars_->setStyle(0);
+  EXPECT_EQ(bars_->Style(), 0);
+  bars_->setStyle(2);
+  EXPECT_EQ(bars_->Style(), 0);
+  bars_->setStyle(1);
+  EXPECT_EQ(bars_->Style(), 0);
+  // Bound again where flat bars exist, the object can be flat once more.
+  platform::setFlatScrollBarsAvailable(true);
+  bars_->Create(barsWindow_);
+  EXPECT_TRUE(bars_->CanBeFlat());
+  EXPECT_TRUE(platform::flatScrollBarsInitialized(barsWindow_));
+}
+
+// The same user requests with flat bars and without: the bars keep the range, page and position
+// the object sets through either set of calls.
+TEST_F(ScrollBarsTest, RequestsMoveTheBarsWithAndWithoutFlatBars) {
+  for (bool flat : {true, false}) {
+    platform::setFlatScrollBarsAvailable(flat);
+    makeBars();
+    EXPECT_EQ(bars_->CanBeFlat(), flat);
+    platform::ScrollInfo info;
+    info.min = 0;
+    info.max = 100;
+    info.page = 20;
+    bars_->SetInfoAndNotify(efsVertical, info, platform::SIF_RANGE | platform::SIF_PAGE);
+    EXPECT_EQ(bars_->Max(efsVertical), 100);
+    EXPECT_EQ(bars_->Page(efsVertical), 20);
+    reports_.clear();
+    for (int i = 0; i < 5; ++i) request(platform::WM_VSCROLL, platform::SB_LINEDOWN);
+    request(platform::WM_VSCROLL, platform::SB_BOTTOM);
+    EXPECT_EQ(reports_, (std::vector<std::string>{"Change(1)=8", "Change(1)=16", "Change(1)=24", "Change(1)=32",
+                                                  "Change(1)=40", "Change(1)=81"}))
+        << flat;
+    platform::ScrollInfo kept;
+    kept.mask = platform::SIF_ALL;
+    ASSERT_TRUE(platform::getScrollInfo(barsWindow_, platform::SB_VERT, &kept));
+    EXPECT_EQ(kept.pos, 81);
+    EXPECT_EQ(kept.page, 20u);
+    EXPECT_EQ(kept.max, 100);
+    bars_->setMin(efsVertical, 10);
+    EXPECT_EQ(bars_->Min(efsVertical), 10);
+    bars_->setPage(efsVertical, 30);
+    EXPECT_EQ(bars_->Value(efsVertical), 71);
+    // Disabled arrows leave Enabled as it was.
+    bars_->setArrowStates(efsVertical, platform::ESB_DISABLE_BOTH);
+    EXPECT_TRUE(bars_->Enabled(efsVertical));
+    EXPECT_FALSE(platform::scrollBarWidget(barsWindow_, platform::SB_VERT)->isEnabled());
+    bars_->setEnabled(efsVertical, true);
+    EXPECT_TRUE(platform::scrollBarWidget(barsWindow_, platform::SB_VERT)->isEnabled());
+    bars_->detach();
+    bars_->Release();
+    bars_ = nullptr;
+    platform::ScrollInfo reset;
+    reset.mask = platform::SIF_RANGE | platform::SIF_PAGE | platform::SIF_POS;
+    platform::setScrollInfo(barsWindow_, platform::SB_VERT, reset, true);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QCursor>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QWidget>
 #include <filesystem>
 
@@ -23,6 +24,7 @@
 #include "platform/com/picture.h"
 #include "platform/module.h"
 #include "platform/qtapplication.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -225,6 +227,60 @@ TEST_F(WidgetTest, GridAndSelfLoop) {
   link("Loop", "Loop");
   node->Release();
   check("grid_and_loop");
+}
+
+// The control's bars are flat bars of regular style; flat, they are drawn apart. The images stay
+// in the test artifacts.
+TEST_F(WidgetTest, TheControlsBarsAreFlatBarsOfTheRegularStyle) {
+  GraphNode* node = add("Far", 600, 400);  // beyond the window: both bars have a thumb
+  control_->Refresh(VARIANT_TRUE);
+  platform::test::processEvents();
+  int32_t handle = 0;
+  ASSERT_EQ(control_->get_hWnd(&handle), S_OK);
+  ASSERT_TRUE(platform::flatScrollBarsInitialized(handle));
+  QWidget* vertical = platform::scrollBarWidget(handle, platform::SB_VERT);
+  QWidget* horizontal = platform::scrollBarWidget(handle, platform::SB_HORZ);
+  ASSERT_NE(vertical, nullptr);
+  ASSERT_NE(horizontal, nullptr);
+  // The whole window is kept; the bars are compared.
+  auto shot = [&](const char* name) {
+    platform::test::processEvents();
+    const std::string kept = platform::test::artifactFolder() + "/graphview_scrollbars_" + name + ".png";
+    EXPECT_TRUE(window_->grab().save(QString::fromStdString(kept)));
+    return std::pair{vertical->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                     horizontal->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+  };
+  const auto regular = shot("regular");
+  // The regular style is the application's own look: what a plain bar of the same values shows.
+  auto* verticalBar = static_cast<QScrollBar*>(vertical);
+  QScrollBar plain(Qt::Vertical);
+  plain.resize(vertical->size());
+  plain.setRange(verticalBar->minimum(), verticalBar->maximum());
+  plain.setPageStep(verticalBar->pageStep());
+  plain.setValue(verticalBar->value());
+  EXPECT_EQ(plain.grab().toImage().convertToFormat(QImage::Format_RGB32), regular.first);
+  ASSERT_TRUE(platform::flatSetScrollProperty(handle, platform::WSB_PROP_HSTYLE | platform::WSB_PROP_VSTYLE,
+                                              platform::FSB_FLAT_MODE, true));
+  const auto flat = shot("flat");
+  auto differing = [](const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+    return count;
+  };
+  for (const auto& [a, b] : {std::pair{regular.first, flat.first}, std::pair{regular.second, flat.second}}) {
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_GT(differing(a, b), a.width() * a.height() / 10);
+  }
+  // Flat bars are still the control's: a request moves the view as before.
+  float top = 0;
+  ASSERT_EQ(node->get_Top(&top), S_OK);
+  platform::sendMessage(handle, platform::WM_VSCROLL, platform::SB_LINEDOWN, 0);
+  float scrolled = 0;
+  ASSERT_EQ(node->get_Top(&scrolled), S_OK);
+  EXPECT_EQ(scrolled, top - 8);
+  node->Release();
 }
 
 TEST_F(WidgetTest, QtInputSelectsAndTheEditorRenames) {

@@ -194,6 +194,31 @@ bool scrollBarVisible(WindowHandle window, int32_t bar);
 // The Qt widget of a shown bar, null when it is hidden (for tests and for driving it).
 QWidget* scrollBarWidget(WindowHandle window, int32_t bar);
 
+// Flat scroll bars: the same bars of the window, drawn in a style chosen per bar. Range, page and
+// position are the ones the calls above keep, so both sets of calls see the same values. While a
+// window's flat bars are not initialised the flat calls act as the calls above, except the style
+// property, which fails. While flat bars are unavailable (setFlatScrollBarsAvailable(false)),
+// every flat call fails and changes nothing.
+constexpr int32_t FSB_REGULAR_MODE = 0;   // the application's own look
+constexpr int32_t kFlatBarHoverMode = 1;  // flat, raised while the mouse is over the bar
+constexpr int32_t FSB_FLAT_MODE = 2;      // flat arrows and thumb without borders
+constexpr uint32_t WSB_PROP_VSTYLE = 0x100, WSB_PROP_HSTYLE = 0x200;
+bool flatScrollBarsAvailable();
+// On by default; tests switch them off to run their callers without flat bars.
+void setFlatScrollBarsAvailable(bool available);
+bool initializeFlatScrollBars(WindowHandle window);
+// The bars go back to the application's look and keep their values.
+bool uninitializeFlatScrollBars(WindowHandle window);
+bool flatScrollBarsInitialized(WindowHandle window);
+bool flatShowScrollBar(WindowHandle window, int32_t bar, bool show);
+bool flatEnableScrollBar(WindowHandle window, int32_t bar, uint32_t arrows);
+int32_t flatSetScrollInfo(WindowHandle window, int32_t bar, const ScrollInfo& info, bool redraw);
+bool flatGetScrollInfo(WindowHandle window, int32_t bar, ScrollInfo* info);
+// property: WSB_PROP_HSTYLE, WSB_PROP_VSTYLE or both; value: one of the three styles.
+bool flatSetScrollProperty(WindowHandle window, uint32_t property, int32_t value, bool redraw);
+// One of WSB_PROP_HSTYLE and WSB_PROP_VSTYLE.
+bool flatGetScrollProperty(WindowHandle window, uint32_t property, int32_t* value);
+
 // Mouse capture: the window that loses it gets WM_CAPTURECHANGED with the new holder in lParam.
 WindowHandle setCapture(WindowHandle window);
 bool releaseCapture();
@@ -232,6 +257,11 @@ struct MinMaxInfo {
 static_assert(sizeof(MinMaxInfo) == 40);
 // The record a message's lParam names while that message is handled; null for any other value.
 MinMaxInfo* minMaxInfoOf(int32_t lParam);
+
+// The application's activation: when it becomes active, every top-level window with a handle
+// gets WM_ACTIVATEAPP with wParam 1, when it stops being active, with wParam 0; lParam names the
+// thread of the application on the other side, 0 when unknown. Qt's application state decides
+// (without a window system that reports it, Qt derives it from the focus window).
 
 // Moves and resizes. The window system moves and sizes a top-level window itself and Qt does not
 // say when the user's drag starts or ends: a burst of moves and resizes of a shown top-level

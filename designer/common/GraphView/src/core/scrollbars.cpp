@@ -23,7 +23,12 @@ HRESULT ScrollBars::GetTypeInfoCount(uint32_t* count) {
 void ScrollBars::Create(WindowHandle window) {
   detach();
   window_ = window;
-  // Flat bars do not exist here: the window's own bars serve.
+  // No frame to recalculate: the window layer keeps a window's bars inside it at all times.
+  noFlatBars_ = !flatScrollBarsAvailable();
+  if (!noFlatBars_) {
+    initializeFlatScrollBars(window);  // only missing flat bars change the course, not its answer
+    setStyle(style_);
+  }
   if (subclass_ != nullptr) {
     subclass_->AttachMessage(this, window, static_cast<int32_t>(WM_HSCROLL));
     subclass_->AttachMessage(this, window, static_cast<int32_t>(WM_VSCROLL));
@@ -33,6 +38,7 @@ void ScrollBars::Create(WindowHandle window) {
 
 void ScrollBars::detach() {
   if (window_ == 0) return;
+  if (!noFlatBars_) uninitializeFlatScrollBars(window_);
   if (subclass_ != nullptr) {
     subclass_->DetachMessage(this, window_, static_cast<int32_t>(WM_HSCROLL));
     subclass_->DetachMessage(this, window_, static_cast<int32_t>(WM_VSCROLL));
@@ -43,24 +49,60 @@ void ScrollBars::detach() {
 
 void ScrollBars::setVisible(int32_t bar, bool state) {
   visible_[bar] = state;
-  showScrollBar(window_, bar, state);
+  if (noFlatBars_) {
+    showScrollBar(window_, bar, state);
+  } else {
+    flatShowScrollBar(window_, bar, state);
+  }
 }
 
 void ScrollBars::setEnabled(int32_t bar, bool state) {
   enabled_[bar] = state;
-  enableScrollBar(window_, bar, state ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+  setArrowStates(bar, state ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+}
+
+void ScrollBars::setArrowStates(int32_t bar, uint32_t arrows) {
+  if (noFlatBars_) {
+    enableScrollBar(window_, bar, arrows);
+  } else {
+    flatEnableScrollBar(window_, bar, arrows);
+  }
+}
+
+void ScrollBars::setOrientation(int32_t orientation) {
+  orientation_ = orientation;
+  // The window's own show call, flat bars or not.
+  showScrollBar(window_, SB_HORZ, orientation == 0 || orientation == 2);
+  showScrollBar(window_, SB_VERT, orientation == 1 || orientation == 2);
 }
 
 void ScrollBars::setStyle(int32_t style) {
-  if (style != 0 && !CanBeFlat()) return;
+  if (noFlatBars_) {
+    if (style != 0) return;
+  } else {
+    if (orientation_ == 0 || orientation_ == 2) flatSetScrollProperty(window_, WSB_PROP_HSTYLE, style, true);
+    if (orientation_ == 1 || orientation_ == 2) flatSetScrollProperty(window_, WSB_PROP_VSTYLE, style, true);
+  }
   style_ = style;
 }
 
 ScrollInfo ScrollBars::info(int32_t bar, uint32_t mask) const {
   ScrollInfo out;
   out.mask = mask;
-  getScrollInfo(window_, bar, &out);
+  if (noFlatBars_) {
+    getScrollInfo(window_, bar, &out);
+  } else {
+    flatGetScrollInfo(window_, bar, &out);
+  }
   return out;
+}
+
+void ScrollBars::setInfo(int32_t bar, const ScrollInfo& next) {
+  if (noFlatBars_) {
+    setScrollInfo(window_, bar, next, true);
+  } else {
+    flatSetScrollInfo(window_, bar, next, true);
+  }
 }
 
 int32_t ScrollBars::Page(int32_t bar) const { return static_cast<int32_t>(info(bar, SIF_PAGE).page); }
@@ -69,7 +111,7 @@ void ScrollBars::setPage(int32_t bar, int32_t page) {
   ScrollInfo next;
   next.mask = SIF_PAGE;
   next.page = static_cast<uint32_t>(page < 0 ? 0 : page);
-  setScrollInfo(window_, bar, next, true);
+  setInfo(bar, next);
 }
 
 int32_t ScrollBars::Min(int32_t bar) const { return info(bar, SIF_RANGE).min; }
@@ -78,7 +120,7 @@ void ScrollBars::setMin(int32_t bar, int32_t min) {
   ScrollInfo next = info(bar, SIF_RANGE);
   next.mask = SIF_RANGE;
   next.min = min;
-  setScrollInfo(window_, bar, next, true);
+  setInfo(bar, next);
 }
 
 int32_t ScrollBars::Max(int32_t bar) const { return info(bar, SIF_RANGE).max; }
@@ -87,7 +129,7 @@ void ScrollBars::setMax(int32_t bar, int32_t max) {
   ScrollInfo next = info(bar, SIF_RANGE);
   next.mask = SIF_RANGE;
   next.max = max;
-  setScrollInfo(window_, bar, next, true);
+  setInfo(bar, next);
   reportChange(bar);
 }
 
@@ -98,7 +140,7 @@ void ScrollBars::setValue(int32_t bar, int32_t value) {
   ScrollInfo next;
   next.mask = SIF_POS;
   next.pos = value;
-  setScrollInfo(window_, bar, next, true);
+  setInfo(bar, next);
   reportChange(bar);
 }
 
@@ -112,7 +154,7 @@ void ScrollBars::setEventsEnabled(bool on) {
 void ScrollBars::SetInfoAndNotify(int32_t bar, const ScrollInfo& next, uint32_t mask) {
   ScrollInfo masked = next;
   masked.mask = mask;
-  setScrollInfo(window_, bar, masked, true);
+  setInfo(bar, masked);
   reportChange(bar);
 }
 

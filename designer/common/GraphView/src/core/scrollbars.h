@@ -1,7 +1,8 @@
 #pragma once
 // The control window's two scroll bars with line and page steps: a client of the subclassing
 // component for WM_HSCROLL and WM_VSCROLL that turns the user's requests into value changes and
-// reports them as Change (or Scroll while a thumb is dragged).
+// reports them as Change (or Scroll while a thumb is dragged). The bars are flat bars where the
+// window layer has them, else the window's plain ones.
 #include <functional>
 
 #include "GSubClass.h"
@@ -28,9 +29,15 @@ class ScrollBars final : public SinkObject<ISubClass, IID_ISubClass> {
   void setVisible(int32_t bar, bool state);
   bool Enabled(int32_t bar) const { return enabled_[bar]; }
   void setEnabled(int32_t bar, bool state);
+  // Passed as they are to the bar's arrows; Enabled keeps its value.
+  void setArrowStates(int32_t bar, uint32_t arrows);
+  // 0 the horizontal bar alone, 1 the vertical bar alone, 2 both.
+  int32_t Orientation() const { return orientation_; }
+  void setOrientation(int32_t orientation);
+  // 0 regular, 1 flat raised under the mouse, 2 flat; applied to the bars Orientation names.
   int32_t Style() const { return style_; }
   void setStyle(int32_t style);
-  bool CanBeFlat() const { return false; }
+  bool CanBeFlat() const { return !noFlatBars_; }
   int32_t Page(int32_t bar) const;
   void setPage(int32_t bar, int32_t page);
   int32_t Min(int32_t bar) const;
@@ -60,12 +67,14 @@ class ScrollBars final : public SinkObject<ISubClass, IID_ISubClass> {
   ~ScrollBars() override;
   void reportChange(int32_t bar);
   platform::ScrollInfo info(int32_t bar, uint32_t mask) const;
+  void setInfo(int32_t bar, const platform::ScrollInfo& next);
 
   GSubClass* subclass_;
   std::function<void(int32_t, bool)> onEvent_;
   int32_t orientation_ = 2;
   int32_t style_ = 0;
   bool subclassed_ = false;
+  bool noFlatBars_ = false;
   platform::WindowHandle window_ = 0;
   int32_t smallChange_[2] = {1, 1};
   int32_t largeChange_[2] = {0, 0};
