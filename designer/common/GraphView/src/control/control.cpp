@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <cstdio>
 
 #include "clsTimer.h"
+#include "frmabout.h"
 #include "objects.h"
 #include "platform/com/activation.h"
 #include "platform/com/comerror.h"
@@ -15,6 +15,7 @@
 #include "platform/com/picture.h"
 #include "platform/com/safearray.h"
 #include "platform/module.h"
+#include "platform/picturebox.h"
 #include "platform/window.h"
 #include "sinkobject.h"
 
@@ -1126,11 +1127,15 @@ HRESULT CGraphView::EndNodeLabelEdit() {
 
 HRESULT CGraphView::ShowAboutBox() {
   return guarded([&] {
-    QMessageBox box(window_.get());
-    box.setWindowTitle(QStringLiteral("About GraphView ActiveX Control"));
-    box.setText(QStringLiteral("GraphView\nActiveX Control\n1.0.0"));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    // The host may let go of the control while the box runs its own event loop.
+    GraphView* self = this;
+    self->AddRef();
+    struct Release {
+      GraphView* self;
+      ~Release() { self->Release(); }
+    } release{self};
+    frmAbout about(window_.get());
+    about.exec();
     return S_OK;
   });
 }
@@ -1143,12 +1148,57 @@ HRESULT CGraphView::get_GraphWidth(int32_t* v) {
   return guarded([&] { return give(core_->graphWidth(), v); });
 }
 
+namespace {
+
+// The picture box an argument holds, as a new reference; null for anything else.
+IPictureBox* pictureBoxArgument(const VARIANT* argument) {
+  while (argument != nullptr && argument->vt == (VT_BYREF | VT_VARIANT)) argument = argument->pvarVal;
+  if (argument == nullptr) return nullptr;
+  IUnknown* object = nullptr;
+  switch (argument->vt) {
+    case VT_DISPATCH: object = argument->pdispVal; break;
+    case VT_UNKNOWN: object = argument->punkVal; break;
+    case VT_BYREF | VT_DISPATCH: object = argument->ppdispVal != nullptr ? *argument->ppdispVal : nullptr; break;
+    case VT_BYREF | VT_UNKNOWN: object = argument->ppunkVal != nullptr ? *argument->ppunkVal : nullptr; break;
+    default: return nullptr;
+  }
+  IPictureBox* box = nullptr;
+  if (object == nullptr || FAILED(object->QueryInterface(IID_IPictureBox, reinterpret_cast<void**>(&box)))) return nullptr;
+  return box;
+}
+
+void check(HRESULT hr) {
+  if (FAILED(hr)) throw ComError(hr);
+}
+
+}  // namespace
+
 HRESULT CGraphView::PrintToPictureBox(VARIANT* pictureBox) {
   return trapped("PrintToPictureBox: ", [&] {
-    // A picture box of this library is a QImage target handed over as its 32-bit handle list;
-    // anything else is refused.
-    (void)pictureBox;
-    throw GraphError(static_cast<int32_t>(0x80040000u), "Parameter not a PictureBox");
+    IPictureBox* object = pictureBoxArgument(pictureBox);
+    PictureBox* box = object != nullptr ? pictureBoxOf(object) : nullptr;
+    if (box == nullptr) {
+      if (object != nullptr) object->Release();
+      throw GraphError(static_cast<int32_t>(kGraphViewError), "Parameter not a PictureBox");
+    }
+    struct Hold {
+      IPictureBox* object;
+      ~Hold() { object->Release(); }
+    } hold{object};
+    // Room for the whole graph and a margin, white on white, kept as an image.
+    check(object->put_ScaleMode(kScalePixels));
+    check(object->put_Width(static_cast<float>((core_->graphWidth() + 10) * twipsPerPixelX())));
+    check(object->put_Height(static_cast<float>((core_->graphHeight() + 10) * twipsPerPixelY())));
+    check(object->put_BackColor(0xFFFFFF));
+    check(object->put_ForeColor(0x000000));
+    check(object->put_FillStyle(kFillSolid));
+    check(object->put_FillColor(0xFFFFFF));
+    check(object->put_AutoRedraw(VARIANT_TRUE));
+    check(object->Cls());
+    PictureBox::DeviceContext dc(*box);
+    if (dc.painter() == nullptr) throw ComError(E_UNEXPECTED);
+    QtCanvas canvas(*dc.painter(), nullptr);
+    core_->printTo(canvas);
   });
 }
 
