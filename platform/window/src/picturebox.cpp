@@ -238,19 +238,17 @@ void PictureBox::clear() {
   update();
 }
 
-QImage PictureBox::image() const {
+QImage PictureBox::image() {
+  fitDrawing();
+  if (persistent_ && !drawing_.isNull()) return drawing_;
   QImage shown(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
   QPainter painter(&shown);
-  if (persistent_ && !drawing_.isNull()) {
-    paintBackground(painter, shown.rect());
-    painter.drawImage(0, 0, drawing_);
-  } else {
-    paintBackground(painter, shown.rect());
-  }
+  paintBackground(painter, shown.rect());
   return shown;
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {
+  fitDrawing();
   QPainter painter(this);
   paintBackground(painter, event->rect());
   if (persistent_ && !drawing_.isNull()) painter.drawImage(event->rect(), drawing_, event->rect());
@@ -258,14 +256,18 @@ void PictureBox::paintEvent(QPaintEvent* event) {
 
 void PictureBox::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  fitDrawing();
+}
+
+void PictureBox::fitDrawing() {
   if (!persistent_ || drawing_.size() == size() || width() <= 0 || height() <= 0) return;
-  // A grown image keeps the drawing; the new part shows the background.
-  QImage grown(width(), height(), QImage::Format_RGB32);
-  QPainter painter(&grown);
-  paintBackground(painter, grown.rect());
+  // A resized image keeps the drawing; a new part shows the background.
+  QImage fitted(width(), height(), QImage::Format_RGB32);
+  QPainter painter(&fitted);
+  paintBackground(painter, fitted.rect());
   if (!drawing_.isNull()) painter.drawImage(0, 0, drawing_);
   painter.end();
-  drawing_ = grown;
+  drawing_ = fitted;
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -281,6 +283,8 @@ IPictureBox* PictureBox::object() {
 
 PictureBox::DeviceContext::DeviceContext(PictureBox& box) : box_(box) {
   if (!box.persistent_) return;
+  // A hidden box hears of its new size only when shown.
+  box.fitDrawing();
   if (box.drawing_.isNull()) box.clear();
   painter_ = std::make_unique<QPainter>(&box.drawing_);
   painter_->setFont(box.font());

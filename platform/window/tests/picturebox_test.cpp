@@ -99,6 +99,27 @@ TEST_F(PictureBoxTest, KeepsItsDrawingOnlyWithThePersistentImage) {
   EXPECT_EQ(shown(*box_).pixel(5, 5), rgb(0, 255, 0));
 }
 
+TEST_F(PictureBoxTest, AHiddenBoxDrawsAtItsNewSize) {
+  PictureBox hidden;
+  hidden.setBackColor(0xFFFFFF);
+  hidden.setPersistentImage(true);
+  hidden.resize(10, 10);
+  {
+    PictureBox::DeviceContext dc(hidden);
+    dc.painter()->fillRect(QRect(0, 0, 5, 5), Qt::red);
+  }
+  hidden.resize(50, 40);
+  {
+    PictureBox::DeviceContext dc(hidden);
+    dc.painter()->fillRect(QRect(45, 35, 5, 5), Qt::blue);
+  }
+  const QImage image = hidden.image();
+  ASSERT_EQ(image.size(), QSize(50, 40));
+  EXPECT_EQ(image.pixel(2, 2), rgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(47, 37), rgb(0, 0, 255));
+  EXPECT_EQ(image.pixel(30, 20), rgb(255, 255, 255));
+}
+
 TEST_F(PictureBoxTest, DeviceContextDrawsWithForeColourAndFill) {
   box_->setPersistentImage(true);
   box_->setBackColor(0xFFFFFF);

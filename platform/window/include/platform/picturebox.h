@@ -94,7 +94,7 @@ class PictureBox : public QWidget {
   // The back colour and the picture, nothing drawn.
   void clear();
   // What the box shows now, at its pixel size.
-  QImage image() const;
+  QImage image();
 
   // Drawing into the persistent image: a painter set up with the box's font, its fore colour as
   // pen and its fill as brush. The box shows the drawing when the device context ends. Without
@@ -125,6 +125,8 @@ class PictureBox : public QWidget {
 
  private:
   void paintBackground(QPainter& painter, const QRect& area) const;
+  // The persistent image at the box's size.
+  void fitDrawing();
   int16_t scaleMode_ = kScaleTwips;
   uint32_t backColor_ = 0x8000000F;
   uint32_t foreColor_ = 0x80000012;

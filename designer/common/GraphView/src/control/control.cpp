@@ -592,7 +592,8 @@ void CGraphView::paintMessage() {
     PaintStruct* paint;
     ~End() { endPaint(window, paint); }
   } end{window, &paint};
-  QtCanvas canvas(*paint.painter, core_->hasPicture && !background_.isNull() ? &background_ : nullptr);
+  const QImage tile = core_->hasPicture && picBackground_ != nullptr ? picBackground_->image() : QImage();
+  QtCanvas canvas(*paint.painter, tile.isNull() ? nullptr : &tile);
   trapped("Draw: ", [&] { core_->paint(canvas, paint.paint, paint.erase); });
   window_->paintOverlays(*paint.painter);
 }
@@ -781,11 +782,22 @@ void CGraphView::setColor(uint32_t& member, int32_t color) {
   core_->refresh(true);
 }
 
+PictureBox& CGraphView::backgroundBox() {
+  if (picBackground_ == nullptr) {
+    picBackground_ = new PictureBox(window_.get());
+    picBackground_->hide();
+    picBackground_->setScaleMode(kScalePixels);
+  }
+  return *picBackground_;
+}
+
 HRESULT CGraphView::putref_Picture(IDispatch* picture) {
   return guarded([&] {
-    background_ = QImage();
+    PictureBox& box = backgroundBox();
     if (picture == nullptr) {
       core_->hasPicture = false;
+      box.clear();
+      box.setPersistentImage(false);
     } else {
       // A picture object tells its size in HIMETRIC.
       auto dimension = [&](const char16_t* name) {
@@ -805,16 +817,17 @@ HRESULT CGraphView::putref_Picture(IDispatch* picture) {
       };
       core_->pictureWidth = dimension(u"Width");
       core_->pictureHeight = dimension(u"Height");
-      core_->hasPicture = core_->pictureWidth > 0 && core_->pictureHeight > 0;
-      // A standard picture is painted into the tile at its natural size; another object gives
-      // the size alone.
+      box.setPersistentImage(true);
+      box.clear();
+      box.resize(std::max(0, core_->pictureWidth), std::max(0, core_->pictureHeight));
+      // A standard picture is painted into the box at its natural size; another object gives
+      // the size alone, and its tile is the box's back colour.
       const QImage image = pictureImageOf(picture);
-      if (core_->hasPicture && !image.isNull()) {
-        background_ = QImage(core_->pictureWidth, core_->pictureHeight, QImage::Format_ARGB32_Premultiplied);
-        background_.fill(Qt::transparent);
-        QPainter tile(&background_);
-        tile.drawImage(0, 0, image);
+      if (!image.isNull()) {
+        PictureBox::DeviceContext dc(box);
+        if (dc.painter() != nullptr) dc.painter()->drawImage(0, 0, image);
       }
+      core_->hasPicture = core_->pictureWidth > 0 && core_->pictureHeight > 0;
     }
     core_->refresh(true);
     return S_OK;
