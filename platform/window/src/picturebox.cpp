@@ -46,8 +46,8 @@ const DispMember kMembers[] = {
     {"FillStyle", 9, PUT, kShort, VT_EMPTY, false, "", FG_M(put_FillStyle)},
     {"FillColor", 10, GET, {}, VT_I4, false, "", FG_M(get_FillColor)},
     {"FillColor", 10, PUT, kLong, VT_EMPTY, false, "", FG_M(put_FillColor)},
-    {"AutoRedraw", 11, GET, {}, VT_BOOL, false, "", FG_M(get_AutoRedraw)},
-    {"AutoRedraw", 11, PUT, kBool, VT_EMPTY, false, "", FG_M(put_AutoRedraw)},
+    {"PersistentImage", 11, GET, {}, VT_BOOL, false, "", FG_M(get_PersistentImage)},
+    {"PersistentImage", 11, PUT, kBool, VT_EMPTY, false, "", FG_M(put_PersistentImage)},
     {"Cls", 12, DISPATCH_METHOD, {}, VT_EMPTY, false, "", FG_M(Cls)},
 };
 #undef FG_M
@@ -125,10 +125,10 @@ class PictureBoxObject final : public DispatchImpl<IPictureBox> {
   HRESULT put_FillColor(int32_t color) override {
     return write([&](PictureBox& box) { return (box.setFillColor(static_cast<uint32_t>(color)), S_OK); });
   }
-  HRESULT get_AutoRedraw(VARIANT_BOOL* on) override {
+  HRESULT get_PersistentImage(VARIANT_BOOL* on) override {
     return read(on, [](PictureBox& box) { return static_cast<VARIANT_BOOL>(box.persistentImage() ? -1 : 0); });
   }
-  HRESULT put_AutoRedraw(VARIANT_BOOL on) override {
+  HRESULT put_PersistentImage(VARIANT_BOOL on) override {
     return write([&](PictureBox& box) { return (box.setPersistentImage(on != 0), S_OK); });
   }
   HRESULT Cls() override {

@@ -176,7 +176,7 @@ TEST_F(PictureBoxTest, AutomationFormSetsUpTheBox) {
                       {u"ForeColor", 0},
                       {u"FillStyle", kFillSolid},
                       {u"FillColor", 0xFFFFFF},
-                      {u"AutoRedraw", -1}};
+                      {u"PersistentImage", -1}};
   for (const Put& put : puts) {
     VARIANT value;
     VariantInit(&value);

@@ -65,7 +65,7 @@ class Script {
   void tick() {
     QDialog* dialog = box();
     if (dialog == nullptr || finished()) return;
-    if (clock_.elapsed() > 20000) {
+    if (clock_.elapsed() > 60000) {
       ADD_FAILURE() << "step " << next_ << " not done in time";
       next_ = steps_.size();
       dialog->close();

@@ -39,9 +39,9 @@ class IPictureBox : public IDispatch {
   virtual HRESULT put_FillStyle(int16_t style) = 0;
   virtual HRESULT get_FillColor(int32_t* color) = 0;
   virtual HRESULT put_FillColor(int32_t color) = 0;
-  // The persistent image.
-  virtual HRESULT get_AutoRedraw(VARIANT_BOOL* on) = 0;
-  virtual HRESULT put_AutoRedraw(VARIANT_BOOL on) = 0;
+  // On: drawing goes to an image the box keeps and shows.
+  virtual HRESULT get_PersistentImage(VARIANT_BOOL* on) = 0;
+  virtual HRESULT put_PersistentImage(VARIANT_BOOL on) = 0;
   // Clears the drawing to the back colour and the picture.
   virtual HRESULT Cls() = 0;
 };

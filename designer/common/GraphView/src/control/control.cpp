@@ -1206,7 +1206,7 @@ HRESULT CGraphView::PrintToPictureBox(VARIANT* pictureBox) {
     check(object->put_ForeColor(0x000000));
     check(object->put_FillStyle(kFillSolid));
     check(object->put_FillColor(0xFFFFFF));
-    check(object->put_AutoRedraw(VARIANT_TRUE));
+    check(object->put_PersistentImage(VARIANT_TRUE));
     check(object->Cls());
     PictureBox::DeviceContext dc(*box);
     if (dc.painter() == nullptr) throw ComError(E_UNEXPECTED);

@@ -114,7 +114,8 @@ QFont frmAbout::titleFont(int points) const {
 }
 
 void frmAbout::AnimateTitle() {
-  if (!animation_.begin()) return;
+  // A box closed before its first animation began stays still.
+  if (!isVisible() || !animation_.begin()) return;
   const QPointer<frmAbout> alive(this);
   const int32_t twipsY = platform::twipsPerPixelY();
   auto heightOfA = [&](const QFont& font) { return static_cast<double>(QFontMetrics(font).height()) * twipsY; };
