@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 #include <cmath>
 
@@ -83,7 +82,7 @@ frmAbout::frmAbout(QWidget* owner)
   cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
   cmdOK_->setObjectName(QStringLiteral("cmdOK"));
   cmdOK_->setGeometry(pixelsOf(2475, 1650, 1260, 345));
-  // Default and cancel at once: Enter presses it, Escape closes the box as it does.
+  // Default and cancel at once: Enter presses it, and Escape closes the box as the button does.
   cmdOK_->setDefault(true);
   QObject::connect(cmdOK_, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -116,7 +115,6 @@ QFont frmAbout::titleFont(int points) const {
 void frmAbout::AnimateTitle() {
   // A box closed before its first animation began stays still.
   if (!isVisible() || !animation_.begin()) return;
-  const QPointer<frmAbout> alive(this);
   const int32_t twipsY = platform::twipsPerPixelY();
   auto heightOfA = [&](const QFont& font) { return static_cast<double>(QFontMetrics(font).height()) * twipsY; };
   const QColor black(0, 0, 0);
@@ -124,13 +122,11 @@ void frmAbout::AnimateTitle() {
   picTitle_->clear();
   picTitle_->setFont(titleFont(22));
   AnimateText(QStringLiteral("GraphView"), 0, 0, black);
-  if (alive.isNull()) return;
   const double a = heightOfA(titleFont(22));
   picTitle_->setFont(titleFont(14));
   const double b = heightOfA(titleFont(14));
   const TitleLayout layout = titleLayout(a, b, heightOfA(titleFont(12)), twipsY);
   AnimateText(QStringLiteral("ActiveX Control"), 0, layout.secondLineY, black);
-  if (alive.isNull()) return;
 
   picTitle_->setFont(titleFont(12));
   const QString version = QString::number(kLibraryVersion.major) + "." + QString::number(kLibraryVersion.minor) + "." +
