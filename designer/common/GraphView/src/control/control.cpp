@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <cstdio>
 
 #include "clsTimer.h"
+#include "frmabout.h"
 #include "objects.h"
 #include "platform/com/activation.h"
 #include "platform/com/comerror.h"
@@ -15,6 +15,7 @@
 #include "platform/com/picture.h"
 #include "platform/com/safearray.h"
 #include "platform/module.h"
+#include "platform/picturebox.h"
 #include "platform/window.h"
 #include "sinkobject.h"
 
@@ -591,7 +592,8 @@ void CGraphView::paintMessage() {
     PaintStruct* paint;
     ~End() { endPaint(window, paint); }
   } end{window, &paint};
-  QtCanvas canvas(*paint.painter, core_->hasPicture && !background_.isNull() ? &background_ : nullptr);
+  const QImage tile = core_->hasPicture && picBackground_ != nullptr ? picBackground_->image() : QImage();
+  QtCanvas canvas(*paint.painter, tile.isNull() ? nullptr : &tile);
   trapped("Draw: ", [&] { core_->paint(canvas, paint.paint, paint.erase); });
   window_->paintOverlays(*paint.painter);
 }
@@ -780,11 +782,22 @@ void CGraphView::setColor(uint32_t& member, int32_t color) {
   core_->refresh(true);
 }
 
+PictureBox& CGraphView::backgroundBox() {
+  if (picBackground_ == nullptr) {
+    picBackground_ = new PictureBox(window_.get());
+    picBackground_->hide();
+    picBackground_->setScaleMode(kScalePixels);
+  }
+  return *picBackground_;
+}
+
 HRESULT CGraphView::putref_Picture(IDispatch* picture) {
   return guarded([&] {
-    background_ = QImage();
+    PictureBox& box = backgroundBox();
     if (picture == nullptr) {
       core_->hasPicture = false;
+      box.clear();
+      box.setPersistentImage(false);
     } else {
       // A picture object tells its size in HIMETRIC.
       auto dimension = [&](const char16_t* name) {
@@ -804,16 +817,17 @@ HRESULT CGraphView::putref_Picture(IDispatch* picture) {
       };
       core_->pictureWidth = dimension(u"Width");
       core_->pictureHeight = dimension(u"Height");
-      core_->hasPicture = core_->pictureWidth > 0 && core_->pictureHeight > 0;
-      // A standard picture is painted into the tile at its natural size; another object gives
-      // the size alone.
+      box.setPersistentImage(true);
+      box.clear();
+      box.resize(std::max(0, core_->pictureWidth), std::max(0, core_->pictureHeight));
+      // A standard picture is painted into the box at its natural size; another object gives
+      // the size alone, and its tile is the box's back colour.
       const QImage image = pictureImageOf(picture);
-      if (core_->hasPicture && !image.isNull()) {
-        background_ = QImage(core_->pictureWidth, core_->pictureHeight, QImage::Format_ARGB32_Premultiplied);
-        background_.fill(Qt::transparent);
-        QPainter tile(&background_);
-        tile.drawImage(0, 0, image);
+      if (!image.isNull()) {
+        PictureBox::DeviceContext dc(box);
+        if (dc.painter() != nullptr) dc.painter()->drawImage(0, 0, image);
       }
+      core_->hasPicture = core_->pictureWidth > 0 && core_->pictureHeight > 0;
     }
     core_->refresh(true);
     return S_OK;
@@ -1126,11 +1140,15 @@ HRESULT CGraphView::EndNodeLabelEdit() {
 
 HRESULT CGraphView::ShowAboutBox() {
   return guarded([&] {
-    QMessageBox box(window_.get());
-    box.setWindowTitle(QStringLiteral("About GraphView ActiveX Control"));
-    box.setText(QStringLiteral("GraphView\nActiveX Control\n1.0.0"));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    // The host may let go of the control while the box runs its own event loop.
+    GraphView* self = this;
+    self->AddRef();
+    struct Release {
+      GraphView* self;
+      ~Release() { self->Release(); }
+    } release{self};
+    frmAbout about(window_.get());
+    about.exec();
     return S_OK;
   });
 }
@@ -1143,12 +1161,57 @@ HRESULT CGraphView::get_GraphWidth(int32_t* v) {
   return guarded([&] { return give(core_->graphWidth(), v); });
 }
 
+namespace {
+
+// The picture box an argument holds, as a new reference; null for anything else.
+IPictureBox* pictureBoxArgument(const VARIANT* argument) {
+  while (argument != nullptr && argument->vt == (VT_BYREF | VT_VARIANT)) argument = argument->pvarVal;
+  if (argument == nullptr) return nullptr;
+  IUnknown* object = nullptr;
+  switch (argument->vt) {
+    case VT_DISPATCH: object = argument->pdispVal; break;
+    case VT_UNKNOWN: object = argument->punkVal; break;
+    case VT_BYREF | VT_DISPATCH: object = argument->ppdispVal != nullptr ? *argument->ppdispVal : nullptr; break;
+    case VT_BYREF | VT_UNKNOWN: object = argument->ppunkVal != nullptr ? *argument->ppunkVal : nullptr; break;
+    default: return nullptr;
+  }
+  IPictureBox* box = nullptr;
+  if (object == nullptr || FAILED(object->QueryInterface(IID_IPictureBox, reinterpret_cast<void**>(&box)))) return nullptr;
+  return box;
+}
+
+void check(HRESULT hr) {
+  if (FAILED(hr)) throw ComError(hr);
+}
+
+}  // namespace
+
 HRESULT CGraphView::PrintToPictureBox(VARIANT* pictureBox) {
   return trapped("PrintToPictureBox: ", [&] {
-    // A picture box of this library is a QImage target handed over as its 32-bit handle list;
-    // anything else is refused.
-    (void)pictureBox;
-    throw GraphError(static_cast<int32_t>(0x80040000u), "Parameter not a PictureBox");
+    IPictureBox* object = pictureBoxArgument(pictureBox);
+    PictureBox* box = object != nullptr ? pictureBoxOf(object) : nullptr;
+    if (box == nullptr) {
+      if (object != nullptr) object->Release();
+      throw GraphError(static_cast<int32_t>(kGraphViewError), "Parameter not a PictureBox");
+    }
+    struct Hold {
+      IPictureBox* object;
+      ~Hold() { object->Release(); }
+    } hold{object};
+    // Room for the whole graph and a margin, white on white, kept as an image.
+    check(object->put_ScaleMode(kScalePixels));
+    check(object->put_Width(static_cast<float>((core_->graphWidth() + 10) * twipsPerPixelX())));
+    check(object->put_Height(static_cast<float>((core_->graphHeight() + 10) * twipsPerPixelY())));
+    check(object->put_BackColor(0xFFFFFF));
+    check(object->put_ForeColor(0x000000));
+    check(object->put_FillStyle(kFillSolid));
+    check(object->put_FillColor(0xFFFFFF));
+    check(object->put_PersistentImage(VARIANT_TRUE));
+    check(object->Cls());
+    PictureBox::DeviceContext dc(*box);
+    if (dc.painter() == nullptr) throw ComError(E_UNEXPECTED);
+    QtCanvas canvas(*dc.painter(), nullptr);
+    core_->printTo(canvas);
   });
 }
 

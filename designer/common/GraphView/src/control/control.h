@@ -3,6 +3,7 @@
 // events of __GraphView through a connection point, its own window messages through the
 // subclassing component, and the persisted properties.
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "graphcore.h"
 #include "platform/com/dispatchtable.h"
 #include "platform/com/objectbase.h"
+#include "platform/picturebox.h"
 #include "graphwindow.h"
 #include "qtpainting.h"
 
@@ -181,8 +183,9 @@ class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
   IDispatch* edgeFontObject_ = nullptr;
   IDispatch* mouseIcon_ = nullptr;
   int32_t mousePointer_ = 0;
-  // The tile of the background picture, in pixels.
-  QImage background_;
+  // Holds the background picture's tile; made on first use.
+  platform::PictureBox& backgroundBox();
+  QPointer<platform::PictureBox> picBackground_;
   QtTextMetrics metrics_;
 };
 
