@@ -45,11 +45,8 @@ using Registration = MetaDataTest;
 TEST_F(Registration, EveryClassHasItsKeysAndNoProgramIdentifier) {
   for (const ClassEntry& entry : kClasses) {
     SCOPED_TRACE(entry.description);
+    expectClassKeys(*entry.clsid, entry.description);
     const std::string key = classKey(*entry.clsid);
-    EXPECT_EQ(classesValue(key), entry.description);
-    EXPECT_EQ(Registry::keyExists(kHKCR, key + "\\Programmable"), Registry::Success);
-    EXPECT_EQ(std::filesystem::path(classesValue(key + "\\InprocServer32")), std::filesystem::path(FG_METADATA_SERVER));
-    EXPECT_EQ(classesValue(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
     EXPECT_EQ(classesValue(key, "ProgID"), "<missing>");
     EXPECT_EQ(classesValue(key, "VersionIndependentProgID"), "<missing>");
   }
@@ -151,15 +148,9 @@ TEST_F(Registration, AnEmptyObjectMadeByItsClassIdentifier) {
 }
 
 TEST_F(Registration, TheLibraryExportsItsFourEntryPointsOnly) {
-  void* library = dlopen(FG_METADATA_SERVER, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(library, nullptr);
-  for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
-    EXPECT_NE(dlsym(library, name), nullptr) << name;
-  for (const char* name : {"kFgAutoMetaDataCacheLib",
-                           "_Z17fetchOdbcMetadataRK21CMetaDataFetchRequestR12IMDFetchSinkR24CFCStringLogErrorHandler",
-                           "_ZN8platform16thisServerModuleEv"})
-    EXPECT_EQ(dlsym(library, name), nullptr) << name;
-  dlclose(library);
+  expectOnlyEntryPoints({"kFgAutoMetaDataCacheLib",
+                         "_Z17fetchOdbcMetadataRK21CMetaDataFetchRequestR12IMDFetchSinkR24CFCStringLogErrorHandler",
+                         "_ZN8platform16thisServerModuleEv"});
 }
 
 // Each member of each interface, found by name, has the DISPID of its table; the collections'

@@ -45,14 +45,9 @@ using RegistrationTest = AutoModelTest;
 TEST_F(RegistrationTest, EveryClassHasItsKeys) {
   for (const ClassEntry& entry : kClasses) {
     SCOPED_TRACE(entry.description);
-    const std::string key = classKey(*entry.clsid);
-    EXPECT_EQ(classesValue(key), entry.description);
-    EXPECT_EQ(Registry::keyExists(kHKCR, key + "\\Programmable"), Registry::Success);
-    EXPECT_EQ(std::filesystem::path(classesValue(key + "\\InprocServer32")),
-              std::filesystem::path(FG_AUTOMODEL_SERVER));
-    EXPECT_EQ(classesValue(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    expectClassKeys(*entry.clsid, entry.description);
     if (entry.clsid != &CLSID_FAModel) {
-      EXPECT_EQ(classesValue(key, "ProgID"), "<missing>");
+      EXPECT_EQ(classesValue(classKey(*entry.clsid), "ProgID"), "<missing>");
     }
   }
   EXPECT_EQ(classesValue(classKey(CLSID_FAModel), "ProgID"), "KestrinFieldgate.Model.mir2");
@@ -146,15 +141,8 @@ TEST_F(RegistrationTest, OnlyModelAndPartAreCreatable) {
 }
 
 TEST_F(RegistrationTest, TheLibraryExportsItsFourEntryPointsOnly) {
-  void* library = dlopen(FG_AUTOMODEL_SERVER, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(library, nullptr);
-  for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
-    EXPECT_NE(dlsym(library, name), nullptr) << name;
   // Nothing of what it is built from: not its tables, not the stand-in's templates.
-  for (const char* name :
-       {"kFGAUTOMODELLib", "_Z21getFAModelClassObjectRK4GUIDPPv", "_ZN8platform16thisServerModuleEv"})
-    EXPECT_EQ(dlsym(library, name), nullptr) << name;
-  dlclose(library);
+  expectOnlyEntryPoints({"kFGAUTOMODELLib", "_Z21getFAModelClassObjectRK4GUIDPPv", "_ZN8platform16thisServerModuleEv"});
 }
 
 TEST_F(RegistrationTest, ModelAggregatesThePartDoesNot) {

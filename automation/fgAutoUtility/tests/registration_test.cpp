@@ -33,13 +33,8 @@ using RegistrationTest = UtilityServerTest;
 TEST_F(RegistrationTest, EveryClassHasItsKeys) {
   for (const auto& entry : kClasses) {
     SCOPED_TRACE(entry.description);
-    const std::string key = classKey(*entry.clsid);
-    EXPECT_EQ(classesValue(key), entry.description);
-    EXPECT_EQ(Registry::keyExists(kHKCR, key + "\\Programmable") == Registry::Success, entry.programmable);
-    EXPECT_EQ(std::filesystem::path(classesValue(key + "\\InprocServer32")),
-              std::filesystem::path(FG_AUTOUTILITY_SERVER));
-    EXPECT_EQ(classesValue(key + "\\InprocServer32", "ThreadingModel"), entry.threading);
-    EXPECT_EQ(classesValue(key, "ProgID"), "<missing>");
+    expectClassKeys(*entry.clsid, entry.description, entry.threading, entry.programmable);
+    EXPECT_EQ(classesValue(classKey(*entry.clsid), "ProgID"), "<missing>");
   }
   EXPECT_EQ(classesValue("TypeLib\\" + platform::guidToString(LIBID_FGAUTOUTILITYLib) + "\\1.0"),
             "fgAutoUtility 1.0 Type Library");

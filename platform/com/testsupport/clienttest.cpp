@@ -189,6 +189,25 @@ void InprocServerTest::SetUp() {
   ASSERT_EQ(CoInitializeEx(nullptr, apartment()), S_OK);
 }
 
+void InprocServerTest::expectClassKeys(const CLSID& clsid, const std::string& description, const std::string& threading,
+                                       bool programmable) const {
+  const std::string key = classKey(clsid);
+  EXPECT_EQ(classesValue(key), description);
+  EXPECT_EQ(Registry::keyExists(Registry::Hive::ClassesRoot, key + "\\Programmable") == Registry::Success, programmable)
+      << "Programmable";
+  EXPECT_EQ(std::filesystem::path(classesValue(key + "\\InprocServer32")), std::filesystem::path(server_));
+  EXPECT_EQ(classesValue(key + "\\InprocServer32", "ThreadingModel"), threading);
+}
+
+void InprocServerTest::expectOnlyEntryPoints(const std::vector<std::string>& hidden) const {
+  void* library = dlopen(server_.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr) << "the server is loaded";
+  for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
+    EXPECT_NE(dlsym(library, name), nullptr) << name;
+  for (const std::string& name : hidden) EXPECT_EQ(dlsym(library, name.c_str()), nullptr) << name;
+  dlclose(library);
+}
+
 void InprocServerTest::TearDown() {
   releaseObjects();
   SetErrorInfo(0, nullptr);

@@ -192,6 +192,12 @@ class InprocServerTest : public ::testing::Test {
 
   int regsvr(const std::string& options) const { return comtest::regsvr(server_, options); }
   bool serverLoaded() const { return libraryLoaded(server_); }
+  // The keys registration wrote for one class: its description, the "Programmable" key where
+  // asked, this server as its library and the threading model.
+  void expectClassKeys(const CLSID& clsid, const std::string& description, const std::string& threading = "Apartment",
+                       bool programmable = true) const;
+  // The server library exports its four entry points and none of the names given.
+  void expectOnlyEntryPoints(const std::vector<std::string>& hidden) const;
 
   std::filesystem::path root_;
 
