@@ -184,11 +184,7 @@ TEST_F(HtmlServerTest, ObjectsMadeByClassIdentifierHaveNothingBehindThem) {
 TEST_F(HtmlServerTest, LateBoundByNameWithAnInOutValue) {
   ASSERT_TRUE(parse(page()));
   ComPtr<IDispatch> target(form(1).detach());
-  const std::u16string name = u"GetAttribute";
-  OLECHAR* names[] = {const_cast<OLECHAR*>(name.c_str())};
-  DISPID id = 0;
-  ASSERT_EQ(target->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-  EXPECT_EQ(id, 1);
+  EXPECT_EQ(platform::comtest::dispIdOf(target.get(), "GetAttribute"), 1);
   BSTR value = nullptr;
   VARIANT args[2];
   VariantInit(&args[0]);
