@@ -2,8 +2,6 @@
 // classes answer to QueryInterface and error-information questions, the library's exports, every
 // member reached late-bound by name with the DISPID the interface fixes, and the failure
 // convention through a late-bound call.
-#include <dlfcn.h>
-
 #include <string>
 
 #include "MDTypeLib.h"
