@@ -1,43 +1,18 @@
 // The server through the COM stand-in: registered with fgwregsvr into a private registry, the
 // document created by class identifier, everything else reached from it, through the virtual
 // tables and late-bound.
-#include <dlfcn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 #include "FGAUTOHTMLDOCMODELLib.h"
-#include "platform/com/com.h"
-#include "platform/com/comptr.h"
+#include "platform/com/clienttest.h"
 
 namespace {
 
 using platform::ComPtr;
-
-std::string take(BSTR text) {
-  std::string out = platform::fromBstr(text);
-  SysFreeString(text);
-  return out;
-}
-
-class Bstr {
- public:
-  explicit Bstr(const std::string& text) : value_(platform::toBstr(text)) {}
-  ~Bstr() { SysFreeString(value_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  operator BSTR() const { return value_; }
-
- private:
-  BSTR value_;
-};
+using platform::comtest::Bstr;
+using platform::comtest::countOf;
+using platform::comtest::take;
+using platform::comtest::takeError;
 
 template <class I>
 std::string attribute(I* item, const std::string& name) {
@@ -52,38 +27,16 @@ std::string attribute(I* item, const std::string& name) {
   return take(value);
 }
 
-template <class C>
-int32_t countOf(C* collection) {
-  int32_t count = -1;
-  EXPECT_EQ(collection->get_Count(&count), S_OK);
-  return count;
-}
-
-class HtmlServerTest : public ::testing::Test {
+class HtmlServerTest : public platform::comtest::InprocServerTest {
  protected:
+  HtmlServerTest() : InprocServerTest(FG_AUTOHTML_SERVER, "fg_autohtml") {}
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fg_autohtml_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    setenv("FIELDGATE_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
-    const std::string command = std::string(FG_COM_REGSVR) + " -s " + FG_AUTOHTML_SERVER + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(InprocServerTest::SetUp());
     ASSERT_EQ(CoCreateInstance(CLSID_HtmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IHtmlDocument,
                                reinterpret_cast<void**>(document.put())),
               S_OK);
   }
-  void TearDown() override {
-    document.reset();
-    SetErrorInfo(0, nullptr);
-    CoFreeUnusedLibraries();
-    EXPECT_EQ(dlopen(FG_AUTOHTML_SERVER, RTLD_NOW | RTLD_NOLOAD), nullptr) << "objects of the server still alive";
-    CoUninitialize();
-    unsetenv("FIELDGATE_REGISTRY_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  void releaseObjects() override { document.reset(); }
 
   bool parse(const std::string& path) {
     VARIANT_BOOL opened = 99;
@@ -102,7 +55,6 @@ class HtmlServerTest : public ::testing::Test {
   }
   static std::string page() { return std::string(FG_AUTOHTML_DATA) + "/order.htm"; }
 
-  std::filesystem::path root_;
   ComPtr<IHtmlDocument> document;
 };
 
@@ -187,18 +139,11 @@ TEST_F(HtmlServerTest, ItemOutOfRangeFailsByTheConvention) {
     ComPtr<IHtmlForm> none;
     EXPECT_EQ(forms()->Item(index, none.put()), E_FAIL) << index;
     EXPECT_FALSE(none);
-    IErrorInfo* info = nullptr;
-    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
-    GUID guid{};
-    info->GetGUID(&guid);
-    EXPECT_EQ(guid, IID_IHtmlFormCollection);
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    EXPECT_EQ(take(text).rfind("CCOLogicException: HtmlCollection line: ", 0), 0u);
-    text = nullptr;
-    info->GetSource(&text);
-    EXPECT_EQ(take(text), "");
-    info->Release();
+    const platform::comtest::ErrorRecord error = takeError();
+    ASSERT_TRUE(error.present);
+    EXPECT_EQ(error.guid, IID_IHtmlFormCollection);
+    EXPECT_EQ(error.description.rfind("CCOLogicException: HtmlCollection line: ", 0), 0u);
+    EXPECT_EQ(error.source, "");
   }
 }
 
@@ -239,11 +184,7 @@ TEST_F(HtmlServerTest, ObjectsMadeByClassIdentifierHaveNothingBehindThem) {
 TEST_F(HtmlServerTest, LateBoundByNameWithAnInOutValue) {
   ASSERT_TRUE(parse(page()));
   ComPtr<IDispatch> target(form(1).detach());
-  const std::u16string name = u"GetAttribute";
-  OLECHAR* names[] = {const_cast<OLECHAR*>(name.c_str())};
-  DISPID id = 0;
-  ASSERT_EQ(target->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-  EXPECT_EQ(id, 1);
+  EXPECT_EQ(platform::comtest::dispIdOf(target.get(), "GetAttribute"), 1);
   BSTR value = nullptr;
   VARIANT args[2];
   VariantInit(&args[0]);

@@ -69,29 +69,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct ErrorRecord {
-  bool present = false;
-  GUID guid = GUID_NULL;
-  std::string source;
-  std::string description;
-};
-
-ErrorRecord takeError() {
-  ErrorRecord record;
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK) return record;
-  record.present = true;
-  info->GetGUID(&record.guid);
-  BSTR text = nullptr;
-  info->GetSource(&text);
-  record.source = take(text);
-  text = nullptr;
-  info->GetDescription(&text);
-  record.description = take(text);
-  info->Release();
-  return record;
-}
-
 class Errors : public MetaDataTest {
  protected:
   static void SetUpTestSuite() {

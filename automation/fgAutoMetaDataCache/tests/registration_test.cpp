@@ -2,8 +2,6 @@
 // classes answer to QueryInterface and error-information questions, the library's exports, every
 // member reached late-bound by name with the DISPID the interface fixes, and the failure
 // convention through a late-bound call.
-#include <dlfcn.h>
-
 #include <string>
 
 #include "MDTypeLib.h"
@@ -35,37 +33,31 @@ const ClassEntry kClasses[] = {
     {&CLSID_CatalogCollection, &IID_ICatalogCollection, "CatalogCollection Class", &kCatalogCollectionTable},
 };
 
-std::string classKey(const CLSID& clsid) { return "CLSID\\" + platform::guidToString(clsid); }
-
-std::string valueOf(const std::string& key, const std::string& name = "") {
-  std::string value;
-  if (Registry::queryString(kHKCR, key, name, value) != Registry::Success) return "<missing>";
-  return value;
-}
+using platform::comtest::AggregatingOuter;
+using platform::comtest::classesValue;
+using platform::comtest::classKey;
+using platform::comtest::dispIdOf;
 
 using Registration = MetaDataTest;
 
 TEST_F(Registration, EveryClassHasItsKeysAndNoProgramIdentifier) {
   for (const ClassEntry& entry : kClasses) {
     SCOPED_TRACE(entry.description);
+    expectClassKeys(*entry.clsid, entry.description);
     const std::string key = classKey(*entry.clsid);
-    EXPECT_EQ(valueOf(key), entry.description);
-    EXPECT_EQ(Registry::keyExists(kHKCR, key + "\\Programmable"), Registry::Success);
-    EXPECT_EQ(std::filesystem::path(valueOf(key + "\\InprocServer32")), std::filesystem::path(FG_METADATA_SERVER));
-    EXPECT_EQ(valueOf(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
-    EXPECT_EQ(valueOf(key, "ProgID"), "<missing>");
-    EXPECT_EQ(valueOf(key, "VersionIndependentProgID"), "<missing>");
+    EXPECT_EQ(classesValue(key, "ProgID"), "<missing>");
+    EXPECT_EQ(classesValue(key, "VersionIndependentProgID"), "<missing>");
   }
 }
 
 TEST_F(Registration, TypeLibraryKeys) {
   const std::string library = "TypeLib\\{9521CF3E-C6B7-45A4-920D-0F6631F2143B}\\1.0";
-  EXPECT_EQ(valueOf(library), "fgAutoMetaDataCache 1.0 Type Library");
-  EXPECT_EQ(std::filesystem::path(valueOf(library + "\\0\\win32")), std::filesystem::path(FG_METADATA_SERVER));
+  EXPECT_EQ(classesValue(library), "fgAutoMetaDataCache 1.0 Type Library");
+  EXPECT_EQ(std::filesystem::path(classesValue(library + "\\0\\win32")), std::filesystem::path(FG_METADATA_SERVER));
   for (const ClassEntry& entry : kClasses) {
     const std::string key = "Interface\\" + platform::guidToString(*entry.iid);
-    EXPECT_EQ(valueOf(key), entry.table->name);
-    EXPECT_EQ(valueOf(key + "\\TypeLib"), "{9521CF3E-C6B7-45A4-920D-0F6631F2143B}");
+    EXPECT_EQ(classesValue(key), entry.table->name);
+    EXPECT_EQ(classesValue(key + "\\TypeLib"), "{9521CF3E-C6B7-45A4-920D-0F6631F2143B}");
     EXPECT_EQ(std::string(entry.table->helpString), std::string(entry.table->name) + " Interface");
   }
 }
@@ -82,25 +74,6 @@ TEST_F(Registration, UnregistrationRemovesTheKeys) {
             REGDB_E_CLASSNOTREG);
   ASSERT_EQ(regsvr(""), 0);
 }
-
-// An outer object that aggregates one of the server's objects.
-class Outer final : public IUnknown {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown) {
-      *object = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    if (inner != nullptr) return inner->QueryInterface(iid, object);
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
-  IUnknown* inner = nullptr;
-  ULONG refs = 1;
-};
 
 TEST_F(Registration, EveryClassIsCreatableEmptyAndAggregates) {
   for (const ClassEntry& entry : kClasses) {
@@ -125,7 +98,7 @@ TEST_F(Registration, EveryClassIsCreatableEmptyAndAggregates) {
     ComPtr<IUnknown> other;
     EXPECT_EQ(object->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(other.put())), E_NOINTERFACE);
 
-    Outer outer;
+    AggregatingOuter outer;
     IUnknown* inner = nullptr;
     EXPECT_EQ(
         CoCreateInstance(*entry.clsid, &outer, CLSCTX_INPROC_SERVER, *entry.iid, reinterpret_cast<void**>(&inner)),
@@ -173,15 +146,9 @@ TEST_F(Registration, AnEmptyObjectMadeByItsClassIdentifier) {
 }
 
 TEST_F(Registration, TheLibraryExportsItsFourEntryPointsOnly) {
-  void* library = dlopen(FG_METADATA_SERVER, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(library, nullptr);
-  for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
-    EXPECT_NE(dlsym(library, name), nullptr) << name;
-  for (const char* name : {"kFgAutoMetaDataCacheLib",
-                           "_Z17fetchOdbcMetadataRK21CMetaDataFetchRequestR12IMDFetchSinkR24CFCStringLogErrorHandler",
-                           "_ZN8platform16thisServerModuleEv"})
-    EXPECT_EQ(dlsym(library, name), nullptr) << name;
-  dlclose(library);
+  expectOnlyEntryPoints({"kFgAutoMetaDataCacheLib",
+                         "_Z17fetchOdbcMetadataRK21CMetaDataFetchRequestR12IMDFetchSinkR24CFCStringLogErrorHandler",
+                         "_ZN8platform16thisServerModuleEv"});
 }
 
 // Each member of each interface, found by name, has the DISPID of its table; the collections'
@@ -228,11 +195,7 @@ TEST_F(Registration, MembersByNameHaveTheirDispids) {
               S_OK);
     size_t memberCount = 0;
     for (const auto& [name, id] : e.members) {
-      const std::u16string wide = platform::utf8ToUtf16(name);
-      OLECHAR* names[] = {const_cast<OLECHAR*>(wide.c_str())};
-      DISPID found = DISPID_UNKNOWN;
-      EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, 0, &found), S_OK) << name;
-      EXPECT_EQ(found, id) << e.table->name << "." << name;
+      EXPECT_EQ(dispIdOf(object.get(), name), id) << e.table->name << "." << name;
       for (const platform::DispMember& member : e.table->members) {
         if (std::string(member.name) != name) continue;
         ++memberCount;

@@ -7,17 +7,13 @@
 #include "CMetaDataCache.h"
 #include "FCMessageIds.h"
 #include "UFCStringRes.h"
+#include "platform/com/clienttest.h"
 #include "platform/com/com.h"
 
 namespace {
 
 using platform::ComPtr;
-
-std::string take(BSTR text) {
-  std::string out = platform::fromBstr(text);
-  SysFreeString(text);
-  return out;
-}
+using platform::comtest::take;
 
 TEST(WorkerThread, OneThatCannotStartCompletesTheFetchWithTheFixedMessage) {
   ASSERT_EQ(CoInitialize(nullptr), S_OK);

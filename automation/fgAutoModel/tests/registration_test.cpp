@@ -36,50 +36,42 @@ const ClassEntry kClasses[] = {
     {&CLSID_FADynamo, &IID_IFADynamo, "Fieldgate Dynamo"},
 };
 
-std::string classKey(const CLSID& clsid) { return "CLSID\\" + platform::guidToString(clsid); }
-
-std::string valueOf(const std::string& key, const std::string& name = "") {
-  std::string value;
-  if (Registry::queryString(kHKCR, key, name, value) != Registry::Success) return "<missing>";
-  return value;
-}
+using platform::comtest::AggregatingOuter;
+using platform::comtest::classesValue;
+using platform::comtest::classKey;
 
 using RegistrationTest = AutoModelTest;
 
 TEST_F(RegistrationTest, EveryClassHasItsKeys) {
   for (const ClassEntry& entry : kClasses) {
     SCOPED_TRACE(entry.description);
-    const std::string key = classKey(*entry.clsid);
-    EXPECT_EQ(valueOf(key), entry.description);
-    EXPECT_EQ(Registry::keyExists(kHKCR, key + "\\Programmable"), Registry::Success);
-    EXPECT_EQ(std::filesystem::path(valueOf(key + "\\InprocServer32")), std::filesystem::path(FG_AUTOMODEL_SERVER));
-    EXPECT_EQ(valueOf(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    expectClassKeys(*entry.clsid, entry.description);
     if (entry.clsid != &CLSID_FAModel) {
-      EXPECT_EQ(valueOf(key, "ProgID"), "<missing>");
+      EXPECT_EQ(classesValue(classKey(*entry.clsid), "ProgID"), "<missing>");
     }
   }
-  EXPECT_EQ(valueOf(classKey(CLSID_FAModel), "ProgID"), "KestrinFieldgate.Model.mir2");
-  EXPECT_EQ(valueOf(classKey(CLSID_FAModel), "VersionIndependentProgID"), "KestrinFieldgate.Model");
-  EXPECT_EQ(valueOf("KestrinFieldgate.Model.mir2"), "Fieldgate Model");
-  EXPECT_EQ(valueOf("KestrinFieldgate.Model.mir2\\CLSID"), "{1977CF26-1C24-447D-81C8-FC9600CA2CFF}");
+  EXPECT_EQ(classesValue(classKey(CLSID_FAModel), "ProgID"), "KestrinFieldgate.Model.mir2");
+  EXPECT_EQ(classesValue(classKey(CLSID_FAModel), "VersionIndependentProgID"), "KestrinFieldgate.Model");
+  EXPECT_EQ(classesValue("KestrinFieldgate.Model.mir2"), "Fieldgate Model");
+  EXPECT_EQ(classesValue("KestrinFieldgate.Model.mir2\\CLSID"), "{1977CF26-1C24-447D-81C8-FC9600CA2CFF}");
   EXPECT_EQ(Registry::keyExists(kHKCR, "KestrinFieldgate.Model"), Registry::FileNotFound);
 }
 
 TEST_F(RegistrationTest, TypeLibraryKeys) {
   const std::string library = "TypeLib\\{7282E8FA-5CDF-4875-BCF3-4E8EB2A3487C}\\1.0";
-  EXPECT_EQ(valueOf(library), "Fieldgate Type Library 1.0");
-  EXPECT_EQ(std::filesystem::path(valueOf(library + "\\0\\win32")), std::filesystem::path(FG_AUTOMODEL_SERVER));
-  EXPECT_EQ(std::filesystem::path(valueOf(library + "\\HELPDIR")),
+  EXPECT_EQ(classesValue(library), "Fieldgate Type Library 1.0");
+  EXPECT_EQ(std::filesystem::path(classesValue(library + "\\0\\win32")), std::filesystem::path(FG_AUTOMODEL_SERVER));
+  EXPECT_EQ(std::filesystem::path(classesValue(library + "\\HELPDIR")),
             std::filesystem::path(FG_AUTOMODEL_SERVER).parent_path());
-  EXPECT_EQ(valueOf(library + "\\FLAGS"), "0");
+  EXPECT_EQ(classesValue(library + "\\FLAGS"), "0");
   for (const ClassEntry& entry : kClasses) {
     const std::string key = "Interface\\" + platform::guidToString(*entry.iid);
     const platform::TypeLibInterface* described = platform::findTypeLibInterface(kFGAUTOMODELLib, *entry.iid);
     ASSERT_NE(described, nullptr) << entry.description;
-    EXPECT_EQ(valueOf(key), described->table->name);
-    EXPECT_EQ(valueOf(key + "\\TypeLib"), "{7282E8FA-5CDF-4875-BCF3-4E8EB2A3487C}");
-    EXPECT_EQ(valueOf(key + "\\TypeLib", "Version"), "1.0");
-    EXPECT_EQ(valueOf(key + "\\ProxyStubClsid32"), "{00020424-0000-0000-C000-000000000046}");
+    EXPECT_EQ(classesValue(key), described->table->name);
+    EXPECT_EQ(classesValue(key + "\\TypeLib"), "{7282E8FA-5CDF-4875-BCF3-4E8EB2A3487C}");
+    EXPECT_EQ(classesValue(key + "\\TypeLib", "Version"), "1.0");
+    EXPECT_EQ(classesValue(key + "\\ProxyStubClsid32"), "{00020424-0000-0000-C000-000000000046}");
   }
 }
 
@@ -149,38 +141,12 @@ TEST_F(RegistrationTest, OnlyModelAndPartAreCreatable) {
 }
 
 TEST_F(RegistrationTest, TheLibraryExportsItsFourEntryPointsOnly) {
-  void* library = dlopen(FG_AUTOMODEL_SERVER, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(library, nullptr);
-  for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
-    EXPECT_NE(dlsym(library, name), nullptr) << name;
   // Nothing of what it is built from: not its tables, not the stand-in's templates.
-  for (const char* name :
-       {"kFGAUTOMODELLib", "_Z21getFAModelClassObjectRK4GUIDPPv", "_ZN8platform16thisServerModuleEv"})
-    EXPECT_EQ(dlsym(library, name), nullptr) << name;
-  dlclose(library);
+  expectOnlyEntryPoints({"kFGAUTOMODELLib", "_Z21getFAModelClassObjectRK4GUIDPPv", "_ZN8platform16thisServerModuleEv"});
 }
 
-// An outer object that aggregates a model object.
-class Outer final : public IUnknown {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown) {
-      *object = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    if (inner != nullptr) return inner->QueryInterface(iid, object);
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
-  IUnknown* inner = nullptr;
-  ULONG refs = 1;
-};
-
 TEST_F(RegistrationTest, ModelAggregatesThePartDoesNot) {
-  Outer outer;
+  AggregatingOuter outer;
   IUnknown* inner = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_FAExpressionPart, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
                              reinterpret_cast<void**>(&inner)),

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -209,19 +210,23 @@ TEST_F(FolderWatcherTest, PathPutWhileOnRestartsOnTheNewFolder) {
 TEST_F(FolderWatcherTest, NoSinkLeavesInTheMiddleOfAPass) {
   connect(first);
   const uint32_t secondCookie = connect(second);
-  std::atomic<bool> inHandler{false};
-  std::atomic<bool> release{false};
-  std::atomic<bool> once{false};
-  first.onEvent = [&] {
-    if (once.exchange(true)) return;
-    inHandler = true;
-    EXPECT_TRUE(waitUntil([&] { return release.load(); }, kMargin));
+  // The handler runs on the worker, which goes on until TearDown: what it uses lives with it.
+  struct Pass {
+    std::atomic<bool> inHandler{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> once{false};
+  };
+  const auto pass = std::make_shared<Pass>();
+  first.onEvent = [pass] {
+    if (pass->once.exchange(true)) return;
+    pass->inHandler = true;
+    EXPECT_TRUE(waitUntil([&] { return pass->release.load(); }, kMargin));
   };
   watch(watched, false, 0x17F);
   touch(watched / "page.htm");
-  ASSERT_TRUE(waitUntil([&] { return inHandler.load(); }));
+  ASSERT_TRUE(waitUntil([&] { return pass->inHandler.load(); }));
   std::thread leaving([&] { EXPECT_EQ(point->Unadvise(secondCookie), S_OK); });
-  release = true;
+  pass->release = true;
   leaving.join();
   // The pass that was under way when the sink left still reached it (pending changes may have
   // given more passes before Unadvise got its turn); none after Unadvise returned.
@@ -235,25 +240,29 @@ TEST_F(FolderWatcherTest, NoSinkLeavesInTheMiddleOfAPass) {
 
 TEST_F(FolderWatcherTest, StopWaitsForTheWorker) {
   connect(first);
-  std::atomic<bool> inHandler{false};
-  std::atomic<bool> release{false};
-  std::atomic<bool> stopped{false};
-  std::atomic<bool> stoppedBeforeHandlerEnded{false};
-  first.onEvent = [&] {
-    if (inHandler.exchange(true)) return;
-    EXPECT_TRUE(waitUntil([&] { return release.load(); }, kMargin));
-    stoppedBeforeHandlerEnded = stopped.load();
+  // Kept by the handler: a failed step leaves the worker running until TearDown.
+  struct Pass {
+    std::atomic<bool> inHandler{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> stoppedBeforeHandlerEnded{false};
+  };
+  const auto pass = std::make_shared<Pass>();
+  first.onEvent = [pass] {
+    if (pass->inHandler.exchange(true)) return;
+    EXPECT_TRUE(waitUntil([&] { return pass->release.load(); }, kMargin));
+    pass->stoppedBeforeHandlerEnded = pass->stopped.load();
   };
   watch(watched, false, 0x17F);
   touch(watched / "page.htm");
-  ASSERT_TRUE(waitUntil([&] { return inHandler.load(); }));
+  ASSERT_TRUE(waitUntil([&] { return pass->inHandler.load(); }));
   std::thread stopping([&] {
     EXPECT_EQ(watcher->put_Enabled(VARIANT_FALSE), S_OK);
-    stopped = true;
+    pass->stopped = true;
   });
-  release = true;
+  pass->release = true;
   stopping.join();
-  EXPECT_FALSE(stoppedBeforeHandlerEnded.load());
+  EXPECT_FALSE(pass->stoppedBeforeHandlerEnded.load());
   EXPECT_FALSE(enabled());
 }
 

@@ -272,11 +272,7 @@ TEST_F(ObjectVectorTest, VersionFacts) {
   ASSERT_EQ(version->get_ProductName(&name), S_OK);
   EXPECT_EQ(take(name), "Fieldgate");
   // Late-bound by name too.
-  const std::u16string member = u"MajorBuild";
-  OLECHAR* names[] = {const_cast<OLECHAR*>(member.c_str())};
-  DISPID id = 0;
-  ASSERT_EQ(version->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-  EXPECT_EQ(id, 3);
+  EXPECT_EQ(platform::comtest::dispIdOf(version.get(), "MajorBuild"), 3);
   ComPtr<ISupportErrorInfo> support;
   ASSERT_EQ(version->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(support.put())), S_OK);
   EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IFAVersionInfo), S_OK);

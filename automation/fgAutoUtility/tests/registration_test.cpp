@@ -12,11 +12,8 @@ namespace {
 using platform::Registry;
 constexpr auto kHKCR = Registry::Hive::ClassesRoot;
 
-std::string valueOf(const std::string& key, const std::string& name = "") {
-  std::string value;
-  if (Registry::queryString(kHKCR, key, name, value) != Registry::Success) return "<missing>";
-  return value;
-}
+using platform::comtest::classesValue;
+using platform::comtest::classKey;
 
 const struct {
   const CLSID* clsid;
@@ -36,16 +33,12 @@ using RegistrationTest = UtilityServerTest;
 TEST_F(RegistrationTest, EveryClassHasItsKeys) {
   for (const auto& entry : kClasses) {
     SCOPED_TRACE(entry.description);
-    const std::string key = "CLSID\\" + platform::guidToString(*entry.clsid);
-    EXPECT_EQ(valueOf(key), entry.description);
-    EXPECT_EQ(Registry::keyExists(kHKCR, key + "\\Programmable") == Registry::Success, entry.programmable);
-    EXPECT_EQ(std::filesystem::path(valueOf(key + "\\InprocServer32")), std::filesystem::path(FG_AUTOUTILITY_SERVER));
-    EXPECT_EQ(valueOf(key + "\\InprocServer32", "ThreadingModel"), entry.threading);
-    EXPECT_EQ(valueOf(key, "ProgID"), "<missing>");
+    expectClassKeys(*entry.clsid, entry.description, entry.threading, entry.programmable);
+    EXPECT_EQ(classesValue(classKey(*entry.clsid), "ProgID"), "<missing>");
   }
-  EXPECT_EQ(valueOf("TypeLib\\" + platform::guidToString(LIBID_FGAUTOUTILITYLib) + "\\1.0"),
+  EXPECT_EQ(classesValue("TypeLib\\" + platform::guidToString(LIBID_FGAUTOUTILITYLib) + "\\1.0"),
             "fgAutoUtility 1.0 Type Library");
-  EXPECT_EQ(valueOf("Interface\\" + platform::guidToString(IID_IFolderWatcher)), "IFolderWatcher");
+  EXPECT_EQ(classesValue("Interface\\" + platform::guidToString(IID_IFolderWatcher)), "IFolderWatcher");
   // A class the server does not serve.
   const CLSID unused = {0x1C937DB6, 0xAE61, 0x4016, {0xBF, 0xF0, 0x63, 0x8C, 0xE0, 0x75, 0xDB, 0x6F}};
   ComPtr<IUnknown> none;
@@ -54,10 +47,8 @@ TEST_F(RegistrationTest, EveryClassHasItsKeys) {
 }
 
 TEST_F(RegistrationTest, UnregistrationRemovesTheClassKeys) {
-  const std::string command = std::string(FG_COM_REGSVR) + " -s -u " + FG_AUTOUTILITY_SERVER + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  for (const auto& entry : kClasses)
-    EXPECT_NE(Registry::keyExists(kHKCR, "CLSID\\" + platform::guidToString(*entry.clsid)), Registry::Success);
+  ASSERT_EQ(regsvr("-u"), 0);
+  for (const auto& entry : kClasses) EXPECT_NE(Registry::keyExists(kHKCR, classKey(*entry.clsid)), Registry::Success);
   EXPECT_EQ(Registry::keyExists(kHKCR, "CLSID"), Registry::Success);
 }
 

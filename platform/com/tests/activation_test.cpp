@@ -210,7 +210,7 @@ TEST_F(ActivationTest, InterfaceAndInvokeAgree) {
   SysFreeString(viaTable);
   VariantClear(&viaName);
 
-  EXPECT_EQ(call(calc, u"NAME", DISPATCH_PROPERTYPUT, {text("Put by name")}, nullptr), S_OK);
+  EXPECT_EQ(call(calc, u"NAME", DISPATCH_PROPERTYPUT, {str("Put by name")}, nullptr), S_OK);
   EXPECT_EQ(calc->get_Name(&viaTable), S_OK);
   EXPECT_EQ(platform::fromBstr(viaTable), "Put by name");
   SysFreeString(viaTable);
@@ -221,7 +221,7 @@ TEST_F(ActivationTest, InterfaceAndInvokeAgree) {
   SysFreeString(who);
   VARIANT greetingByName;
   VariantInit(&greetingByName);
-  EXPECT_EQ(call(calc, u"Greet", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {text("you")}, &greetingByName), S_OK);
+  EXPECT_EQ(call(calc, u"Greet", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {str("you")}, &greetingByName), S_OK);
   EXPECT_EQ(platform::fromBstr(greeting), "Hello, you");
   EXPECT_EQ(platform::fromBstr(greetingByName.bstrVal), "Hello, you");
   SysFreeString(greeting);
@@ -235,19 +235,19 @@ TEST_F(ActivationTest, InvokeConvertsArgumentsAndFillsDefaults) {
   VARIANT result;
   VariantInit(&result);
   // Text that reads as numbers is converted to the parameter types.
-  EXPECT_EQ(call(calc, u"Add", DISPATCH_METHOD, {text("40"), text("2")}, &result), S_OK);
+  EXPECT_EQ(call(calc, u"Add", DISPATCH_METHOD, {str("40"), str("2")}, &result), S_OK);
   EXPECT_EQ(result.lVal, 42);
   // The default of a left-out trailing argument, and of one passed as missing.
-  EXPECT_EQ(call(calc, u"Scale", DISPATCH_METHOD, {text("1.5")}, &result), S_OK);
+  EXPECT_EQ(call(calc, u"Scale", DISPATCH_METHOD, {str("1.5")}, &result), S_OK);
   EXPECT_EQ(result.vt, VT_R8);
   EXPECT_DOUBLE_EQ(result.dblVal, 3.0);
   VARIANT missing;
   VariantInit(&missing);
   missing.vt = VT_ERROR;
   missing.scode = DISP_E_PARAMNOTFOUND;
-  EXPECT_EQ(call(calc, u"Scale", DISPATCH_METHOD, {text("1.5"), missing}, &result), S_OK);
+  EXPECT_EQ(call(calc, u"Scale", DISPATCH_METHOD, {str("1.5"), missing}, &result), S_OK);
   EXPECT_DOUBLE_EQ(result.dblVal, 3.0);
-  EXPECT_EQ(call(calc, u"Scale", DISPATCH_METHOD, {text("1.5"), i4(4)}, &result), S_OK);
+  EXPECT_EQ(call(calc, u"Scale", DISPATCH_METHOD, {str("1.5"), i4(4)}, &result), S_OK);
   EXPECT_DOUBLE_EQ(result.dblVal, 6.0);
   // A VARIANT parameter gets the value as it was passed.
   EXPECT_EQ(call(calc, u"Describe", DISPATCH_METHOD, {i4(1)}, &result), S_OK);
@@ -260,7 +260,7 @@ TEST_F(ActivationTest, InvokeArgumentErrors) {
   ITestCalc* calc = createCalc();
   ASSERT_NE(calc, nullptr);
   const DISPID add = idOf(calc, u"Add");
-  VARIANT args[3] = {text("x"), i4(1), i4(2)};  // written order: 2, 1, "x"
+  VARIANT args[3] = {str("x"), i4(1), i4(2)};  // written order: 2, 1, "x"
   uint32_t argumentError = 99;
   VARIANT result;
   VariantInit(&result);
@@ -299,7 +299,7 @@ TEST_F(ActivationTest, NamesAndNamedArguments) {
   EXPECT_EQ(calc->GetIDsOfNames(IID_NULL, unknown, 1, 0, ids), DISP_E_UNKNOWNNAME);
   EXPECT_EQ(ids[0], DISPID_UNKNOWN);
   // Scale(factor:=10, value:=0.5): named arguments come first in rgvarg.
-  VARIANT args[2] = {i4(10), text("0.5")};
+  VARIANT args[2] = {i4(10), str("0.5")};
   DISPID named[2] = {1, 0};
   DISPPARAMS params = {args, named, 2, 2};
   VARIANT result;
@@ -316,7 +316,7 @@ TEST_F(ActivationTest, ByReferenceStringIsChangedInPlace) {
   BSTR held = platform::toBstr("abc");
   VARIANT args[2];
   VariantInit(&args[0]);
-  args[0] = text("def");  // the last argument comes first
+  args[0] = str("def");  // the last argument comes first
   VariantInit(&args[1]);
   args[1].vt = VT_BYREF | VT_BSTR;
   args[1].pbstrVal = &held;
@@ -325,7 +325,7 @@ TEST_F(ActivationTest, ByReferenceStringIsChangedInPlace) {
             S_OK);
   EXPECT_EQ(platform::fromBstr(held), "abcdef");
   // A plain string where a reference is wanted is refused.
-  VARIANT plain = text("x");
+  VARIANT plain = str("x");
   args[1] = plain;
   uint32_t argumentError = 9;
   EXPECT_EQ(calc->Invoke(idOf(calc, u"Append"), IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,

@@ -148,7 +148,7 @@ TEST_F(LocalServerThreads, OneServerCalledFromTwoThreads) {
   std::atomic<int> good{0};
   auto work = [&](const char* tag) {
     for (int i = 0; i < 50; ++i) {
-      VARIANT args[2] = {text(std::to_string(i).c_str()), text(tag)};
+      VARIANT args[2] = {str(std::to_string(i)), str(tag)};
       DISPPARAMS params = {args, nullptr, 2, 0};
       VARIANT result;
       VariantInit(&result);

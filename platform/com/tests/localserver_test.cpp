@@ -51,12 +51,12 @@ TEST_F(LocalServerTest, AnswersLateBoundCalls) {
   ASSERT_NE(echo, nullptr);
   VARIANT result;
   VariantInit(&result);
-  ASSERT_EQ(call(echo, u"concat", DISPATCH_METHOD, {text("Gr\xC3\xBC"), text("\xC3\x9F" "e")}, &result), S_OK);
+  ASSERT_EQ(call(echo, u"concat", DISPATCH_METHOD, {str("Gr\xC3\xBC"), str("\xC3\x9F" "e")}, &result), S_OK);
   EXPECT_EQ(result.vt, VT_BSTR);
   EXPECT_EQ(platform::fromBstr(result.bstrVal), "Gr\xC3\xBC\xC3\x9F" "e");
   VariantClear(&result);
   // Numbers are converted on the server's side to what its member takes.
-  ASSERT_EQ(call(echo, u"Concat", DISPATCH_METHOD, {i4(4), text("2")}, &result), S_OK);
+  ASSERT_EQ(call(echo, u"Concat", DISPATCH_METHOD, {i4(4), str("2")}, &result), S_OK);
   EXPECT_EQ(platform::fromBstr(result.bstrVal), "42");
   VariantClear(&result);
   EXPECT_NE(pidOf(echo), getpid());
@@ -68,7 +68,7 @@ TEST_F(LocalServerTest, ByReferenceStringComesBackChanged) {
   ASSERT_NE(echo, nullptr);
   BSTR errorText = SysAllocString(u"");  // empty on entry, as the report run passes it
   VARIANT args[2];
-  args[0] = text(" more");
+  args[0] = str(" more");
   VariantInit(&args[1]);
   args[1].vt = VT_BYREF | VT_BSTR;
   args[1].pbstrVal = &errorText;
@@ -90,7 +90,7 @@ TEST_F(LocalServerTest, FailureArrivesAsExceptionRecord) {
   IDispatch* echo = start();
   ASSERT_NE(echo, nullptr);
   EXCEPINFO exception{};
-  EXPECT_EQ(call(echo, u"Fail", DISPATCH_METHOD, {text("catalog refused")}, nullptr, &exception), DISP_E_EXCEPTION);
+  EXPECT_EQ(call(echo, u"Fail", DISPATCH_METHOD, {str("catalog refused")}, nullptr, &exception), DISP_E_EXCEPTION);
   EXPECT_EQ(exception.scode, E_FAIL);
   EXPECT_EQ(platform::fromBstr(exception.bstrDescription), "catalog refused");
   EXPECT_EQ(platform::fromBstr(exception.bstrSource), "");  // the class has no program identifier
@@ -108,7 +108,7 @@ TEST_F(LocalServerTest, ObjectsAndArraysTravel) {
   ASSERT_NE(echo, nullptr);
   VARIANT child;
   VariantInit(&child);
-  ASSERT_EQ(call(echo, u"Child", DISPATCH_METHOD, {text("report")}, &child), S_OK);
+  ASSERT_EQ(call(echo, u"Child", DISPATCH_METHOD, {str("report")}, &child), S_OK);
   ASSERT_EQ(child.vt, VT_DISPATCH);
   ASSERT_NE(child.pdispVal, nullptr);
   const pid_t pid = pidOf(echo);
@@ -165,13 +165,13 @@ TEST_F(LocalServerTest, KilledServerFailsTheNextCallWithinASecond) {
   ASSERT_NE(echo, nullptr);
   VARIANT child;
   VariantInit(&child);
-  ASSERT_EQ(call(echo, u"Child", DISPATCH_METHOD, {text("c")}, &child), S_OK);
+  ASSERT_EQ(call(echo, u"Child", DISPATCH_METHOD, {str("c")}, &child), S_OK);
   const pid_t pid = pidOf(echo);
   ASSERT_GT(pid, 0);
   const DISPID concat = idOf(echo, u"Concat");
   ASSERT_EQ(kill(pid, SIGKILL), 0);
   const auto before = std::chrono::steady_clock::now();
-  VARIANT args[2] = {text("a"), text("b")};
+  VARIANT args[2] = {str("a"), str("b")};
   DISPPARAMS params = {args, nullptr, 2, 0};
   VARIANT result;
   VariantInit(&result);
@@ -198,7 +198,7 @@ TEST_F(LocalServerTest, ACallPastItsDeadlineEndsTheServer) {
   {
     platform::CallDeadline deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
     // Calls that answer in time are not touched.
-    EXPECT_EQ(call(echo, u"Concat", DISPATCH_METHOD, {text("a"), text("b")}, &result), S_OK);
+    EXPECT_EQ(call(echo, u"Concat", DISPATCH_METHOD, {str("a"), str("b")}, &result), S_OK);
     VariantClear(&result);
     EXPECT_FALSE(deadline.expired());
     EXPECT_EQ(call(echo, u"Hang", DISPATCH_METHOD, {}, &result), RPC_E_TIMEOUT);

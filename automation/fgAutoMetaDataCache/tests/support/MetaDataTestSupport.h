@@ -4,12 +4,9 @@
 // real data source (SQLite or PostgreSQL through ODBC, or a DMS database over the database-layer
 // stand-in) and reads what the fetch published. After each test every object must be gone and
 // the library unloaded.
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,72 +17,26 @@
 
 #include "FgAutoMetaDataCacheLib.h"
 #include "UFCInstallInfo.h"
-#include "platform/com/com.h"
-#include "platform/com/comptr.h"
+#include "platform/com/clienttest.h"
 
 namespace mdtest {
 
 using platform::ComPtr;
-
-class Bstr {
- public:
-  explicit Bstr(const std::string& text) : value_(platform::toBstr(text)) {}
-  ~Bstr() { SysFreeString(value_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  operator BSTR() const { return value_; }
-
- private:
-  BSTR value_;
-};
-
-inline std::string take(BSTR text) {
-  std::string out = platform::fromBstr(text);
-  SysFreeString(text);
-  return out;
-}
-
-template <class I>
-std::string read(I* object, HRESULT (I::*getter)(BSTR*)) {
-  BSTR text = nullptr;
-  EXPECT_EQ((object->*getter)(&text), S_OK);
-  EXPECT_NE(text, nullptr) << "a getter never gives a null string";
-  return take(text);
-}
-
-template <class I>
-ComPtr<I> queryAs(IUnknown* object, const IID& iid) {
-  ComPtr<I> out;
-  EXPECT_EQ(object->QueryInterface(iid, reinterpret_cast<void**>(out.put())), S_OK);
-  return out;
-}
-
-// Every element of a collection's enumerator, as the interface asked for.
-template <class I, class Collection>
-std::vector<ComPtr<I>> elementsOf(Collection* collection, const IID& iid) {
-  std::vector<ComPtr<I>> out;
-  ComPtr<IUnknown> enumerator;
-  EXPECT_EQ(collection->get__NewEnum(enumerator.put()), S_OK);
-  if (!enumerator) return out;
-  ComPtr<IEnumVARIANT> items = queryAs<IEnumVARIANT>(enumerator.get(), IID_IEnumVARIANT);
-  for (;;) {
-    VARIANT item;
-    VariantInit(&item);
-    ULONG fetched = 0;
-    if (items->Next(1, &item, &fetched) != S_OK) break;
-    EXPECT_EQ(item.vt, VT_DISPATCH);
-    if (item.vt == VT_DISPATCH && item.pdispVal != nullptr) out.push_back(queryAs<I>(item.pdispVal, iid));
-    VariantClear(&item);
-  }
-  return out;
-}
+using platform::comtest::Bstr;
+using platform::comtest::countOf;
+using platform::comtest::ErrorRecord;
+using platform::comtest::itemsOf;
+using platform::comtest::queryAs;
+using platform::comtest::read;
+using platform::comtest::take;
+using platform::comtest::takeError;
 
 // The names of a collection's items in enumeration order.
 template <class I, class Collection>
 std::vector<std::string> namesOf(Collection* collection, const IID& iid) {
   std::vector<std::string> names;
   if (collection == nullptr) return names;
-  for (const ComPtr<I>& item : elementsOf<I>(collection, iid)) names.push_back(read(item.get(), &I::get_Name));
+  for (const ComPtr<I>& item : itemsOf<I>(collection, iid)) names.push_back(read(item.get(), &I::get_Name));
   return names;
 }
 
@@ -97,12 +48,6 @@ struct Snapshot {
   std::vector<std::string> tables;   // "catalog|schema|name|type|remarks"
   std::vector<std::string> columns;  // "table|name|type|remarks", in table then column order
 };
-
-inline int32_t countOf(ITableCollection* tables) {
-  int32_t count = -1;
-  EXPECT_EQ(tables->get_Count(&count), S_OK);
-  return count;
-}
 
 inline Snapshot snapshotOf(IMetaDataCache* cache) {
   Snapshot shot;
@@ -117,12 +62,12 @@ inline Snapshot snapshotOf(IMetaDataCache* cache) {
   shot.hasTables = static_cast<bool>(tables);
   if (catalogs) shot.catalogs = namesOf<ICatalog>(catalogs.get(), IID_ICatalog);
   if (schemas) {
-    for (const auto& schema : elementsOf<ISchema>(schemas.get(), IID_ISchema)) {
+    for (const auto& schema : itemsOf<ISchema>(schemas.get(), IID_ISchema)) {
       shot.schemas.push_back(read(schema.get(), &ISchema::get_Catalog) + "|" + read(schema.get(), &ISchema::get_Name));
     }
   }
   if (tables) {
-    for (const auto& table : elementsOf<ITable>(tables.get(), IID_ITable)) {
+    for (const auto& table : itemsOf<ITable>(tables.get(), IID_ITable)) {
       const std::string name = read(table.get(), &ITable::get_Name);
       shot.tables.push_back(read(table.get(), &ITable::get_Catalog) + "|" + read(table.get(), &ITable::get_Schema) +
                             "|" + name + "|" + read(table.get(), &ITable::get_Type) + "|" +
@@ -130,7 +75,7 @@ inline Snapshot snapshotOf(IMetaDataCache* cache) {
       ComPtr<IColumnCollection> columns;
       EXPECT_EQ(table->get_Columns(columns.put()), S_OK);
       if (!columns) continue;
-      for (const auto& column : elementsOf<IColumn>(columns.get(), IID_IColumn)) {
+      for (const auto& column : itemsOf<IColumn>(columns.get(), IID_IColumn)) {
         shot.columns.push_back(name + "|" + read(column.get(), &IColumn::get_Name) + "|" +
                                read(column.get(), &IColumn::get_Type) + "|" +
                                read(column.get(), &IColumn::get_Remarks));
@@ -229,58 +174,25 @@ inline void makeSqliteDatabase(const std::string& path, const std::string& state
   sqlite3_close(db);
 }
 
-// Runs fgwregsvr with the options on the server; its exit status.
-inline int regsvr(const std::string& options) {
-  const std::string command =
-      std::string(FG_COM_REGSVR) + " -s " + options + " " + FG_METADATA_SERVER + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-inline bool serverLoaded() {
-  void* library = dlopen(FG_METADATA_SERVER, RTLD_NOW | RTLD_NOLOAD);
-  if (library == nullptr) return false;
-  dlclose(library);
-  return true;
-}
-
 inline ComPtr<IMetaDataCache> newCache() {
-  ComPtr<IMetaDataCache> created;
-  EXPECT_EQ(CoCreateInstance(CLSID_MetaDataCache, nullptr, CLSCTX_INPROC_SERVER, IID_IMetaDataCache,
-                             reinterpret_cast<void**>(created.put())),
-            S_OK);
-  return created;
+  return platform::comtest::create<IMetaDataCache>(CLSID_MetaDataCache, IID_IMetaDataCache);
 }
 
 // A private registry with the server registered, an initialised apartment and a new cache object.
 // At the end every object of the test is released, so the server unloads.
-class MetaDataTest : public ::testing::Test {
+class MetaDataTest : public platform::comtest::InprocServerTest {
  protected:
+  MetaDataTest() : InprocServerTest(FG_METADATA_SERVER, "fg_metadata") {}
   void SetUp() override {
     // The server shares this process's copy of the common library, in the tests' own programs
     // folder with its rendition file.
     ASSERT_EQ(UFCInstallInfo::getRendition(), "MetaData Test");
-    std::string pattern = (std::filesystem::temp_directory_path() / "fg_metadata_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    setenv("FIELDGATE_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
-    ASSERT_EQ(regsvr(""), 0);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(InprocServerTest::SetUp());
     cache = newCache();
     ASSERT_TRUE(cache);
   }
-  void TearDown() override {
-    cache.reset();
-    SetErrorInfo(0, nullptr);
-    CoFreeUnusedLibraries();
-    EXPECT_FALSE(serverLoaded()) << "objects of the server still alive";
-    CoUninitialize();
-    unsetenv("FIELDGATE_REGISTRY_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  void releaseObjects() override { cache.reset(); }
 
-  std::filesystem::path root_;
   ComPtr<IMetaDataCache> cache;
 };
 

@@ -4,13 +4,12 @@
 // test's event sink.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
 #include "platform/com/activation.h"
+#include "platform/com/clienttest.h"
 #include "platform/module.h"
 #include "sinkobject.h"
 
@@ -20,10 +19,8 @@ class ControlFixture : public ::testing::Test {
  protected:
   // Leaves the control in control_; the test goes on to size and show it as it needs.
   void makeControl(IGraphViewSite& site) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fg_graphview_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    setenv("FIELDGATE_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
+    root_ = platform::comtest::makeScratchRegistry("fg_graphview");
+    ASSERT_FALSE(root_.empty());
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     for (const char* path : {FG_SUBCLASSER_LIBRARY, FG_GRAPHVIEW_LIBRARY}) {
       platform::Module module;
@@ -39,9 +36,7 @@ class ControlFixture : public ::testing::Test {
   void TearDown() override {
     if (control_ != nullptr) control_->Release();
     CoUninitialize();
-    unsetenv("FIELDGATE_REGISTRY_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    platform::comtest::removeScratchRegistry(root_);
   }
 
   std::filesystem::path root_;

@@ -15,6 +15,7 @@
 #include "GraphViewLib.h"
 #include "control_fixture.h"
 #include "platform/com/activation.h"
+#include "platform/com/clienttest.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/safearray.h"
 #include "platform/module.h"
@@ -22,6 +23,11 @@
 #include "platform/window.h"
 
 namespace {
+
+using platform::comtest::boolean;
+using platform::comtest::i4;
+using platform::comtest::invoke;
+using platform::comtest::str;
 
 class TestSite final : public IGraphViewSite {
  public:
@@ -84,41 +90,6 @@ class ControlTest : public graphtest::ControlFixture {
     fgGraphViewShown(control_);
     site_.changes.clear();
   }
-  // Invokes by DISPID; arguments in written order.
-  static HRESULT invoke(IDispatch* object, DISPID id, uint16_t flags, std::vector<VARIANT> args, VARIANT* result,
-                        EXCEPINFO* error = nullptr) {
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPID put = DISPID_PROPERTYPUT;
-    DISPPARAMS params = {reversed.data(), nullptr, static_cast<uint32_t>(reversed.size()), 0};
-    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
-      params.rgdispidNamedArgs = &put;
-      params.cNamedArgs = 1;
-    }
-    const HRESULT hr = object->Invoke(id, IID_NULL, 0, flags, &params, result, error, nullptr);
-    for (VARIANT& v : reversed) VariantClear(&v);
-    return hr;
-  }
-  static VARIANT i4(int32_t v) {
-    VARIANT out;
-    VariantInit(&out);
-    out.vt = VT_I4;
-    out.lVal = v;
-    return out;
-  }
-  static VARIANT text(const char* v) {
-    VARIANT out;
-    VariantInit(&out);
-    out.vt = VT_BSTR;
-    out.bstrVal = platform::toBstr(v);
-    return out;
-  }
-  static VARIANT boolean(bool v) {
-    VARIANT out;
-    VariantInit(&out);
-    out.vt = VT_BOOL;
-    out.boolVal = platform::toVariantBool(v);
-    return out;
-  }
   IDispatch* nodes() {
     VARIANT result;
     VariantInit(&result);
@@ -128,8 +99,7 @@ class ControlTest : public graphtest::ControlFixture {
   IDispatch* addNode(IDispatch* nodes, const char* key, int32_t left, int32_t top) {
     VARIANT result;
     VariantInit(&result);
-    EXPECT_EQ(invoke(nodes, 0x60030001, DISPATCH_METHOD, {text(key), i4(1), text(""), i4(left), i4(top)}, &result),
-              S_OK);
+    EXPECT_EQ(invoke(nodes, 0x60030001, DISPATCH_METHOD, {str(key), i4(1), str(""), i4(left), i4(top)}, &result), S_OK);
     return result.pdispVal;
   }
 
@@ -141,10 +111,17 @@ TEST_F(ControlTest, MembersAnswerByTheirDispatchIdentifiers) {
     const char16_t* name;
     DISPID id;
   };
-  const Case cases[] = {{u"Picture", 0x6803001E},  {u"hWnd", 0x6803001D},      {u"Nodes", 0x68030018},
-                        {u"BackColor", -501},      {u"Refresh", -550},         {u"ShowAboutBox", -552},
-                        {u"Clear", 0x6003004E},    {u"NodeHitTest", 0x60030052}, {u"GraphWidth", 0x6803005A},
-                        {u"EdgeSelectionColor", 0x68030085}, {u"PrintToPictureBox", 0x60030081}};
+  const Case cases[] = {{u"Picture", 0x6803001E},
+                        {u"hWnd", 0x6803001D},
+                        {u"Nodes", 0x68030018},
+                        {u"BackColor", -501},
+                        {u"Refresh", -550},
+                        {u"ShowAboutBox", -552},
+                        {u"Clear", 0x6003004E},
+                        {u"NodeHitTest", 0x60030052},
+                        {u"GraphWidth", 0x6803005A},
+                        {u"EdgeSelectionColor", 0x68030085},
+                        {u"PrintToPictureBox", 0x60030081}};
   for (const Case& c : cases) {
     OLECHAR* names[] = {const_cast<OLECHAR*>(c.name)};
     DISPID id = 0;
@@ -169,13 +146,13 @@ TEST_F(ControlTest, NodesAndEdgesThroughTheirMembers) {
   // Keys compare without case; a second page1 is refused with error 457.
   VARIANT found;
   VariantInit(&found);
-  EXPECT_EQ(invoke(collection, 0, DISPATCH_PROPERTYGET, {text("PAGE1")}, &found), S_OK);
+  EXPECT_EQ(invoke(collection, 0, DISPATCH_PROPERTYGET, {str("PAGE1")}, &found), S_OK);
   EXPECT_EQ(found.pdispVal, page);
   VariantClear(&found);
   EXCEPINFO error{};
   VARIANT none;
   VariantInit(&none);
-  EXPECT_EQ(invoke(collection, 0x60030001, DISPATCH_METHOD, {text("page1"), i4(1)}, &none, &error), DISP_E_EXCEPTION);
+  EXPECT_EQ(invoke(collection, 0x60030001, DISPATCH_METHOD, {str("page1"), i4(1)}, &none, &error), DISP_E_EXCEPTION);
   EXPECT_EQ(error.scode, static_cast<HRESULT>(0x800A01C9u));
   platform::clearExcepInfo(&error);
   IDispatch* second = addNode(collection, "Page2", 300, 100);
@@ -206,7 +183,7 @@ TEST_F(ControlTest, NodesAndEdgesThroughTheirMembers) {
   EXPECT_EQ(upper, 2);
   VariantClear(&keys);
   // Removing in other letter case takes the edge too.
-  EXPECT_EQ(invoke(collection, 0x60030003, DISPATCH_METHOD, {text("PAGE1")}, nullptr), S_OK);
+  EXPECT_EQ(invoke(collection, 0x60030003, DISPATCH_METHOD, {str("PAGE1")}, nullptr), S_OK);
   edges->get_Count(&count);
   EXPECT_EQ(count, 0);
   // A node object outlives its control safely: it fails by the convention.
@@ -304,8 +281,8 @@ TEST_F(ControlTest, SinglePrecisionMembersTravelAsSingles) {
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), window->mapToGlobal(QPointF(30, 40)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 40), window->mapToGlobal(QPointF(30, 40)),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 40), window->mapToGlobal(QPointF(30, 40)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(window, &release);
   const std::vector<VARTYPE> expected = {VT_BYREF | VT_I2, VT_BYREF | VT_I2, VT_BYREF | VT_R4, VT_BYREF | VT_R4};
   EXPECT_EQ(sink->mouseDownTypes, expected);
@@ -345,7 +322,7 @@ TEST_F(ControlTest, PropertyWritesReportTheirChanges) {
   EXPECT_EQ(snap, VARIANT_TRUE);
   EXPECT_EQ(site_.changes, std::vector<std::string>{"SnapToGrid"});
   // An image list given as text is refused quietly and the handle stays.
-  VARIANT list = text("not a list");
+  VARIANT list = str("not a list");
   EXPECT_EQ(control_->put_ImageList(&list), S_OK);
   VariantClear(&list);
 }
@@ -380,7 +357,7 @@ TEST_F(ControlTest, PersistedPropertiesFollowTheirDefaults) {
 }
 
 TEST_F(ControlTest, PrintingRefusesWhatIsNoPictureBox) {
-  VARIANT textBox = text("a text box");
+  VARIANT textBox = str("a text box");
   EXPECT_EQ(control_->PrintToPictureBox(&textBox), kGraphViewError);
   VariantClear(&textBox);
   IErrorInfo* info = nullptr;

@@ -10,6 +10,7 @@
 #include "GSubClass.h"
 #include "clsTimer.h"
 #include "platform/com/activation.h"
+#include "platform/com/clienttest.h"
 #include "platform/com/errorinfo.h"
 #include "platform/module.h"
 
@@ -37,17 +38,8 @@ class SubClasserLibrary : public ::testing::Test {
   }
   // The description and source of the thread's error information.
   static std::pair<std::string, std::string> lastError() {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK) return {};
-    BSTR source = nullptr;
-    BSTR description = nullptr;
-    info->GetSource(&source);
-    info->GetDescription(&description);
-    std::pair<std::string, std::string> out{platform::fromBstr(description), platform::fromBstr(source)};
-    SysFreeString(source);
-    SysFreeString(description);
-    info->Release();
-    return out;
+    const platform::comtest::ErrorRecord error = platform::comtest::takeError();
+    return {error.description, error.source};
   }
 
   platform::Module library_;

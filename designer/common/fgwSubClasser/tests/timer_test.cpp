@@ -170,9 +170,8 @@ TEST_F(TimerTest, IntervalByDispatchIdentifierTakesAReference) {
 }
 
 TEST_F(TimerTest, RegisteredClassesAreCreatedByIdentifier) {
-  std::string folder = (std::filesystem::temp_directory_path() / "fg_subclasser_XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  setenv("FIELDGATE_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
+  const std::filesystem::path folder = platform::comtest::makeScratchRegistry("fg_subclasser");
+  ASSERT_FALSE(folder.empty());
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
   auto registerServer = reinterpret_cast<DllRegisterServerFunction>(library_.symbol("DllRegisterServer"));
   ASSERT_EQ(registerServer(), S_OK);
@@ -190,8 +189,7 @@ TEST_F(TimerTest, RegisteredClassesAreCreatedByIdentifier) {
                              reinterpret_cast<void**>(&notCreatable)),
             S_OK);
   CoUninitialize();
-  unsetenv("FIELDGATE_REGISTRY_DIR");
-  std::filesystem::remove_all(folder);
+  platform::comtest::removeScratchRegistry(folder);
 }
 
 }  // namespace
