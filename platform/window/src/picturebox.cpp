@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPointer>
-#include <atomic>
 #include <cmath>
 
 #include "platform/com/dispatchtable.h"
@@ -53,26 +52,10 @@ const DispMember kMembers[] = {
 #undef FG_M
 const DispInterface kTable = {"PictureBox", &IID_IPictureBox, "", kMembers};
 
-class PictureBoxObject final : public DispatchImpl<IPictureBox> {
+class PictureBoxObject final : public StandaloneDispatch<IPictureBox, IID_IPictureBox> {
  public:
-  explicit PictureBoxObject(PictureBox* box) : DispatchImpl(kTable), box_(box) {}
+  explicit PictureBoxObject(PictureBox* box) : StandaloneDispatch(kTable), box_(box) {}
 
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IPictureBox) {
-      *object = static_cast<IPictureBox*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT get_hWnd(int32_t* handle) override {
     return read(handle, [](PictureBox& box) { return windowHandle(&box); });
@@ -149,7 +132,6 @@ class PictureBoxObject final : public DispatchImpl<IPictureBox> {
     return setter(*box_);
   }
 
-  std::atomic<ULONG> references_{1};
   QPointer<PictureBox> box_;
 };
 

@@ -15,7 +15,7 @@
 
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
-#include "control_fixture.h"
+#include "widget_fixture.h"
 #include "platform/picturebox.h"
 #include "platform/qtapplication.h"
 #include "platform/window.h"
@@ -24,22 +24,8 @@ namespace {
 
 using platform::PictureBox;
 
-class Site final : public IGraphViewSite {
- public:
-  bool userMode() override { return true; }
-  std::string extenderName() override { return "gvWorkspace"; }
-  void propertyChanged(const char*) override {}
-};
-
-QRgb rgbOf(uint32_t color) { return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-
-int countOf(const QImage& image, QRgb color) {
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == color ? 1 : 0;
-  }
-  return count;
-}
+using graphtest::countOf;
+using graphtest::rgbOf;
 
 int pixels(int twips, int twipsPerPixel) { return (twips + twipsPerPixel / 2) / twipsPerPixel; }
 
@@ -79,15 +65,10 @@ class Script {
   QElapsedTimer clock_;
 };
 
-class AboutTest : public graphtest::ControlFixture {
+class AboutTest : public graphtest::ShownControlFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(makeControl(site_));
-    fgGraphViewInitProperties(control_);
-    window_ = fgGraphViewWindow(control_);
-    window_->resize(400, 300);
-    window_->show();
-    fgGraphViewShown(control_);
+    ASSERT_NO_FATAL_FAILURE(showControl(400, 300));
   }
   static PictureBox* title(QDialog& box) { return box.findChild<PictureBox*>(QStringLiteral("picTitle")); }
   static QImage titleImage(QDialog& box) { return title(box)->image().convertToFormat(QImage::Format_RGB32); }
@@ -96,9 +77,6 @@ class AboutTest : public graphtest::ControlFixture {
     return countOf(titleImage(box), rgbOf(platform::sysColor(platform::COLOR_BTNSHADOW))) > 10;
   }
   static bool titleDrawn(QDialog& box) { return countOf(titleImage(box), qRgb(0, 0, 0)) > 10; }
-
-  Site site_;
-  QWidget* window_ = nullptr;
 };
 
 TEST_F(AboutTest, ShowsTheFinishedBoxAndAnimatesAgainOnAClickOfTheIcon) {

@@ -8,7 +8,7 @@
 
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
-#include "control_fixture.h"
+#include "widget_fixture.h"
 #include "platform/com/bstr.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/font.h"
@@ -20,70 +20,20 @@ namespace {
 
 using platform::PictureBox;
 
-class Site final : public IGraphViewSite {
- public:
-  bool userMode() override { return true; }
-  std::string extenderName() override { return "gvWorkspace"; }
-  void propertyChanged(const char*) override {}
-};
+using graphtest::countOf;
+using graphtest::rgbOf;
 
-QRgb rgbOf(uint32_t color) { return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-
-int countOf(const QImage& image, const QRect& wanted, QRgb color) {
-  const QRect area = wanted & image.rect();
-  int count = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) count += image.pixel(x, y) == color ? 1 : 0;
-  }
-  return count;
-}
-
-class PrintTest : public graphtest::ControlFixture {
+class PrintTest : public graphtest::ShownControlFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(makeControl(site_));
-    fgGraphViewInitProperties(control_);
-    window_ = fgGraphViewWindow(control_);
-    window_->resize(200, 150);
-    window_->show();
-    fgGraphViewShown(control_);
+    ASSERT_NO_FATAL_FAILURE(showControl(200, 150));
     control_->put_BackColor(0x00C0FF);
-    ASSERT_EQ(control_->get_Nodes(&nodes_), S_OK);
-    ASSERT_EQ(control_->get_Edges(&edges_), S_OK);
     box_ = std::make_unique<PictureBox>();
     box_->resize(10, 10);
   }
   void TearDown() override {
-    if (nodes_ != nullptr) nodes_->Release();
-    if (edges_ != nullptr) edges_->Release();
     box_.reset();
-    ControlFixture::TearDown();
-  }
-  GraphNode* add(const char* key, int32_t left, int32_t top) {
-    VARIANT missing;
-    VariantInit(&missing);
-    missing.vt = VT_ERROR;
-    missing.scode = DISP_E_PARAMNOTFOUND;
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_I4;
-    x.lVal = left;
-    VARIANT y = x;
-    y.lVal = top;
-    BSTR name = platform::toBstr(key);
-    GraphNode* node = nullptr;
-    EXPECT_EQ(nodes_->Add(name, 1, missing, x, y, missing, &node), S_OK);
-    SysFreeString(name);
-    return node;
-  }
-  void link(const char* from, const char* to) {
-    BSTR a = platform::toBstr(from);
-    BSTR b = platform::toBstr(to);
-    GraphEdge* edge = nullptr;
-    EXPECT_EQ(edges_->Add(a, b, &edge), S_OK);
-    if (edge != nullptr) edge->Release();
-    SysFreeString(a);
-    SysFreeString(b);
+    ShownControlFixture::TearDown();
   }
   // Prints through Invoke by DISPID with the box's object in a variant passed by reference.
   HRESULT print(IUnknown* object, EXCEPINFO* error = nullptr) {
@@ -124,10 +74,6 @@ class PrintTest : public graphtest::ControlFixture {
     return true;
   }
 
-  Site site_;
-  Nodes* nodes_ = nullptr;
-  Edges* edges_ = nullptr;
-  QWidget* window_ = nullptr;
   std::unique_ptr<PictureBox> box_;
 };
 
@@ -247,24 +193,7 @@ TEST_F(PrintTest, APrintedSceneMatchesItsReference) {
   to->Release();
   ASSERT_EQ(control_->ScrollBy(25, 15), S_OK);
   ASSERT_EQ(printToBox(), S_OK);
-  const QImage shot = box_->image().convertToFormat(QImage::Format_RGB32);
-  const std::string kept = platform::test::artifactFolder() + "/graphview_printed.png";
-  ASSERT_TRUE(shot.save(QString::fromStdString(kept)));
-  const QImage reference = QImage(QStringLiteral(FG_GRAPHVIEW_REFERENCES "/printed.png")).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(reference.isNull()) << "no reference; rendered " << kept;
-  ASSERT_EQ(reference.size(), shot.size());
-  int differing = 0;
-  for (int y = 0; y < shot.height(); ++y) {
-    for (int x = 0; x < shot.width(); ++x) {
-      const QRgb a = shot.pixel(x, y);
-      const QRgb b = reference.pixel(x, y);
-      const int delta = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
-      if (delta > 48) ++differing;
-    }
-  }
-  // Glyphs may differ by a few pixels between font versions; shapes may not.
-  EXPECT_LE(differing, shot.width() * shot.height() / 100) << kept;
+  graphtest::expectLikeReference(box_->image(), "printed");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "GSubClass.h"
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
-#include "control_fixture.h"
+#include "widget_fixture.h"
 #include "platform/com/activation.h"
 #include "platform/com/picture.h"
 #include "platform/module.h"
@@ -27,13 +27,6 @@
 #include "platform/window.h"
 
 namespace {
-
-class Site final : public IGraphViewSite {
- public:
-  bool userMode() override { return true; }
-  std::string extenderName() override { return "gvWorkspace"; }
-  void propertyChanged(const char*) override {}
-};
 
 // Reads the text of the data object that OLEDragDrop (DISPID 11) brings, and its effect.
 class DropSink final : public graphtest::EventSinkBase {
@@ -60,79 +53,18 @@ class DropSink final : public graphtest::EventSinkBase {
   }
 };
 
-class WidgetTest : public graphtest::ControlFixture {
+class WidgetTest : public graphtest::ShownControlFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(makeControl(site_));
-    fgGraphViewInitProperties(control_);
-    window_ = fgGraphViewWindow(control_);
-    window_->resize(320, 220);
-    window_->show();
-    fgGraphViewShown(control_);
+    ASSERT_NO_FATAL_FAILURE(showControl(320, 220));
     control_->put_BackColor(0xFFFFFF);
-    ASSERT_EQ(control_->get_Nodes(&nodes_), S_OK);
-    ASSERT_EQ(control_->get_Edges(&edges_), S_OK);
-  }
-  void TearDown() override {
-    if (nodes_ != nullptr) nodes_->Release();
-    if (edges_ != nullptr) edges_->Release();
-    ControlFixture::TearDown();
-  }
-  GraphNode* add(const char* key, int32_t left, int32_t top) {
-    VARIANT missing;
-    VariantInit(&missing);
-    missing.vt = VT_ERROR;
-    missing.scode = DISP_E_PARAMNOTFOUND;
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_I4;
-    x.lVal = left;
-    VARIANT y = x;
-    y.lVal = top;
-    BSTR name = platform::toBstr(key);
-    GraphNode* node = nullptr;
-    EXPECT_EQ(nodes_->Add(name, 1, missing, x, y, missing, &node), S_OK);
-    SysFreeString(name);
-    return node;
-  }
-  void link(const char* from, const char* to) {
-    BSTR a = platform::toBstr(from);
-    BSTR b = platform::toBstr(to);
-    GraphEdge* edge = nullptr;
-    EXPECT_EQ(edges_->Add(a, b, &edge), S_OK);
-    if (edge != nullptr) edge->Release();
-    SysFreeString(a);
-    SysFreeString(b);
   }
   // Renders, keeps the image and compares it with its reference.
   void check(const std::string& name) {
     control_->Refresh(VARIANT_TRUE);
     platform::test::processEvents();
-    const QImage shot = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const std::string kept = platform::test::artifactFolder() + "/graphview_" + name + ".png";
-    ASSERT_TRUE(shot.save(QString::fromStdString(kept)));
-    const QString referencePath = QStringLiteral(FG_GRAPHVIEW_REFERENCES "/") + QString::fromStdString(name) + ".png";
-    const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(reference.isNull()) << "no reference " << referencePath.toStdString() << "; rendered " << kept;
-    ASSERT_EQ(reference.size(), shot.size());
-    int differing = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-      for (int x = 0; x < shot.width(); ++x) {
-        const QRgb a = shot.pixel(x, y);
-        const QRgb b = reference.pixel(x, y);
-        const int delta = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                    std::abs(qBlue(a) - qBlue(b))});
-        if (delta > 48) ++differing;
-      }
-    }
-    // Glyphs may differ by a few pixels between font versions; shapes may not.
-    EXPECT_LE(differing, shot.width() * shot.height() / 100) << kept;
+    graphtest::expectLikeReference(window_->grab().toImage(), name);
   }
-
-  Site site_;
-  Nodes* nodes_ = nullptr;
-  Edges* edges_ = nullptr;
-  QWidget* window_ = nullptr;
 };
 
 TEST_F(WidgetTest, OneNode) {

@@ -1,7 +1,6 @@
 #include "platform/com/picture.h"
 
 #include <QImageReader>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -28,9 +27,9 @@ const DispMember kPictureMembers[] = {
 };
 const DispInterface kPictureTable = {"Picture", &IID_IPicture, "", kPictureMembers};
 
-class Picture final : public DispatchImpl<IPicture> {
+class Picture final : public StandaloneDispatch<IPicture, IID_IPicture> {
  public:
-  Picture(const QImage& image, int16_t type) : DispatchImpl(kPictureTable), type_(image.isNull() ? PICTYPE_NONE : type) {
+  Picture(const QImage& image, int16_t type) : StandaloneDispatch(kPictureTable), type_(image.isNull() ? PICTYPE_NONE : type) {
     width_ = image.width();
     height_ = image.height();
     if (image.isNull()) return;
@@ -46,22 +45,6 @@ class Picture final : public DispatchImpl<IPicture> {
     const std::lock_guard<std::mutex> hold(g_imagesLock);
     images().erase(handle_);
   }
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IPicture) {
-      *object = static_cast<IPicture*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT get_Handle(int32_t* handle) override { return answer(handle, handle_); }
   HRESULT get_Type(int16_t* type) override { return answer(type, type_); }
   HRESULT get_Width(int32_t* himetric) override { return answer(himetric, pixelsToHimetric(width_)); }
@@ -74,7 +57,6 @@ class Picture final : public DispatchImpl<IPicture> {
     *out = value;
     return S_OK;
   }
-  std::atomic<ULONG> references_{1};
   int16_t type_;
   int32_t handle_ = 0;
   int32_t width_ = 0;

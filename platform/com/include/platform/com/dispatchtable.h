@@ -3,6 +3,7 @@
 // invoke kind, parameters with optional defaults, hidden flag, help string) in interface order,
 // and a generic IDispatch serves GetIDsOfNames and Invoke from it, calling the interface's own
 // virtual methods. So a dual interface is callable both ways with one implementation.
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <tuple>
@@ -204,6 +205,39 @@ class DispatchImpl : public I {
 
  private:
   const DispInterface& table_;
+};
+
+// A table-described object that stands on its own: it answers IUnknown, IDispatch and Iid,
+// begins with the one reference its maker holds, and its last Release deletes it.
+template <class I, const IID& Iid>
+class StandaloneDispatch : public DispatchImpl<I> {
+ public:
+  StandaloneDispatch(const StandaloneDispatch&) = delete;
+  StandaloneDispatch& operator=(const StandaloneDispatch&) = delete;
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == Iid) {
+      *object = static_cast<I*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++references_; }
+  ULONG Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  explicit StandaloneDispatch(const DispInterface& table) : DispatchImpl<I>(table) {}
+  virtual ~StandaloneDispatch() = default;
+
+ private:
+  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace platform
