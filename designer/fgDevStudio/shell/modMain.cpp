@@ -59,6 +59,15 @@ class StopOnSignal {
   struct sigaction previous_ = {};
 };
 
+// The error dialog needs the string table too: when even it fails, the trace is the report.
+void ReportStartupFailure(const std::string& description) {
+  try {
+    frmError::DisplayNoResource(1, "Unknown exception during startup", description);
+  } catch (const std::exception& dialogFailure) {
+    modDebug::DebugTrace("Unknown exception during startup: " + description + " (" + dialogFailure.what() + ")");
+  }
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -77,9 +86,11 @@ int Main(int argc, char** argv) {
     window.show();
     return application.exec();
   } catch (const std::exception& failure) {
-    frmError::DisplayNoResource(1, "Unknown exception during startup", failure.what());
-    return 1;
+    ReportStartupFailure(failure.what());
+  } catch (...) {
+    ReportStartupFailure("");
   }
+  return 1;
 }
 
 }  // namespace modMain

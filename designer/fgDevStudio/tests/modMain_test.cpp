@@ -1,28 +1,149 @@
-#include <gtest/gtest.h>
+#include "shell/modMain.h"
 
+#include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
-// The program starts offscreen and ends cleanly when it is asked to stop.
-TEST(DesignerProgram, StartsOffscreenAndEndsOnRequest) {
-  pid_t child = fork();
+#include "shell/modResources.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+// The child's exit status once it has ended, within the deadline; kills it when it does not.
+bool waitForEnd(pid_t child, int& status) {
+  const auto deadline = Clock::now() + kDeadline;
+  while (Clock::now() < deadline) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) return true;
+    if (ended < 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+
+// Reads the stream until a line holds text or the deadline passes; everything read.
+std::string readUntil(int fd, const std::string& text) {
+  std::string seen;
+  const auto deadline = Clock::now() + kDeadline;
+  while (seen.find(text) == std::string::npos && Clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) break;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    seen.append(buffer, static_cast<size_t>(got));
+  }
+  return seen;
+}
+
+// The real program, started offscreen: it traces its banner and the loading of its main window,
+// then ends with exit code 0 on SIGTERM.
+TEST(DesignerProgram, StartsOffscreenAndEndsCleanlyOnSigterm) {
+  int trace[2];
+  ASSERT_EQ(pipe(trace), 0);
+  const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    dup2(trace[1], STDERR_FILENO);
+    close(trace[0]);
+    close(trace[1]);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     execl(FG_DEVSTUDIO_PROGRAM, FG_DEVSTUDIO_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Still running after start-up: it did not fail on its way in.
+  close(trace[1]);
+  const std::string seen = readUntil(trace[0], "frmMain loaded.");
+  EXPECT_NE(seen.find("fgwDevStudio-->   fgwDevStudio Debug Mode Started\r\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("fgwDevStudio-->  Loading frmMain...\r\n"), std::string::npos) << seen;
+  const bool loaded = seen.find("fgwDevStudio-->  frmMain loaded.\r\n") != std::string::npos;
+  EXPECT_TRUE(loaded) << seen;
+  if (loaded) kill(child, SIGTERM);
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (std::chrono::steady_clock::now() < deadline) {
-    ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the program ended on its own";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(child, SIGTERM);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(waitForEnd(child, status)) << "the program did not end";
+  close(trace[0]);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// A program without its string table cannot even show the error dialog: it traces why and ends
+// with a failure at once.
+TEST(DesignerProgram, WithoutItsStringTableEndsWithAFailureAndSaysWhy) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("fgdevstudio-bare-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path program = folder / "fgwDevStudio";
+  std::filesystem::copy_file(FG_DEVSTUDIO_PROGRAM, program);
+  int trace[2];
+  ASSERT_EQ(pipe(trace), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(trace[1], STDERR_FILENO);
+    close(trace[0]);
+    close(trace[1]);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(trace[1]);
+  const std::string seen = readUntil(trace[0], "Unknown exception during startup");
+  int status = 0;
+  const bool ended = waitForEnd(child, status);
+  close(trace[0]);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(ended) << "the program did not end";
+  EXPECT_NE(seen.find("Unknown exception during startup: The designer's string table cannot be read"), std::string::npos)
+      << seen;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// Closes the main window as soon as it shows; made with the program's application object.
+void closeTheMainWindowWhenShown() {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, [timer] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!window->isVisible() || qobject_cast<QMainWindow*>(window) == nullptr) continue;
+      timer->stop();
+      window->close();
+      return;
+    }
+  });
+  timer->start(10);
+}
+
+// In a child of the test, which gives up the test's own application object first: closing the
+// window ends the program with exit code 0.
+TEST(DesignerProgram, EndsCleanlyWhenItsWindowIsClosed) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    delete QCoreApplication::instance();
+    modResources::LoadStringTable(FG_PROGRAMS_DIR "/fgwDevStudioStrings.txt");
+    qAddPreRoutine(closeTheMainWindowWhenShown);
+    char name[] = "fgwDevStudio";
+    char* argv[] = {name, nullptr};
+    _exit(modMain::Main(1, argv));
+  }
+  int status = 0;
+  ASSERT_TRUE(waitForEnd(child, status)) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
