@@ -18,6 +18,11 @@ using modResources::LoadResString;
 
 namespace {
 
+TEST(StringTable, TheInstalledTableLoadsWithoutError) {
+  EXPECT_NO_THROW(modResources::LoadStringTable(FG_PROGRAMS_DIR "/fgwDevStudioStrings.txt"));
+  EXPECT_NO_THROW(modResources::LoadStringTable(FG_SOURCE_DIR "/designer/fgDevStudio/resources/fgwDevStudioStrings.txt"));
+}
+
 // Texts sampled from every part of the table, those with escapes, odd spellings and blanks at
 // their ends among them.
 TEST(StringTable, HoldsTheDesignersTextsExactly) {
