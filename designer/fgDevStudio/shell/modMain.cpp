@@ -72,7 +72,11 @@ void ReportStartupFailure(const std::string& description) {
 
 int Main(int argc, char** argv) {
   QApplication application(argc, argv);
-  platform::msgbox::setBackend(std::make_shared<platform::msgbox::QtMessageBoxes>());
+  // Questions are asked through Qt's boxes while the application lives.
+  struct QtQuestions {
+    QtQuestions() { platform::msgbox::setBackend(std::make_shared<platform::msgbox::QtMessageBoxes>()); }
+    ~QtQuestions() { platform::msgbox::setBackend(nullptr); }
+  } questions;
   StopOnSignal stopOnSignal;
   try {
     modDebug::DebugStart();
