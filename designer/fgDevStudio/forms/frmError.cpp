@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "platform/cursor.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "shell/clsWaitCursor.h"
 #include "shell/modResources.h"
 
 namespace {
@@ -19,16 +21,6 @@ int32_t toPixelsY(int32_t twips) { return twips / platform::twipsPerPixelY(); }
 void place(QWidget* control, const frmErrorLayout& at) {
   control->setGeometry(toPixelsX(at.left), toPixelsY(at.top), toPixelsX(at.width), toPixelsY(at.height));
 }
-
-// The mouse pointer is the arrow while the dialog shows; the caller's pointer (an hourglass,
-// say) comes back when the display ends, however it ends.
-class ArrowPointer {
- public:
-  ArrowPointer() { QGuiApplication::setOverrideCursor(Qt::ArrowCursor); }
-  ~ArrowPointer() { QGuiApplication::restoreOverrideCursor(); }
-  ArrowPointer(const ArrowPointer&) = delete;
-  ArrowPointer& operator=(const ArrowPointer&) = delete;
-};
 
 }  // namespace
 
@@ -104,7 +96,10 @@ void frmError::Display(int32_t eMsgType, int32_t idsError, const std::string& sD
 }
 
 void frmError::DisplayNoResource(int32_t eMsgType, const std::string& sError, const std::string& sDetails) {
-  ArrowPointer arrow;
+  // The pointer is the arrow while the dialog shows; the caller's (an hourglass, say) comes back
+  // when the display ends, however it ends.
+  clsWaitCursor pointer;
+  pointer.SetCursor(platform::mousepointer::kDefault);
   // A fresh form each time: it is unloaded when the display ends.
   frmError form(QApplication::activeWindow());
   form.Fill(eMsgType, sError, sDetails);

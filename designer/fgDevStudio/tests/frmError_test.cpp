@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include "designer_fixture.h"
+#include "platform/cursor.h"
 #include "forms/frmErrorState.h"
 #include "platform/qtapplication.h"
 #include "platform/window.h"
@@ -129,14 +130,16 @@ TEST_F(ErrorDialog, OtherMessageTypesKeepTheDialogsOwnPicture) {
 }
 
 TEST_F(ErrorDialog, TheCallersHourglassIsAnArrowWhileTheDialogShows) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ASSERT_TRUE(platform::setScreenMousePointer(platform::mousepointer::kHourglass));
   Qt::CursorShape during = Qt::WaitCursor;
-  user_->formActions.push_back([&](QDialog&) { during = QApplication::overrideCursor()->shape(); });
+  user_->formActions.push_back([&](QDialog&) {
+    during = QApplication::overrideCursor() == nullptr ? Qt::ArrowCursor : QApplication::overrideCursor()->shape();
+  });
   frmError::DisplayNoResource(1, "Busy", "");
   EXPECT_EQ(during, Qt::ArrowCursor);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  QApplication::restoreOverrideCursor();
+  platform::setScreenMousePointer(platform::mousepointer::kDefault);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
