@@ -49,6 +49,8 @@ class SFPortableRegistryManager {
 
   void openRegistry();
   void closeRegistry(bool keepChanges = true);
+  template <typename Body>
+  bool runOperation(const char* operation, int32_t line, Body&& body);
   void openLockFile(const std::string& lockPath);
   bool lockFile();
   bool unlockFile();

@@ -13,9 +13,14 @@ struct NamedSemaphore;
 // The system name of a framework name: "/kes.<name>.<kind>", separators replaced.
 std::string systemName(const std::string& name, const char* kind);
 
+// A name's objects live while one of their users has them open; a user that ends without closing
+// them counts no longer, and the last that closes them removes them.
 NamedMutex* openMutex(const std::string& name);
-// 0 acquired (also when the last holder ended without unlocking), 1 held by another thread
-// (only without waiting), negative errno on failure.
+
+// What lockMutex returns besides a negative errno on failure.
+constexpr int32_t kAcquired = 0;
+constexpr int32_t kBusy = 1;       // held by another thread (only without waiting)
+constexpr int32_t kAbandoned = 2;  // acquired; its last holder ended without unlocking it
 int32_t lockMutex(NamedMutex* mutex, bool wait);
 int32_t unlockMutex(NamedMutex* mutex);
 void closeMutex(NamedMutex* mutex);

@@ -212,6 +212,27 @@ void SFPortableRegistryManager::closeRegistry(bool keepChanges) {
   if (timedOut) sfraise::generic("Read Lock failed.", 0, kSource, 955);
 }
 
+// Every operation but the export runs here: it opens the store, and closes it whatever the body
+// did, keeping the changes only when the body ran through. A failure reads as false; a raised
+// error is reported first.
+template <typename Body>
+bool SFPortableRegistryManager::runOperation(const char* operation, int32_t line, Body&& body) {
+  bool result = false;
+  try {
+    openRegistry();
+    result = body();
+  } catch (ExGeneric* e) {
+    sfraise::stop(e, kSource, line, operation);
+    closeRegistry(false);
+    return false;
+  } catch (...) {
+    closeRegistry(false);
+    return false;
+  }
+  closeRegistry();
+  return result;
+}
+
 void SFPortableRegistryManager::flushStore() {
   tree->flush();
   fileManager->flush();
@@ -287,25 +308,13 @@ bool SFPortableRegistryManager::storeValue(const SFPortableRegistryItem& item) {
 }
 
 bool SFPortableRegistryManager::getValue(const char* name, int32_t& value) {
-  bool result = false;
-  try {
-    openRegistry();
+  return runOperation("SFPortableRegistryManager", __LINE__, [&] {
     int32_t offset;
     SFPortableRegistryItem item;
-    if (findItem(valuePath(name), offset, item) && item.type == SFPortableRegistryItem::typeLong) {
-      value = item.getLong();
-      result = true;
-    }
-  } catch (ExGeneric* e) {
-    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
-    closeRegistry(false);
-    return false;
-  } catch (...) {
-    closeRegistry(false);
-    return false;
-  }
-  closeRegistry();
-  return result;
+    if (!findItem(valuePath(name), offset, item) || item.type != SFPortableRegistryItem::typeLong) return false;
+    value = item.getLong();
+    return true;
+  });
 }
 
 bool SFPortableRegistryManager::getValue(const char* name, bool& value) {
@@ -316,59 +325,24 @@ bool SFPortableRegistryManager::getValue(const char* name, bool& value) {
 }
 
 bool SFPortableRegistryManager::getValue(const char* name, std::string& value) {
-  bool result = false;
-  try {
-    openRegistry();
+  return runOperation("SFPortableRegistryManager", __LINE__, [&] {
     int32_t offset;
     SFPortableRegistryItem item;
-    if (findItem(valuePath(name), offset, item) && item.type == SFPortableRegistryItem::typeString) {
-      value = item.value;
-      result = true;
-    }
-  } catch (ExGeneric* e) {
-    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
-    closeRegistry(false);
-    return false;
-  } catch (...) {
-    closeRegistry(false);
-    return false;
-  }
-  closeRegistry();
-  return result;
+    if (!findItem(valuePath(name), offset, item) || item.type != SFPortableRegistryItem::typeString) return false;
+    value = item.value;
+    return true;
+  });
 }
 
 bool SFPortableRegistryManager::setValue(const char* name, int32_t value) {
-  bool result = false;
-  try {
-    openRegistry();
-    result = storeValue(SFPortableRegistryItem(valuePath(name), value));
-  } catch (ExGeneric* e) {
-    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
-    closeRegistry(false);
-    return false;
-  } catch (...) {
-    closeRegistry(false);
-    return false;
-  }
-  closeRegistry();
-  return result;
+  return runOperation("SFPortableRegistryManager", __LINE__,
+                      [&] { return storeValue(SFPortableRegistryItem(valuePath(name), value)); });
 }
 
 bool SFPortableRegistryManager::setValue(const char* name, const char* text) {
-  bool result = false;
-  try {
-    openRegistry();
-    result = storeValue(SFPortableRegistryItem(valuePath(name), std::string(text ? text : "")));
-  } catch (ExGeneric* e) {
-    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
-    closeRegistry(false);
-    return false;
-  } catch (...) {
-    closeRegistry(false);
-    return false;
-  }
-  closeRegistry();
-  return result;
+  return runOperation("SFPortableRegistryManager", __LINE__, [&] {
+    return storeValue(SFPortableRegistryItem(valuePath(name), std::string(text ? text : "")));
+  });
 }
 
 bool SFPortableRegistryManager::removeValue(const char* name) {
@@ -383,20 +357,7 @@ bool SFPortableRegistryManager::removeValue(const char* name) {
 }
 
 bool SFPortableRegistryManager::deleteValue(const char* name) {
-  bool result = false;
-  try {
-    openRegistry();
-    result = removeValue(name);
-  } catch (ExGeneric* e) {
-    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
-    closeRegistry(false);
-    return false;
-  } catch (...) {
-    closeRegistry(false);
-    return false;
-  }
-  closeRegistry();
-  return result;
+  return runOperation("SFPortableRegistryManager", __LINE__, [&] { return removeValue(name); });
 }
 
 void SFPortableRegistryManager::splitPath(const std::string& path, std::string& root, std::string& keyPath,
@@ -438,58 +399,48 @@ void SFPortableRegistryManager::collectNames(Selection selection) {
 bool SFPortableRegistryManager::enumValues(int32_t* index, std::string& name,
                                            SFPortableRegistryItem::registrytype* type, unsigned char* data,
                                            uint32_t* size) {
-  bool result = false;
-  try {
-    openRegistry();
-    result = [&] {
-      if (!index) return false;
-      if (*index == 0) {
-        collectNames(Selection::byKey);
-        if (names.empty()) return false;
-      }
-      if (*index < 0 || static_cast<size_t>(*index) >= names.size()) return false;
-      std::string path = names[static_cast<size_t>(*index)];
-      ++*index;
-      int32_t offset;
-      SFPortableRegistryItem item;
-      if (!findItem(path, offset, item)) return false;
-      std::string root, keyPath, valueName;
-      splitPath(item.name, root, keyPath, valueName);
-      name = valueName;
-      if (type) *type = static_cast<SFPortableRegistryItem::registrytype>(item.type);
-      if (!data) return true;
-      if (!size) return false;
-      if (item.type == SFPortableRegistryItem::typeString) {
-        if (*size < item.value.size()) return false;
-        std::memcpy(data, item.value.data(), item.value.size());
-        *size = static_cast<uint32_t>(item.value.size());
-        return true;
-      }
-      if (item.type == SFPortableRegistryItem::typeLong) {
-        if (*size < 4) return false;
-        uint32_t number = static_cast<uint32_t>(item.getLong());
-        for (int i = 0; i < 4; ++i) data[i] = static_cast<unsigned char>(number >> (8 * i));
-        *size = 4;
-        return true;
-      }
-      return false;
-    }();
-  } catch (ExGeneric* e) {
-    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager");
-    closeRegistry(false);
+  return runOperation("SFPortableRegistryManager", __LINE__, [&] {
+    if (!index) return false;
+    if (*index == 0) {
+      collectNames(Selection::byKey);
+      if (names.empty()) return false;
+    }
+    if (*index < 0 || static_cast<size_t>(*index) >= names.size()) return false;
+    std::string path = names[static_cast<size_t>(*index)];
+    ++*index;
+    int32_t offset;
+    SFPortableRegistryItem item;
+    if (!findItem(path, offset, item)) return false;
+    std::string root, keyPath, valueName;
+    splitPath(item.name, root, keyPath, valueName);
+    name = valueName;
+    if (type) *type = static_cast<SFPortableRegistryItem::registrytype>(item.type);
+    if (!data) return true;
+    if (!size) return false;
+    if (item.type == SFPortableRegistryItem::typeString) {
+      if (*size < item.value.size()) return false;
+      std::memcpy(data, item.value.data(), item.value.size());
+      *size = static_cast<uint32_t>(item.value.size());
+      return true;
+    }
+    if (item.type == SFPortableRegistryItem::typeLong) {
+      if (*size < 4) return false;
+      uint32_t number = static_cast<uint32_t>(item.getLong());
+      for (int i = 0; i < 4; ++i) data[i] = static_cast<unsigned char>(number >> (8 * i));
+      *size = 4;
+      return true;
+    }
     return false;
-  } catch (...) {
-    closeRegistry(false);
-    return false;
-  }
-  closeRegistry();
-  return result;
+  });
 }
 
 bool SFPortableRegistryManager::deleteKey() {
-  bool result = false;
-  try {
-    openRegistry();
+  // The listing is dropped whichever way the operation ends.
+  struct DropNames {
+    std::vector<std::string>& names;
+    ~DropNames() { names.clear(); }
+  } dropNames{names};
+  return runOperation("SFPortableRegistryManager::deleteKey", __LINE__, [&] {
     collectNames(Selection::byKey);
     std::vector<std::string> listed;
     listed.swap(names);
@@ -499,20 +450,8 @@ bool SFPortableRegistryManager::deleteKey() {
       createKey(root.c_str(), keyPath.c_str());
       removeValue(valueName.c_str());
     }
-    result = true;
-  } catch (ExGeneric* e) {
-    sfraise::stop(e, kSource, __LINE__, "SFPortableRegistryManager::deleteKey");
-    names.clear();
-    closeRegistry(false);
-    return false;
-  } catch (...) {
-    names.clear();
-    closeRegistry(false);
-    return false;
-  }
-  names.clear();
-  closeRegistry();
-  return result;
+    return true;
+  });
 }
 
 std::string SFPortableRegistryManager::exportRootName(const std::string& root) const {

@@ -52,8 +52,9 @@ TFMutex& TFMutex::operator=(const std::string& name) {
 
 void TFMutex::lock() {
   if (named_) {
+    // Abandoned by its last holder, the mutex is still acquired.
     const int32_t result = sfnamed::lockMutex(system(handle_), true);
-    if (result != 0) {
+    if (result != sfnamed::kAcquired && result != sfnamed::kAbandoned) {
       platform::setLastError(-result);
       efRaise("Lock Failed.", -result, "tfmutex", 122);
     }
@@ -65,7 +66,10 @@ void TFMutex::lock() {
 
 bool TFMutex::tryLock() {
   if (handle_ == nullptr) return false;
-  if (named_) return sfnamed::lockMutex(system(handle_), false) == 0;
+  if (named_) {
+    const int32_t result = sfnamed::lockMutex(system(handle_), false);
+    return result == sfnamed::kAcquired || result == sfnamed::kAbandoned;
+  }
   return ks::kesMutexTryLock_(library(handle_), "tfmutex", 150) == 0;
 }
 

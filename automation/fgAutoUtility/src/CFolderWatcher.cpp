@@ -178,7 +178,8 @@ class CFolderWatcher : public platform::AutomationObject<IFolderWatcher, platfor
       const auto outcome = notification->wait(interval_.load());
       if (outcome == platform::ChangeNotification::Wait::Failed) break;
       if (outcome == platform::ChangeNotification::Wait::Signalled) {
-        point_.fireHoldingLock(kNotifyChange, &none);
+        // Outside the point's lock: a handler may wait for another thread's Advise or Unadvise.
+        point_.fire(kNotifyChange, &none);
         notification->rearm();
       }
     }

@@ -1,6 +1,6 @@
 // FolderWatcher on real folders: events within the interval plus a margin on every sink in
-// connection order, sub-folders (made later too), a restart on a new path, no sink leaving in
-// the middle of a pass, stop waiting for the worker, the refusals, and the class information.
+// connection order, sub-folders (made later too), a restart on a new path, a handler waiting for
+// another thread's Unadvise, stop waiting for the worker, the refusals, and the class information.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -207,35 +207,40 @@ TEST_F(FolderWatcherTest, PathPutWhileOnRestartsOnTheNewFolder) {
   ASSERT_TRUE(waitUntil([&] { return first.events.load() >= 1; }));
 }
 
-TEST_F(FolderWatcherTest, NoSinkLeavesInTheMiddleOfAPass) {
+TEST_F(FolderWatcherTest, AHandlerMayWaitForAnotherThreadsUnadvise) {
   connect(first);
   const uint32_t secondCookie = connect(second);
   // The handler runs on the worker, which goes on until TearDown: what it uses lives with it.
   struct Pass {
-    std::atomic<bool> inHandler{false};
-    std::atomic<bool> release{false};
     std::atomic<bool> once{false};
+    std::atomic<bool> unadvised{false};
+    std::atomic<bool> sawUnadvise{false};
+    std::atomic<bool> handled{false};
+    std::thread leaving;
   };
   const auto pass = std::make_shared<Pass>();
-  first.onEvent = [pass] {
+  IConnectionPoint* const events = point.get();
+  first.onEvent = [pass, events, secondCookie] {
     if (pass->once.exchange(true)) return;
-    pass->inHandler = true;
-    EXPECT_TRUE(waitUntil([&] { return pass->release.load(); }, kMargin));
+    pass->leaving = std::thread([pass, events, secondCookie] {
+      EXPECT_EQ(events->Unadvise(secondCookie), S_OK);
+      pass->unadvised = true;
+    });
+    // Were the point locked for the delivery, the Unadvise would wait for this handler.
+    pass->sawUnadvise = waitUntil([&] { return pass->unadvised.load(); }, kMargin);
+    pass->handled = true;
   };
   watch(watched, false, 0x17F);
   touch(watched / "page.htm");
-  ASSERT_TRUE(waitUntil([&] { return pass->inHandler.load(); }));
-  std::thread leaving([&] { EXPECT_EQ(point->Unadvise(secondCookie), S_OK); });
-  pass->release = true;
-  leaving.join();
-  // The pass that was under way when the sink left still reached it (pending changes may have
-  // given more passes before Unadvise got its turn); none after Unadvise returned.
-  const int secondEvents = second.events.load();
-  EXPECT_GE(secondEvents, 1);
+  ASSERT_TRUE(waitUntil([&] { return pass->handled.load(); }));
+  pass->leaving.join();
+  EXPECT_TRUE(pass->sawUnadvise.load());
+  ASSERT_TRUE(waitUntil([&] { return first.events.load() >= 1; }));
+  // The second sink left before the pass reached it, and no later pass calls it.
   const int seen = first.events.load();
   touch(watched / "again.htm");
   ASSERT_TRUE(waitUntil([&] { return first.events.load() > seen; }));
-  EXPECT_EQ(second.events.load(), secondEvents);
+  EXPECT_EQ(second.events.load(), 0);
 }
 
 TEST_F(FolderWatcherTest, StopWaitsForTheWorker) {

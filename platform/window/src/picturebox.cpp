@@ -56,7 +56,6 @@ class PictureBoxObject final : public StandaloneDispatch<IPictureBox, IID_IPictu
  public:
   explicit PictureBoxObject(PictureBox* box) : StandaloneDispatch(kTable), box_(box) {}
 
-
   HRESULT get_hWnd(int32_t* handle) override {
     return read(handle, [](PictureBox& box) { return windowHandle(&box); });
   }

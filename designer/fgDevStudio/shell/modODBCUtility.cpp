@@ -1,0 +1,114 @@
+#include "shell/modODBCUtility.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QComboBox>
+#include <QString>
+#include <exception>
+
+#include "CCOIniFileParser.h"
+#include "forms/frmError.h"
+#include "forms/frmODBCAdmin.h"
+#include "platform/kessvc.h"
+#include "platform/msgbox.h"
+#include "shell/modResources.h"
+
+namespace modODBCUtility {
+
+namespace {
+
+constexpr int32_t kFailedToLaunchAdministrator = 1027;
+constexpr int32_t kDMSPrefix = 4004;
+constexpr int32_t kInformationType = 3;
+
+// The prefix counts only as the first four characters, letter case included.
+std::string withoutDMSPrefix(const std::string& name) {
+  const std::string prefix = modResources::LoadResString(kDMSPrefix);
+  return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+}
+
+// The file the run time's DMS pool reads its logical databases from.
+std::string dmsConfigurationPath() { return platform::kessvc::windowsFolder() + "/KESTRIN.INI"; }
+
+void fillCombo(QComboBox& combo, const std::vector<std::string>& names, const std::string& shown) {
+  combo.setUpdatesEnabled(false);
+  combo.clear();
+  for (const std::string& entry : names) combo.addItem(QString::fromStdString(entry));
+  const QString text = QString::fromStdString(shown);
+  if (combo.isEditable()) {
+    combo.setEditText(text);
+  } else {
+    // The drop-down list's exact search ignores letter case.
+    const int found = combo.findText(text, Qt::MatchFixedString);
+    if (found >= 0) {
+      combo.setCurrentIndex(found);
+    } else {
+      combo.setCurrentIndex(combo.count() > 0 ? 0 : -1);
+    }
+  }
+  combo.setUpdatesEnabled(true);
+}
+
+std::string takeNameFrom(QComboBox& combo, std::string& name) {
+  if (name.empty()) name = combo.currentText().toStdString();
+  return name;
+}
+
+}  // namespace
+
+std::vector<SystemDataSource> GetSystemDataSources() {
+  std::vector<SystemDataSource> sources;
+  SQLHENV environment = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment))) return sources;
+  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLCHAR name[SQL_MAX_MESSAGE_LENGTH];
+  SQLCHAR driver[SQL_MAX_MESSAGE_LENGTH];
+  SQLSMALLINT nameLength = 0;
+  SQLSMALLINT driverLength = 0;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST_SYSTEM;
+  while (SQL_SUCCEEDED(SQLDataSources(environment, direction, name, sizeof name, &nameLength, driver, sizeof driver,
+                                      &driverLength))) {
+    sources.push_back({reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(driver)});
+    direction = SQL_FETCH_NEXT;
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  return sources;
+}
+
+std::vector<std::string> GetODBCDataSources() {
+  std::vector<std::string> names;
+  for (SystemDataSource& source : GetSystemDataSources()) names.push_back(std::move(source.name));
+  return names;
+}
+
+std::vector<std::string> GetDMSDatabases() {
+  std::vector<std::string> names;
+  CCOIniFileParser parser;
+  if (!parser.parse(dmsConfigurationPath())) return names;
+  for (const IniEntry& entry : parser.getEntries("Databases")) names.push_back(entry.key);
+  return names;
+}
+
+void FillODBCDataSourceCombo(QComboBox& combo, std::string& name) {
+  const std::string shown = takeNameFrom(combo, name);
+  fillCombo(combo, GetODBCDataSources(), shown);
+}
+
+void FillDMSDatabaseCombo(QComboBox& combo, std::string& name) {
+  const std::string shown = withoutDMSPrefix(takeNameFrom(combo, name));
+  fillCombo(combo, GetDMSDatabases(), shown);
+}
+
+bool ShowODBCAdministrator(QWidget* owner) {
+  try {
+    frmODBCAdmin administrator(owner);
+    platform::msgbox::runModal(administrator);
+    return true;
+  } catch (const std::exception& error) {
+    frmError::Display(kInformationType, kFailedToLaunchAdministrator, error.what());
+    return false;
+  }
+}
+
+}  // namespace modODBCUtility
