@@ -88,6 +88,8 @@ bool Help::showKeyword(const std::string& helpFile, const std::string& keyword) 
   return open(url);
 }
 
+bool Help::openUrl(const std::string& url) { return open(url); }
+
 void Help::setUrlOpener(std::function<bool(const std::string& url)> opener) {
   std::lock_guard<std::mutex> hold(openerLock);
   customOpener = std::move(opener);

@@ -54,6 +54,13 @@ TEST_F(HelpTest, QuitOpensNothingAndUnknownCommandsOrFilesAreRefused) {
   EXPECT_TRUE(urls_.empty());
 }
 
+TEST_F(HelpTest, AnyUrlGoesToTheOpenerUnchangedAndARefusalIsReported) {
+  EXPECT_TRUE(Help::openUrl("http://localhost/a b?x=1&y=%20"));
+  EXPECT_EQ(urls_, (std::vector<std::string>{"http://localhost/a b?x=1&y=%20"}));
+  Help::setUrlOpener([](const std::string&) { return false; });
+  EXPECT_FALSE(Help::openUrl("/no/opener.htm"));
+}
+
 TEST_F(HelpTest, TheDesktopOpenerGetsTheUrlAsOneArgument) {
   Help::setUrlOpener({});
   fs::path bin = folder_ / "bin";

@@ -25,6 +25,8 @@ class Help {
   // ones above are refused with false.
   static bool show(const std::string& helpFile, uint32_t command, uint64_t data);
   static bool showKeyword(const std::string& helpFile, const std::string& keyword);
+  // Hands any URL or document path to the URL opener; true when the opener took it.
+  static bool openUrl(const std::string& url);
 
   // Replaces the URL opener (the desktop's xdg-open by default); an empty function restores it.
   static void setUrlOpener(std::function<bool(const std::string& url)> opener);
