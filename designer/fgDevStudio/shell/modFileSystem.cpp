@@ -41,6 +41,11 @@ TempFiles& tempFiles() {
   return files;
 }
 
+std::function<std::string()>& tempNameSource() {
+  static std::function<std::string()> source;
+  return source;
+}
+
 ShellErrorText& shellErrorText() {
   static ShellErrorText text;
   return text;
@@ -86,6 +91,7 @@ void check(HRESULT hr) {
 [[noreturn]] void raiseSystemError(int error) { throw RaisedError(error, "modFileSystem", std::strerror(error)); }
 
 std::string randomPart() {
+  if (tempNameSource()) return tempNameSource()();
   static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char bytes[10];
   size_t got = 0;
@@ -192,6 +198,8 @@ std::string GetTempFile(const std::string& prefix, const std::string& extension,
 }
 
 void AddTempFile(const std::string& path) { tempFiles().listed.push_back(path); }
+
+void SetTempNameSource(std::function<std::string()> source) { tempNameSource() = std::move(source); }
 
 void DeleteTempFiles() {
   TempFiles& files = tempFiles();

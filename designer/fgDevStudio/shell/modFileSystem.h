@@ -36,6 +36,8 @@ std::string GetTempFolder();
 // an extension raises RaisedError (the system's error number), without one returns "".
 std::string GetTempFile(const std::string& prefix, const std::string& extension, const std::string& folder);
 void AddTempFile(const std::string& path);
+// Tests choose the random parts of the names GetTempFile tries; an empty source restores them.
+void SetTempNameSource(std::function<std::string()> source);
 // Deletes every listed file, passing over those already gone, and empties the list.
 void DeleteTempFiles();
 
