@@ -397,8 +397,7 @@ void clsSettings::RestoreFormState(QWidget& form) const {
     const int32_t frameHeight = outer.height() - form.height();
     form.resize(std::max(0, width / tppX - frameWidth), std::max(0, height / tppY - frameHeight));
   }
-  const Qt::WindowStates others = form.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
-  form.setWindowState(GetBooleanSetting("Maximized", key, false) ? (others | Qt::WindowMaximized) : others);
+  const bool maximized = GetBooleanSetting("Maximized", key, false);
   int32_t left = GetLongSetting("Left", key, -1);
   int32_t top = GetLongSetting("Top", key, -1);
   if (left < 0 || top < 0 || left > screen.width || top > screen.height) {
@@ -406,6 +405,10 @@ void clsSettings::RestoreFormState(QWidget& form) const {
     top = screen.height / 2 - (form.height() * tppY) / 2;
   }
   form.move(left / tppX, top / tppY);
+  // The state last: moving a window drops its maximised state, and the normal placement
+  // underneath is what it returns to.
+  const Qt::WindowStates others = form.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
+  form.setWindowState(maximized ? (others | Qt::WindowMaximized) : others);
 }
 
 void clsSettings::SaveSplitterState(const ISplitterState& splitter) {
