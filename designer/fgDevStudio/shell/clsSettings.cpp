@@ -9,7 +9,6 @@
 
 #include "FGAUTOUTILITYLib.h"
 #include "platform/com/bstr.h"
-#include "platform/com/errorinfo.h"
 #include "platform/com/font.h"
 #include "platform/window.h"
 #include "shell/RaisedError.h"
@@ -46,12 +45,18 @@ int32_t numberOf(const RegistryValue& value, int32_t fallback) {
   return fallback;
 }
 
-std::string machineText(const std::string& key, const std::string& name) {
+// The shared accessor, every property an operation depends on set afresh.
+clsRegistry& pointAt(int32_t hive, const std::string& key, const std::string& name, int32_t type) {
   clsRegistry& registry = gRegistry();
-  registry.ClassKey(HKEY_LOCAL_MACHINE);
+  registry.ClassKey(hive);
   registry.SectionKey(key);
   registry.ValueKey(name);
-  registry.ValueType(clsRegistry::REG_SZ);
+  registry.ValueType(type);
+  return registry;
+}
+
+std::string machineText(const std::string& key, const std::string& name) {
+  clsRegistry& registry = pointAt(HKEY_LOCAL_MACHINE, key, name, clsRegistry::REG_SZ);
   registry.Default(std::string());
   return textOf(registry.Value(), std::string());
 }
@@ -108,21 +113,13 @@ clsSettings::clsSettings(DataSourceNames dataSources) : dataSources_(std::move(d
 
 std::string clsSettings::GetStringSetting(const std::string& name, const std::string& subKey,
                                           const std::string& fallback) const {
-  clsRegistry& registry = gRegistry();
-  registry.ClassKey(HKEY_CURRENT_USER);
-  registry.SectionKey(productKey() + subKey);
-  registry.ValueKey(name);
-  registry.ValueType(clsRegistry::REG_SZ);
+  clsRegistry& registry = pointAt(HKEY_CURRENT_USER, productKey() + subKey, name, clsRegistry::REG_SZ);
   registry.Default(fallback);
   return textOf(registry.Value(), fallback);
 }
 
 int32_t clsSettings::GetLongSetting(const std::string& name, const std::string& subKey, int32_t fallback) const {
-  clsRegistry& registry = gRegistry();
-  registry.ClassKey(HKEY_CURRENT_USER);
-  registry.SectionKey(productKey() + subKey);
-  registry.ValueKey(name);
-  registry.ValueType(clsRegistry::REG_DWORD);
+  clsRegistry& registry = pointAt(HKEY_CURRENT_USER, productKey() + subKey, name, clsRegistry::REG_DWORD);
   registry.Default(fallback);
   return numberOf(registry.Value(), fallback);
 }
@@ -132,20 +129,12 @@ bool clsSettings::GetBooleanSetting(const std::string& name, const std::string& 
 }
 
 void clsSettings::SaveStringSetting(const std::string& name, const std::string& subKey, const std::string& text) {
-  clsRegistry& registry = gRegistry();
-  registry.ClassKey(HKEY_CURRENT_USER);
-  registry.SectionKey(productKey() + subKey);
-  registry.ValueKey(name);
-  registry.ValueType(clsRegistry::REG_SZ);
+  clsRegistry& registry = pointAt(HKEY_CURRENT_USER, productKey() + subKey, name, clsRegistry::REG_SZ);
   registry.Value(text);
 }
 
 void clsSettings::SaveLongSetting(const std::string& name, const std::string& subKey, int32_t number) {
-  clsRegistry& registry = gRegistry();
-  registry.ClassKey(HKEY_CURRENT_USER);
-  registry.SectionKey(productKey() + subKey);
-  registry.ValueKey(name);
-  registry.ValueType(clsRegistry::REG_DWORD);
+  clsRegistry& registry = pointAt(HKEY_CURRENT_USER, productKey() + subKey, name, clsRegistry::REG_DWORD);
   registry.Value(number);
 }
 
@@ -294,11 +283,7 @@ std::string clsSettings::AppServerURL() const { return CgiBinURL() + "/" + AppSe
 std::string clsSettings::RepServerURL() const { return CgiBinURL() + "/" + RepServerName(); }
 
 std::string clsSettings::ScriptErrorFileName() const {
-  clsRegistry& registry = gRegistry();
-  registry.ClassKey(HKEY_LOCAL_MACHINE);
-  registry.SectionKey(productKey());
-  registry.ValueKey("Data Directory");
-  registry.ValueType(clsRegistry::REG_SZ);
+  clsRegistry& registry = pointAt(HKEY_LOCAL_MACHINE, productKey(), "Data Directory", clsRegistry::REG_SZ);
   const std::string root = modFileSystem::DriveRoot();
   registry.Default(root);
   return textOf(registry.Value(), root) + "/ScriptError.log";
