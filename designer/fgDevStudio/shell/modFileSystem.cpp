@@ -106,11 +106,20 @@ std::string randomPart() {
   return part;
 }
 
-// The folder of this process's own temporary files, readable by the user alone.
+std::string systemTempFolder() {
+  std::error_code failed;
+  std::string folder = fs::temp_directory_path(failed).string();
+  if (failed) raiseSystemError(failed.value());
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The folder of this process's own temporary files. The system's folder is shared by every user:
+// a name there can be taken, or planted as a link, before the designer uses it.
 std::string privateTempFolder() {
   TempFiles& files = tempFiles();
   if (!files.privateFolder.empty()) return files.privateFolder;
-  std::string pattern = GetTempFolder() + "fgDevStudio-XXXXXX";
+  std::string pattern = systemTempFolder() + "fgDevStudio-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) raiseSystemError(errno);
   files.privateFolder = pattern + "/";
   return files.privateFolder;
@@ -179,13 +188,7 @@ std::string DefaultApplicationFolder() { return DriveRoot() + "Fieldgate Apps"; 
 
 // ---- Temporary files ----
 
-std::string GetTempFolder() {
-  std::error_code failed;
-  std::string folder = fs::temp_directory_path(failed).string();
-  if (failed) raiseSystemError(failed.value());
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
+std::string GetTempFolder() { return privateTempFolder(); }
 
 std::string GetTempFile(const std::string& prefix, const std::string& extension, const std::string& folder) {
   const std::string path = createTempFile(prefix, extension, folder);

@@ -28,12 +28,13 @@ std::string DefaultApplicationFolder();
 
 // ---- Temporary files ----
 
-// The system's temporary folder, with its final "/".
+// The designer's temporary folder, with its final "/": a folder of this process's below the
+// system's, open to the user alone, made on first use and removed by DeleteTempFiles.
 std::string GetTempFolder();
 // Creates a new empty file, exclusively and readable by the user alone, named prefix + a random
-// part + "." + extension (".TMP" without one), in folder or, when folder is empty, in a private
-// folder of this process's. The file is listed for DeleteTempFiles. When it cannot be made: with
-// an extension raises RaisedError (the system's error number), without one returns "".
+// part + "." + extension (".TMP" without one), in folder or, when folder is empty, in
+// GetTempFolder(). The file is listed for DeleteTempFiles. When it cannot be made: with an
+// extension raises RaisedError (the system's error number), without one returns "".
 std::string GetTempFile(const std::string& prefix, const std::string& extension, const std::string& folder);
 void AddTempFile(const std::string& path);
 // Tests choose the random parts of the names GetTempFile tries; an empty source restores them.

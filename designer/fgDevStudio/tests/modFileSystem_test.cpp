@@ -83,7 +83,10 @@ TEST_F(TempFileTest, ANewFileIsMadeExclusivelyForTheUserInAPrivateFolder) {
   EXPECT_EQ(plain.parent_path(), folder);
   EXPECT_TRUE(S_ISDIR(modeOf(folder)));
   EXPECT_EQ(modeOf(folder) & 07777, 0700u);
-  EXPECT_EQ(folder.parent_path().string() + "/", modFileSystem::GetTempFolder());
+  EXPECT_EQ(folder.string() + "/", modFileSystem::GetTempFolder());
+  EXPECT_EQ(folder.parent_path(), fs::temp_directory_path());
+  EXPECT_EQ(fs::path(modFileSystem::GetTempFile("FG", "htm", modFileSystem::GetTempFolder())).parent_path(), folder)
+      << "the launch page's call names the folder itself";
 }
 
 TEST_F(TempFileTest, APlantedLinkOrFileIsNeverOpenedAndTheNextNameIsTaken) {
