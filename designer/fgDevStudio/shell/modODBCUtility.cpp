@@ -57,29 +57,42 @@ std::string takeNameFrom(QComboBox& combo, std::string& name) {
 
 }  // namespace
 
-std::vector<SystemDataSource> GetSystemDataSources() {
+std::optional<std::vector<SystemDataSource>> ReadSystemDataSources() {
   std::vector<SystemDataSource> sources;
   SQLHENV environment = SQL_NULL_HENV;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment))) return sources;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment))) return std::nullopt;
   SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   SQLCHAR name[SQL_MAX_MESSAGE_LENGTH];
   SQLCHAR driver[SQL_MAX_MESSAGE_LENGTH];
   SQLSMALLINT nameLength = 0;
   SQLSMALLINT driverLength = 0;
   SQLUSMALLINT direction = SQL_FETCH_FIRST_SYSTEM;
-  while (SQL_SUCCEEDED(SQLDataSources(environment, direction, name, sizeof name, &nameLength, driver, sizeof driver,
-                                      &driverLength))) {
+  SQLRETURN answer;
+  while (SQL_SUCCEEDED(answer = SQLDataSources(environment, direction, name, sizeof name, &nameLength, driver,
+                                               sizeof driver, &driverLength))) {
     sources.push_back({reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(driver)});
     direction = SQL_FETCH_NEXT;
   }
   SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  // The end of the list, not a failure to read it.
+  if (answer != SQL_NO_DATA) return std::nullopt;
   return sources;
 }
 
-std::vector<std::string> GetODBCDataSources() {
+std::vector<SystemDataSource> GetSystemDataSources() {
+  return ReadSystemDataSources().value_or(std::vector<SystemDataSource>{});
+}
+
+std::optional<std::vector<std::string>> ReadODBCDataSources() {
+  std::optional<std::vector<SystemDataSource>> sources = ReadSystemDataSources();
+  if (!sources) return std::nullopt;
   std::vector<std::string> names;
-  for (SystemDataSource& source : GetSystemDataSources()) names.push_back(std::move(source.name));
+  for (SystemDataSource& source : *sources) names.push_back(std::move(source.name));
   return names;
+}
+
+std::vector<std::string> GetODBCDataSources() {
+  return ReadODBCDataSources().value_or(std::vector<std::string>{});
 }
 
 std::vector<std::string> GetDMSDatabases() {

@@ -3,6 +3,7 @@
 // logical databases, as lists and in combo boxes, and the data-source administrator.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ void FillDMSDatabaseCombo(QComboBox& combo, std::string& name);
 // Shows the data-source administrator over owner until the user closes it: true then. False
 // after showing message 1027 when it cannot be started.
 bool ShowODBCAdministrator(QWidget* owner);
+
+// The same list, or nothing when the driver manager cannot read it (an empty list is a list):
+// what may be deleted for a missing data source is decided only on a list that was read.
+std::optional<std::vector<std::string>> ReadODBCDataSources();
 
 // One system data source: its name and its driver's name.
 struct SystemDataSource {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/qtapplication.h"
-#include "shell/modDebug.h"
+#include "designer_fixture.h"
 #include "subclasser_fixture.h"
 
 using namespace platform;
@@ -107,12 +107,10 @@ TEST_F(ResizeHandlerTest, AControlRegisteredTwiceGetsBothRules) {
   button_->setObjectName("cmdOK");
   handler.ControlBehaviour(button_, 42);  // unknown: traced, nothing changes
   handler.Attach(windowHandle(form_.get()));
-  std::vector<std::string> traced;
-  modDebug::SetTraceSink([&](const std::string& line) { traced.push_back(line); });
+  designertest::TraceCapture trace;
   resizeForm(450, 320);
-  modDebug::SetTraceSink({});
   EXPECT_EQ(button_->geometry(), QRect(350, 250, 80, 50));
-  EXPECT_EQ(traced, std::vector<std::string>{modDebug::TraceLine(modDebug::ProgramName(), "Unknown behaviour for: cmdOK")});
+  EXPECT_EQ(trace.texts, std::vector<std::string>{"Unknown behaviour for: cmdOK"});
 }
 
 TEST_F(ResizeHandlerTest, TheMinimumSizeHoldsOnlyWhileOneIsSet) {

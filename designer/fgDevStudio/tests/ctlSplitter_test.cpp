@@ -15,7 +15,7 @@
 #include "platform/qtapplication.h"
 #include "platform/systemmetrics.h"
 #include "shell/clsSplitterHandler.h"
-#include "shell/modDebug.h"
+#include "designer_fixture.h"
 #include "subclasser_fixture.h"
 
 using namespace platform;
@@ -188,14 +188,10 @@ TEST_F(SplitterTest, LosingTheCaptureDropsTheBarWhereTheCursorIsOnce) {
 TEST_F(SplitterTest, AContainerBelowTheMinimumsGivesWayFromTheSecondPaneThenSplitsTheRest) {
   showAndSplit(1500, 1500);
   // 150 pixels: neither pane can keep 100.
-  std::vector<std::string> traced;
-  modDebug::SetTraceSink([&](const std::string& line) { traced.push_back(line); });
+  designertest::TraceCapture trace;
   container_->resize(400, 150);
   test::processEvents();
-  modDebug::SetTraceSink({});
-  EXPECT_NE(std::find(traced.begin(), traced.end(),
-                      modDebug::TraceLine(modDebug::ProgramName(), "Splitter sized below minimums")),
-            traced.end());
+  EXPECT_NE(std::find(trace.texts.begin(), trace.texts.end(), "Splitter sized below minimums"), trace.texts.end());
   const int half = (150 * tppY() - thickness() * tppY()) / 2 / tppY();
   EXPECT_EQ(pane1_->geometry(), QRect(0, 0, 400, half));
   EXPECT_EQ(bar_->y(), half);

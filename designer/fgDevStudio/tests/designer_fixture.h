@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/msgbox.h"
+#include "shell/modDebug.h"
 #include "shell/modResources.h"
 
 namespace designertest {
@@ -25,6 +28,24 @@ class ScriptedUser : public ::testing::Test {
 
   std::shared_ptr<platform::msgbox::ScriptedMessageBoxes> user_ =
       std::make_shared<platform::msgbox::ScriptedMessageBoxes>();
+};
+
+// The texts of the trace lines written while it lives (without the program's name and CR LF).
+class TraceCapture {
+ public:
+  TraceCapture() {
+    modDebug::SetTraceSink([this](const std::string& line) {
+      const size_t arrow = line.find("-->  ");
+      std::string text = arrow == std::string::npos ? line : line.substr(arrow + 5);
+      if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+      texts.push_back(text);
+    });
+  }
+  ~TraceCapture() { modDebug::SetTraceSink({}); }
+  TraceCapture(const TraceCapture&) = delete;
+  TraceCapture& operator=(const TraceCapture&) = delete;
+
+  std::vector<std::string> texts;
 };
 
 }  // namespace designertest

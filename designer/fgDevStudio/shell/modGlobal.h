@@ -1,0 +1,15 @@
+#pragma once
+// The designer's global objects, each made by its accessor on first use and kept for the rest of
+// the run. Every other module reaches them only through these accessors.
+class clsRegistry;
+class IFAUtility;
+
+namespace modGlobal {
+
+// The shared registry accessor.
+clsRegistry& gRegistry();
+// The utility server's object. The thread must have entered its apartment; raises RaisedError
+// when the object cannot be made (then the next call tries again).
+IFAUtility& gUtility();
+
+}  // namespace modGlobal
