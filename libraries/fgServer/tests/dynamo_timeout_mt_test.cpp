@@ -86,6 +86,14 @@ class DynamoTimeouts : public FSDynamoTest {
     if (body.wait_for(kBounded) != std::future_status::ready) return "<no reply>";
     return body.get();
   }
+  // An empty table t in the SQLite data source dsn.
+  static void makeTable(const std::string& dsn) {
+    CCONullErrorHandler quiet;
+    CFCODBCConnection maker;
+    ASSERT_TRUE(maker.connect(dsn, "", "", "", quiet));
+    ASSERT_TRUE(odbctest::execute(maker, quiet, "CREATE TABLE t (id INTEGER)"));
+    maker.disconnect(quiet);
+  }
   IFGDynamo& dmsDynamo(const std::string& name) {
     IFGDynamo& d = addDynamo(name, "DMS:Sales", "SELECT id FROM items", "<%GetDataCol(1)%>");
     d.setUserID("u");
@@ -222,13 +230,7 @@ TEST_F(DynamoTimeouts, ADmsStatementOnALockedDatabaseWaitsNoLongerThanTheLimit) 
 // side, not one after the other behind the pool's lock.
 TEST_F(DynamoTimeouts, DynamosOnALockedSqliteFileDoNotWaitForEachOther) {
   setLimit(60);
-  {
-    CCONullErrorHandler quiet;
-    CFCODBCConnection maker;
-    ASSERT_TRUE(maker.connect("fgLiteLocked", "", "", "", quiet));
-    ASSERT_TRUE(odbctest::execute(maker, quiet, "CREATE TABLE t (id INTEGER)"));
-    maker.disconnect(quiet);
-  }
+  makeTable("fgLiteLocked");
   addDynamo("Locked", "fgLiteLocked", "SELECT count(*) FROM t", "<%GetDataCol(1)%>");
   ASSERT_TRUE(app_.store());
   writeRunPage("Locked");
@@ -250,13 +252,7 @@ TEST_F(DynamoTimeouts, DynamosOnALockedSqliteFileDoNotWaitForEachOther) {
 // The SQLite driver neither keeps a query time-out nor ends a cancelled wait for a lock: the
 // connect sets its own lock wait from the limit, for the connect and the statements after it.
 TEST_F(DynamoTimeouts, ALockedSqliteFileEndsTheDynamoAtTheLimitWhateverItsDataSourceWaits) {
-  {
-    CCONullErrorHandler quiet;
-    CFCODBCConnection maker;
-    ASSERT_TRUE(maker.connect("fgLiteLong", "", "", "", quiet));
-    ASSERT_TRUE(odbctest::execute(maker, quiet, "CREATE TABLE t (id INTEGER)"));
-    maker.disconnect(quiet);
-  }
+  makeTable("fgLiteLong");
   addDynamo("Long", "fgLiteLong", "SELECT count(*) FROM t", "<%GetDataCol(1)%>");
   EXPECT_EQ(runBounded("Long"), "0");
   // First the kept connection, then (that one closed after its failure) a new one.

@@ -34,6 +34,16 @@ class RequestLimits : public ::testing::Test {
     return context;
   }
 
+  // A REG_DWORD of the product key; 0 removes it.
+  static void setLimit(const char* name, uint32_t limit) {
+    if (limit == 0) {
+      Registry::deleteValue(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), name);
+      return;
+    }
+    ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), name, limit),
+              Registry::Success);
+  }
+
   FSTestRecorder recorder_;
   FSTestApp app_;
 };
@@ -56,13 +66,7 @@ TEST_F(RequestLimits, MoreParametersThanTheLimitGetThePlainErrorPage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.limit) + "/" + std::to_string(c.count));
     recorder_.clear();
-    if (c.limit == 0) {
-      Registry::deleteValue(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Max Request Parameters");
-    } else {
-      ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, FSTestRecorder::productKey(),
-                                   "Max Request Parameters", c.limit),
-                Registry::Success);
-    }
+    setLimit("Max Request Parameters", c.limit);
     FSTestContext context = request(c.count);
     ASSERT_TRUE(context.serve());
     if (c.served) {
@@ -95,13 +99,7 @@ TEST_F(RequestLimits, EchoedStateBeyondItsLimitGetsThePlainErrorPage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.limit) + "/" + std::to_string(c.value.size()) + c.value.substr(0, 1));
     recorder_.clear();
-    if (c.limit == 0) {
-      Registry::deleteValue(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Max Echoed State Bytes");
-    } else {
-      ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, FSTestRecorder::productKey(),
-                                   "Max Echoed State Bytes", c.limit),
-                Registry::Success);
-    }
+    setLimit("Max Echoed State Bytes", c.limit);
     FSTestContext context = request(1);
     context.param("answer", c.value);
     ASSERT_TRUE(context.serve());
