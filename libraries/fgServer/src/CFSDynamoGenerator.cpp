@@ -121,10 +121,14 @@ bool CFSDynamoGenerator::runOdbc(CFSTextGenerator& generator, const std::string&
     pooled.discard();
     return true;
   };
+  // The calls that may run long; the others are answered from what the driver holds.
+  const auto cancellable = [&watch](auto call) { return watch ? watch->during(call) : call(); };
+  if (overran()) return false;
   std::string text = sql;
-  if (!connection->odbcCallSuccess(
-          SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
-          handler, hstmt)) {
+  const SQLRETURN executed = cancellable([&] {
+    return SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  });
+  if (!connection->odbcCallSuccess(executed, handler, hstmt)) {
     overran();
     UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_SQL_FAILED, sql.c_str());
     return false;
@@ -150,7 +154,7 @@ bool CFSDynamoGenerator::runOdbc(CFSTextGenerator& generator, const std::string&
   for (;;) {
     // A driver that fetches row by row keeps the limit for each fetch alone, not for all of them.
     if (overran()) return false;
-    const SQLRETURN fetched = connection->odbcCall(SQLFetch(hstmt), handler, hstmt);
+    const SQLRETURN fetched = connection->odbcCall(cancellable([hstmt] { return SQLFetch(hstmt); }), handler, hstmt);
     // A cancelled fetch may end quietly, as if the rows had ended.
     if (overran()) return false;
     if (fetched == SQL_NO_DATA) return true;

@@ -8,7 +8,11 @@
 struct CFSQueryWatch::Entry {
   std::chrono::steady_clock::time_point deadline;
   std::function<void()> cancel;
-  bool fired = false;
+  bool fired = false;  // guarded by the watcher's lock
+  // Held by the owner only to mark a call begun or ended, and by the watcher while it cancels:
+  // the owner starts no other call while a cancel runs.
+  std::mutex callLock;
+  bool inCall = false;
 };
 
 namespace {
@@ -72,6 +76,8 @@ class Watcher {
       CFSQueryWatch::Entry* entry = first->second;
       entries_.erase(first);
       entry->fired = true;
+      std::lock_guard<std::mutex> call(entry->callLock);
+      if (!entry->inCall) continue;
       try {
         entry->cancel();
       } catch (...) {
@@ -94,12 +100,19 @@ Watcher& watcher() {
 }  // namespace
 
 CFSQueryWatch::CFSQueryWatch(std::chrono::steady_clock::time_point deadline, std::function<void()> cancel)
-    : entry_(std::make_unique<Entry>(Entry{deadline, std::move(cancel), false})) {
+    : entry_(std::make_unique<Entry>()) {
+  entry_->deadline = deadline;
+  entry_->cancel = std::move(cancel);
   watcher().add(entry_.get());
 }
 
 CFSQueryWatch::~CFSQueryWatch() { watcher().remove(entry_.get()); }
 
 bool CFSQueryWatch::hasFired() const { return watcher().fired(entry_.get()); }
+
+void CFSQueryWatch::setInCall(bool inCall) {
+  std::lock_guard<std::mutex> guard(entry_->callLock);
+  entry_->inCall = inCall;
+}
 
 void CFSQueryWatch::stopWatching() { watcher().stop(); }
