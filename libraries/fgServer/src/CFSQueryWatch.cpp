@@ -69,8 +69,10 @@ class Watcher {
         continue;
       }
       const auto first = entries_.begin();
-      if (Clock::now() < first->first) {
-        changed_.wait_until(guard, first->first);
+      // A copy: the entry may end while this waits.
+      const Clock::time_point due = first->first;
+      if (Clock::now() < due) {
+        changed_.wait_until(guard, due);
         continue;
       }
       CFSQueryWatch::Entry* entry = first->second;
