@@ -310,6 +310,20 @@ TEST_F(DynamoTimeouts, SlowRowsEndTheDynamoAtTheLimitAndItsConnectionIsClosed) {
   EXPECT_NE(after, before);
 }
 
+// The database layer has no cancel: a statement whose rows come slowly ends at the first row past
+// the limit instead of running to its last.
+TEST_F(DynamoTimeouts, SlowDmsRowsEndTheDynamoAtTheFirstRowPastTheLimit) {
+  // Three rows, seconds apart: each one is ten million steps of counting.
+  dmsDynamo("Slow").setSQL(
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 30000000) "
+      "SELECT x FROM c WHERE x % 10000000 = 0");
+  dmsDynamo("Quick");
+  EXPECT_EQ(runBounded("Slow"), errorPage());
+  EXPECT_TRUE(logged(fsAppMessage(95, "Slow", 1))) << fsgen::allText(recorder_.events());
+  recorder_.clear();
+  EXPECT_EQ(runBounded("Quick"), "1") << fsgen::allText(recorder_.events());
+}
+
 // 0, or a maximum the pool's semaphores cannot count, made every dynamo of a data source met
 // afterwards fail; such values are refused and logged, and the maximum stays.
 TEST_F(DynamoTimeouts, AMaximumOfNoConnectionsOrBeyondTheRangeIsRefused) {
