@@ -313,10 +313,10 @@ TEST_F(DynamoTimeouts, SlowRowsEndTheDynamoAtTheLimitAndItsConnectionIsClosed) {
 // The database layer has no cancel: a statement whose rows come slowly ends at the first row past
 // the limit instead of running to its last.
 TEST_F(DynamoTimeouts, SlowDmsRowsEndTheDynamoAtTheFirstRowPastTheLimit) {
-  // Three rows, seconds apart: each one is ten million steps of counting.
+  // Forty rows, each a million steps of counting: several seconds in all, a fraction each.
   dmsDynamo("Slow").setSQL(
-      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 30000000) "
-      "SELECT x FROM c WHERE x % 10000000 = 0");
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 40000000) "
+      "SELECT x FROM c WHERE x % 1000000 = 0");
   dmsDynamo("Quick");
   EXPECT_EQ(runBounded("Slow"), errorPage());
   EXPECT_TRUE(logged(fsAppMessage(95, "Slow", 1))) << fsgen::allText(recorder_.events());
