@@ -82,7 +82,8 @@ RequestSettings requestSettings() {
   static Seen seen;
   const std::string file = platform::Registry::hiveFile(platform::Registry::Hive::LocalMachine);
   struct stat status {};
-  if (::stat(file.c_str(), &status) != 0) return readRequestSettings();
+  // A hive that is not there yet gives the defaults until it appears.
+  if (::stat(file.c_str(), &status) != 0) status = {};
   std::lock_guard<std::mutex> guard(lock);
   if (seen.file == file && seen.device == status.st_dev && seen.inode == status.st_ino &&
       seen.size == status.st_size && seen.modified.tv_sec == status.st_mtim.tv_sec &&
