@@ -191,6 +191,9 @@ endfunction()
 
 # The programs folder under the install prefix: the same tree as build/programs.
 set(FG_INSTALL_PROGRAMS_DIR programs CACHE STRING "The programs folder under the install prefix")
+# Folders the install makes do not take the installer's umask: others must not write programs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # fg_programs_file(FILE...): data files of the programs folder (string tables, rendition.cfg) that
 # an installation carries too.

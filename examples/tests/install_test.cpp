@@ -255,6 +255,26 @@ TEST_F(Installation, LaysOutTheProgramsFolderAndNothingElse) {
   }
 }
 
+// An installer's umask of 000 must not leave folders or programs that every user may change.
+TEST_F(Installation, KeepsItsModesUnderAnOpenUmask) {
+  const fs::path open = root / "open";
+  int status = 0;
+  const std::string output = run("umask 000 && " + quotedArg(FG_CMAKE_COMMAND) + " --install " +
+                                     quotedArg(FG_BUILD_DIR) + " --prefix " + quotedArg(open / "prefix") + " 2>&1",
+                                 status);
+  ASSERT_EQ(status, 0) << output;
+  size_t seen = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(open)) {
+    const fs::perms mode = entry.symlink_status().permissions();
+    ++seen;
+    EXPECT_EQ(mode & (fs::perms::group_write | fs::perms::others_write), fs::perms::none) << entry.path();
+    if (entry.is_directory()) {
+      EXPECT_EQ(mode, fs::perms(0755)) << entry.path();
+    }
+  }
+  EXPECT_GT(seen, 20u);
+}
+
 TEST_F(Installation, ServesTheSampleApplicationThroughBothPluginKinds) {
   const fs::path app = root / "app";
   fs::copy(FG_EXAMPLE_DIR, app, fs::copy_options::recursive);

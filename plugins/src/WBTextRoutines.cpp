@@ -1,5 +1,6 @@
 #include "WBTextRoutines.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,12 +47,14 @@ bool decodeUrlToken(const char* data, std::ptrdiff_t length, char delimiter, std
     switch (c) {
       case '%': {
         if (length - consumed < 2) return false;
-        // Read the way strtol reads two characters in base 16; 0 (a "%00" or no digits) is refused
-        // so that no NUL reaches the servers' C strings.
+        // Read the way strtol reads two characters in base 16; 0 from no digits is refused, and a
+        // "%00" is kept as a NUL for the caller to drop the pair.
         const char digits[3] = {data[consumed], data[consumed + 1], '\0'};
         consumed += 2;
         const long number = std::strtol(digits, nullptr, 16);
-        if (number == 0) return false;
+        if (number == 0 && !(std::isxdigit(static_cast<unsigned char>(digits[0])) != 0 &&
+                             std::isxdigit(static_cast<unsigned char>(digits[1])) != 0))
+          return false;
         out += static_cast<char>(static_cast<unsigned long>(number) & 0xFFu);
         break;
       }
@@ -79,6 +82,8 @@ bool parseUrlEncoded(const char* data, std::ptrdiff_t length, IWBVarList& out) {
     position += used;
     if (!decodeUrlToken(data + position, length - position, '&', value, used)) return false;
     position += used;
+    // The servers read C strings: a pair with a NUL would lose its tail silently. It alone goes.
+    if (name.find('\0') != std::string::npos || value.find('\0') != std::string::npos) continue;
     out.add(name.c_str(), value.c_str());
   }
   return true;
@@ -96,7 +101,8 @@ bool parseTextPlain(const char* data, std::ptrdiff_t length, IWBVarList& out) {
     if (lineEnd == nullptr) return false;
     // Browsers end each line with CR LF; the CR belongs to the line end, not to the value.
     const char* valueEnd = lineEnd > value && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
-    out.add(std::string(p, equals).c_str(), std::string(value, valueEnd).c_str());
+    const bool hasNul = std::memchr(p, '\0', static_cast<size_t>(valueEnd - p)) != nullptr;
+    if (!hasNul) out.add(std::string(p, equals).c_str(), std::string(value, valueEnd).c_str());
     p = lineEnd + 1;
   }
   return true;

@@ -14,14 +14,15 @@ std::string formatCookie(const char* name, const char* value, const char* expire
 void parseCookieHeader(const char* text, IWBVarList& out);
 
 // Decodes one token from the start of data up to delimiter ("+" is a blank, "%xx" a byte) and
-// reports how many bytes it took, the delimiter included. False for a bare "&" or "=", a cut or
-// zero "%" escape.
+// reports how many bytes it took, the delimiter included. False for a bare "&" or "=", a cut "%"
+// escape or one without digits; "%00" gives a NUL byte.
 bool decodeUrlToken(const char* data, std::ptrdiff_t length, char delimiter, std::string& out,
                     std::ptrdiff_t& consumed);
 
 // name=value&... pairs; stops at the first malformed pair (false), keeping the pairs before it.
+// A pair that holds a NUL ("%00") is dropped and the pairs after it are read.
 bool parseUrlEncoded(const char* data, std::ptrdiff_t length, IWBVarList& out);
 
 // One "name=value" per line, as they stand but for the CR of a CR LF line end; a last line
-// without its line feed is dropped (false).
+// without its line feed is dropped (false), and so is a line that holds a NUL.
 bool parseTextPlain(const char* data, std::ptrdiff_t length, IWBVarList& out);

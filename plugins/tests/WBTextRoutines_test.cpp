@@ -24,7 +24,11 @@ TEST(WBTextRoutines, UrlEncodedData) {
       {"a=", {{"a", ""}}, true},
       {"=v", {{"", "v"}}, true},
       {"a=%4", {}, false},
-      {"a=%00", {}, false},
+      // A NUL would cut the C strings the servers read: that pair goes, the others stay.
+      {"a=%00", {}, true},
+      {"a=1&b=x%00y&c=3", {{"a", "1"}, {"c", "3"}}, true},
+      {"n%00=1&c=3", {{"c", "3"}}, true},
+      {"a=%0g", {}, false},  // a zero read from one digit is no NUL but a malformed escape
       {"a=%zz", {}, false},           // no hexadecimal digits read as 0
       {"a=%4g", {{"a", "\x04"}}, true},  // reading stops at the first non-digit
       {"a=% 9", {{"a", "\t"}}, true},    // a leading blank is accepted
@@ -68,6 +72,7 @@ TEST(WBTextRoutines, TextPlainData) {
       {"noequals\r\n", {}, false},
       {"a=1\r\r\n", {{"a", "1\r"}}, true},  // only the CR of the line end goes
       {"a=%41+b\r\n", {{"a", "%41+b"}}, true},
+      {std::string("a=1\r\nb=x\0y\r\nc=3\r\n", 17), {{"a", "1"}, {"c", "3"}}, true},
       {"", {}, true},
   };
   for (const Case& c : cases) {

@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "ICOErrorHandler.h"
 #include "UFCInstallInfo.h"
@@ -20,6 +18,7 @@ namespace {
 using platform::Registry;
 
 constexpr uint32_t kScriptKeyFailed = 80;
+constexpr uint32_t kScriptKeyMalformed = 98;
 constexpr size_t kKeyBytes = 32;
 const char* const kApplicationFolders = "Application Folders";
 
@@ -84,26 +83,30 @@ KeyRead readKeyFile(const std::string& path, std::string& key) {
   return KeyRead::found;
 }
 
-// Exactly one process makes the key; every other one reads the winner's.
+// Exactly one process makes the key; every other one reads the winner's. The key is written in
+// full before it appears under its name, so a key file that is there is complete.
 KeyRead createKeyFile(const std::string& path, std::string& key) {
   std::string made;
   if (!randomHexKey(made)) return KeyRead::failed;
   const std::string folder = folderOf(path);
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (file < 0) return errno == EEXIST ? KeyRead::missing : KeyRead::failed;
+  std::string temporary = path + ".XXXXXX";
+  const int file = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (file < 0) return KeyRead::failed;
   const std::string text = made + "\n";
   const bool written = ::fchmod(file, 0600) == 0 && ::write(file, text.data(), text.size()) ==
                                                          static_cast<ssize_t>(text.size()) &&
                        ::fsync(file) == 0;
   ::close(file);
-  if (!written) {
-    ::unlink(path.c_str());
-    return KeyRead::failed;
+  const int linked = written ? ::link(temporary.c_str(), path.c_str()) : -1;
+  const int linkError = errno;
+  ::unlink(temporary.c_str());
+  if (linked == 0) {
+    key = made;
+    return KeyRead::found;
   }
-  key = made;
-  return KeyRead::found;
+  return written && linkError == EEXIST ? KeyRead::missing : KeyRead::failed;
 }
 
 }  // namespace
@@ -127,15 +130,14 @@ bool UFCProductKey::getScriptKey(std::string& key, ICOErrorHandler& handler) {
       Registry::deleteValue(Registry::Hive::LocalMachine, getPath(), "Script Key");
     }
   }
-  // The process that made the file may not have written it yet.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while ((read == KeyRead::missing || (read == KeyRead::found && stored.empty())) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    read = readKeyFile(path, stored);
-  }
-  if (read != KeyRead::found || !isHexKey(stored)) {
+  // Another process made it first: its key is complete under the name.
+  if (read == KeyRead::missing) read = readKeyFile(path, stored);
+  if (read != KeyRead::found) {
     UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, kScriptKeyFailed, path.c_str());
+    return false;
+  }
+  if (!isHexKey(stored)) {
+    UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, kScriptKeyMalformed, path.c_str());
     return false;
   }
   key = stored;

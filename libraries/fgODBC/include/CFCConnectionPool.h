@@ -36,7 +36,8 @@ class CFCConnectionPool {
 
   // Waits while the data source has its maximum of connections lent: without limit, or at most
   // waitMilliseconds when that is not negative; what is left of that then also bounds checking
-  // a kept connection and connecting, where the driver keeps such limits. Null after reporting
+  // a kept connection and connecting, where the driver keeps such limits, and the lock wait of a
+  // new connection to a driver that keeps no other (UFCLockWait). Null after reporting
   // why; the connection stays the pool's. Checking and connecting run outside the pool's lock.
   CFCODBCConnection* acquireConnection(const std::string& dsn, const std::string& userId,
                                        const std::string& password,
@@ -80,7 +81,8 @@ class CFCConnectionPool {
   CFCODBCConnection* lendNewConnection(const std::string& dsn, const std::string& userId,
                                        const std::string& password,
                                        const std::string& connectString,
-                                       ICOErrorHandler& handler, uint32_t timeoutSeconds);
+                                       ICOErrorHandler& handler, uint32_t timeoutSeconds,
+                                       uint32_t lockWaitMilliseconds);
   std::unique_ptr<CFCPoolEntry> takeEntry(const CFCPoolEntry& entry);
   static void closeConnection(CFCODBCConnection& connection, ICOErrorHandler& handler);
 

@@ -20,9 +20,11 @@ class CFCODBCConnection {
   bool allocConnect(ICOErrorHandler& handler);
   void freeConnect(ICOErrorHandler& handler);
   // loginTimeoutSeconds: how long the driver may take to connect; 0 leaves the driver's own.
+  // lockWaitMilliseconds: the limit that a connect and a statement on this connection must keep
+  // where the driver keeps it only through its own lock wait; 0 leaves the driver's own.
   bool connect(const std::string& dsn, const std::string& userId, const std::string& password,
                const std::string& connectString, ICOErrorHandler& handler,
-               uint32_t loginTimeoutSeconds = 0);
+               uint32_t loginTimeoutSeconds = 0, uint32_t lockWaitMilliseconds = 0);
   // Frees the handles whatever SQLDisconnect answers; returns whether it succeeded.
   bool disconnect(ICOErrorHandler& handler);
 

@@ -16,10 +16,13 @@ class CFCPooledConnection {
       : pool_(&pool), handler_(&handler), connection_(connection) {}
   ~CFCPooledConnection() {
     if (connection_ == nullptr) return;
-    UFCGuardReport::run(*handler_, [this] { pool_->releaseConnection(*connection_, *handler_, false); });
+    UFCGuardReport::run(*handler_, [this] { pool_->releaseConnection(*connection_, *handler_, discard_); });
   }
   CFCPooledConnection(const CFCPooledConnection&) = delete;
   CFCPooledConnection& operator=(const CFCPooledConnection&) = delete;
+
+  // The connection is closed when it goes back instead of being kept: its state is not known.
+  void discard() { discard_ = true; }
 
   // Throws CCOLogicException when the acquire gave no connection.
   CFCODBCConnection& getConnection() const {
@@ -31,4 +34,5 @@ class CFCPooledConnection {
   CFCConnectionPool* pool_;
   ICOErrorHandler* handler_;
   CFCODBCConnection* connection_;
+  bool discard_ = false;
 };

@@ -60,6 +60,13 @@ uint32_t secondsLeft(const std::optional<std::chrono::steady_clock::time_point>&
   return static_cast<uint32_t>(std::max<std::chrono::seconds::rep>(left.count(), 1));
 }
 
+// The same in milliseconds, at least 1; 0 when there is no end.
+uint32_t millisecondsLeft(const std::optional<std::chrono::steady_clock::time_point>& end) {
+  if (!end) return 0;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*end - std::chrono::steady_clock::now());
+  return static_cast<uint32_t>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 1, UINT32_MAX));
+}
+
 }  // namespace
 
 CFCPoolCleaner::~CFCPoolCleaner() {
@@ -177,7 +184,8 @@ CFCODBCConnection* CFCConnectionPool::acquireConnection(const std::string& dsn,
     if (reserved != nullptr && revalidate(*reserved, handler, secondsLeft(end))) {
       return &reserved->connection;
     }
-    return lendNewConnection(dsn, userId, password, connectString, handler, secondsLeft(end));
+    return lendNewConnection(dsn, userId, password, connectString, handler, secondsLeft(end),
+                             millisecondsLeft(end));
   } catch (...) {
     FCLock lock(mutex_);
     releasePoolSemaphore(dsn);
@@ -224,10 +232,12 @@ CFCODBCConnection* CFCConnectionPool::lendNewConnection(const std::string& dsn,
                                                         const std::string& password,
                                                         const std::string& connectString,
                                                         ICOErrorHandler& handler,
-                                                        uint32_t timeoutSeconds) {
+                                                        uint32_t timeoutSeconds,
+                                                        uint32_t lockWaitMilliseconds) {
   auto entry = std::make_unique<CFCPoolEntry>(dsn, userId, password, connectString, clock_());
   CFCODBCConnection& connection = entry->connection;
-  bool ready = connection.connect(dsn, userId, password, connectString, handler, timeoutSeconds);
+  bool ready = connection.connect(dsn, userId, password, connectString, handler, timeoutSeconds,
+                                  lockWaitMilliseconds);
   if (ready && !connection.setTransactionRead(handler)) {
     closeConnection(connection, handler);
     ready = false;

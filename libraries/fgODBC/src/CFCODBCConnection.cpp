@@ -7,6 +7,7 @@
 #include "CCOLogicException.h"
 #include "CFCODBCErrorContext.h"
 #include "UFCConnectString.h"
+#include "UFCLockWait.h"
 #include "UFCODBCSqlState.h"
 
 namespace {
@@ -94,13 +95,20 @@ void CFCODBCConnection::freeConnect(ICOErrorHandler& handler) {
 
 bool CFCODBCConnection::connect(const std::string& dsn, const std::string& userId,
                                 const std::string& password, const std::string& connectString,
-                                ICOErrorHandler& handler, uint32_t loginTimeoutSeconds) {
+                                ICOErrorHandler& handler, uint32_t loginTimeoutSeconds,
+                                uint32_t lockWaitMilliseconds) {
   if (!allocConnect(handler)) return false;
   // A driver that cannot keep the limit says so; the connect is tried all the same.
   if (loginTimeoutSeconds != 0) {
     odbcCall(SQLSetConnectOption(hdbc_, SQL_LOGIN_TIMEOUT, loginTimeoutSeconds), handler, SQL_NULL_HSTMT);
   }
-  std::string text = UFCConnectString::buildConnectString(dsn, userId, password, connectString);
+  std::string attributes = UFCLockWait::connectAttribute(dsn, connectString, lockWaitMilliseconds);
+  if (attributes.empty()) {
+    attributes = connectString;
+  } else if (!connectString.empty()) {
+    attributes += ";" + connectString;
+  }
+  std::string text = UFCConnectString::buildConnectString(dsn, userId, password, attributes);
   SQLCHAR completed[512];
   SQLSMALLINT completedLength = 0;
   const SQLRETURN rc =

@@ -1,6 +1,7 @@
 #include "CFSDynamoGenerator.h"
 
 #include <limits>
+#include <optional>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -17,6 +18,7 @@
 #include "CFDPooledConnection.h"
 #include "CFSDmsRowBuffer.h"
 #include "CFSODBCRowBuffer.h"
+#include "CFSQueryWatch.h"
 #include "CFSRequest.h"
 #include "CFSTextGenerator.h"
 #include "FSMessageIds.h"
@@ -105,17 +107,33 @@ bool CFSDynamoGenerator::runOdbc(CFSTextGenerator& generator, const std::string&
   if (connection == nullptr) return false;  // the pool has reported why
   CFCODBCStatement statement(*connection, handler);
   const SQLHSTMT hstmt = statement.getHSTMT();
-  // What is left of the limit; a driver that cannot keep it says so in its diagnostics.
+  std::optional<CFSQueryWatch> watch;
   if (deadline.isLimited()) {
+    // What is left of the limit; a driver that cannot keep it says so in its diagnostics.
     connection->odbcCall(SQLSetStmtOption(hstmt, SQL_QUERY_TIMEOUT, deadline.remainingSeconds()), handler, hstmt);
+    // For the drivers that keep no time-out but end a cancelled statement. Ended (above the
+    // statement) before the statement is dropped.
+    watch.emplace(deadline.getEnd(), [hstmt] { SQLCancel(hstmt); });
   }
+  // A statement that overran leaves the connection in a state nobody knows: it is not lent again.
+  const auto overran = [&] {
+    if (!deadline.hasPassed() && !(watch && watch->hasFired())) return false;
+    pooled.discard();
+    return true;
+  };
+  // The calls that may run long; the others are answered from what the driver holds.
+  const auto cancellable = [&watch](auto call) { return watch ? watch->during(call) : call(); };
+  if (overran()) return false;
   std::string text = sql;
-  if (!connection->odbcCallSuccess(
-          SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
-          handler, hstmt)) {
+  const SQLRETURN executed = cancellable([&] {
+    return SQLExecDirect(hstmt, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  });
+  if (!connection->odbcCallSuccess(executed, handler, hstmt)) {
+    overran();
     UFCUtility::reportAppError(handler, ICOErrorHandler::ecoError, FS_MSG_SQL_FAILED, sql.c_str());
     return false;
   }
+  if (overran()) return false;
   const std::string& rowTemplate = dynamo_->getDataRowFmt();
   if (rowTemplate.empty()) return true;
 
@@ -134,7 +152,11 @@ bool CFSDynamoGenerator::runOdbc(CFSTextGenerator& generator, const std::string&
   }
   RowBufferScope scope(generator, rows);
   for (;;) {
-    const SQLRETURN fetched = connection->odbcCall(SQLFetch(hstmt), handler, hstmt);
+    // A driver that fetches row by row keeps the limit for each fetch alone, not for all of them.
+    if (overran()) return false;
+    const SQLRETURN fetched = connection->odbcCall(cancellable([hstmt] { return SQLFetch(hstmt); }), handler, hstmt);
+    // A cancelled fetch may end quietly, as if the rows had ended.
+    if (overran()) return false;
     if (fetched == SQL_NO_DATA) return true;
     // A failed fetch must not pass for the end of the rows: the list would be silently short.
     if (fetched != SQL_SUCCESS && fetched != SQL_SUCCESS_WITH_INFO) return false;
@@ -164,6 +186,8 @@ bool CFSDynamoGenerator::runDms(CFSTextGenerator& generator, const std::string& 
   RowBufferScope scope(generator, rows);
   const std::string& rowTemplate = dynamo_->getDataRowFmt();
   while (connection.fetch(handler)) {
+    // The database layer has no cancel: the limit holds between rows.
+    if (deadline.hasPassed()) return false;
     if (!appendRow(generator, rowTemplate, out)) return false;
   }
   // fetch is false at the end of the rows and on an error alike; only the error marks the

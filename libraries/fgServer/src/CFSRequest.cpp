@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "AFSPageGenerator.h"
+#include "CCOEventLogErrorHandler.h"
 #include "CCOLogicException.h"
 #include "CFSModelCache.h"
 #include "CFSPageGenerator.h"
@@ -30,38 +33,64 @@ namespace {
 
 // Used when "Max Request Parameters" is not set: every parameter comes back as a hidden field.
 constexpr uint32_t kDefaultMaxParameters = 1000;
+// Used when "Max Echoed State Bytes" is not set: twice what a body at the web host's default
+// limit echoes unescaped, and a quarter of what it echoes as entities.
+constexpr uint32_t kDefaultMaxEchoedStateBytes = 8 * 1024 * 1024;
 
-uint32_t readMaxRequestParameters() {
-  uint32_t limit = kDefaultMaxParameters;
-  if (platform::Registry::queryDword(platform::Registry::Hive::LocalMachine, UFCProductKey::getPath(),
-                                     "Max Request Parameters", limit) != platform::Registry::Success)
-    limit = kDefaultMaxParameters;
-  return limit;
+uint32_t readDword(const char* name, uint32_t fallback) {
+  uint32_t value = fallback;
+  if (platform::Registry::queryDword(platform::Registry::Hive::LocalMachine, UFCProductKey::getPath(), name, value) !=
+      platform::Registry::Success)
+    value = fallback;
+  return value;
+}
+
+struct RequestSettings {
+  uint32_t maxParameters = kDefaultMaxParameters;
+  uint32_t maxEchoedStateBytes = kDefaultMaxEchoedStateBytes;
+  std::vector<std::string> reportServers;
+  // A "Max Request Body" left from the time the servers read it.
+  bool requestBodyLimitLeft = false;
+};
+
+RequestSettings readRequestSettings() {
+  RequestSettings settings;
+  settings.maxParameters = readDword("Max Request Parameters", kDefaultMaxParameters);
+  settings.maxEchoedStateBytes = readDword("Max Echoed State Bytes", kDefaultMaxEchoedStateBytes);
+  if (platform::Registry::queryMultiString(platform::Registry::Hive::LocalMachine, UFCProductKey::getPath(),
+                                           "Report Servers", settings.reportServers) != platform::Registry::Success)
+    settings.reportServers.clear();
+  platform::Registry::Value bodyLimit;
+  settings.requestBodyLimitLeft =
+      platform::Registry::queryValue(platform::Registry::Hive::LocalMachine, UFCProductKey::getPath(),
+                                     "Max Request Body", bodyLimit) == platform::Registry::Success;
+  return settings;
 }
 
 // Read again only when the machine hive's file changed (every change renames a new file over
 // it): reading the hive on every request would cost more than the rest of a small request.
-uint32_t maxRequestParameters() {
+RequestSettings requestSettings() {
   struct Seen {
     std::string file;
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified{};
     off_t size = -1;
-    uint32_t limit = kDefaultMaxParameters;
+    RequestSettings settings;
   };
   static std::mutex lock;
   static Seen seen;
   const std::string file = platform::Registry::hiveFile(platform::Registry::Hive::LocalMachine);
   struct stat status {};
-  if (::stat(file.c_str(), &status) != 0) return readMaxRequestParameters();
+  // A hive that is not there yet gives the defaults until it appears.
+  if (::stat(file.c_str(), &status) != 0) status = {};
   std::lock_guard<std::mutex> guard(lock);
   if (seen.file == file && seen.device == status.st_dev && seen.inode == status.st_ino &&
       seen.size == status.st_size && seen.modified.tv_sec == status.st_mtim.tv_sec &&
       seen.modified.tv_nsec == status.st_mtim.tv_nsec)
-    return seen.limit;
-  seen = Seen{file, status.st_dev, status.st_ino, status.st_mtim, status.st_size, readMaxRequestParameters()};
-  return seen.limit;
+    return seen.settings;
+  seen = Seen{file, status.st_dev, status.st_ino, status.st_mtim, status.st_size, readRequestSettings()};
+  return seen.settings;
 }
 
 // A notification shows at most this much of the collected messages.
@@ -107,8 +136,17 @@ bool CFSRequest::process() {
 }
 
 bool CFSRequest::serve() {
+  const RequestSettings settings = requestSettings();
+  // Said once a process: the web host enforces its own limit, whatever the registry holds.
+  static std::atomic<bool> bodyLimitNoted{false};
+  if (settings.requestBodyLimitLeft && !bodyLimitNoted.exchange(true)) {
+    CCOEventLogErrorHandler log(UFSServerObjects::eventLog());
+    UFCUtility::reportAppError(log, ICOErrorHandler::ecoWarning, FS_MSG_REQUEST_BODY_SETTING_MOVED);
+  }
+  reportServers_ = settings.reportServers;
+  maxEchoedStateBytes_ = settings.maxEchoedStateBytes;
   // Checked before anything of the request is used, so no page carries them back.
-  const uint32_t limit = maxRequestParameters();
+  const uint32_t limit = settings.maxParameters;
   request_->setParameterLimit(limit);
   if (request_->hasTooManyParameters()) {
     UFCUtility::reportAppError(errorHandler_, ICOErrorHandler::ecoError, FS_MSG_TOO_MANY_PARAMETERS,
@@ -116,6 +154,8 @@ bool CFSRequest::serve() {
     return writePlainErrorPage(0);
   }
   state_.readFromRequest();
+  // Every page, the model's error page too, carries the state back in each of its forms.
+  if (!echoedStateFits()) return writePlainErrorPage(0);
   const bool forceReload = state_.isTestMode() && !state_.isVersionGiven();
   modelEntry_ = UFSServerObjects::modelCache().getModelEntry(state_.getModelPath(), errorHandler_, forceReload);
   if (modelEntry_ == nullptr) return writePlainErrorPage(0);
@@ -128,14 +168,28 @@ bool CFSRequest::serve() {
 
   const IFGPage* page = findNextPage();
   if (page == nullptr) return writeErrorPage(0);
-  if (UCOStringUtils::cmpNoCase(page->getName(), model.getExitPage()) && !buildReportScript())
-    return writeErrorPage(0);
+  if (UCOStringUtils::cmpNoCase(page->getName(), model.getExitPage())) {
+    if (!buildReportScript()) return writeErrorPage(0);
+    // The exit page carries the script, which may hold request values, instead.
+    if (!echoedStateFits()) return writePlainErrorPage(0);
+  }
 
   CFSPageGenerator generator(*this);
   const bool generated = generator.generate(pageFilePath(*page));
   pageBytes_ = std::max(pageBytes_, generator.getPage().size());
   if (!generated) return writeErrorPage(0);
   return generator.send();
+}
+
+bool CFSRequest::echoedStateFits() {
+  std::string fields;
+  state_.writeHiddenFields(fields);
+  pageBytes_ = std::max(pageBytes_, fields.size());
+  if (fields.size() <= maxEchoedStateBytes_) return true;
+  UFCUtility::reportAppError(errorHandler_, ICOErrorHandler::ecoError, FS_MSG_ECHOED_STATE_TOO_LARGE,
+                             std::to_string(fields.size()).c_str(),
+                             static_cast<int>(std::min<uint32_t>(maxEchoedStateBytes_, INT32_MAX)));
+  return false;
 }
 
 size_t CFSRequest::transientBytes() {

@@ -63,6 +63,9 @@ class CFSRequest {
   // Event log always, a notification as well in test mode; nothing when nothing was collected.
   void reportErrors();
 
+  // "Report Servers": the hosts besides the request's own that a final action may name.
+  const std::vector<std::string>& getReportServers() const { return reportServers_; }
+
   // About how much memory the request's parameters and its largest page took.
   size_t transientBytes();
 
@@ -70,6 +73,8 @@ class CFSRequest {
   bool serve();
   bool sendPage(const std::string& pageFile);
   bool writeFailureReply();
+  // False after reporting that the hidden fields of the state exceed "Max Echoed State Bytes".
+  bool echoedStateFits();
   std::string pageFilePath(const IFGPage& page) const;
 
   CFSRequestErrorHandler errorHandler_;
@@ -78,4 +83,6 @@ class CFSRequest {
   std::string errorMessage_;
   IFSModelEntry* modelEntry_ = nullptr;
   size_t pageBytes_ = 0;
+  std::vector<std::string> reportServers_;
+  uint32_t maxEchoedStateBytes_ = 0;
 };

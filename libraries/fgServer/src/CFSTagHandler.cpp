@@ -13,6 +13,7 @@
 #include "UCOStringUtils.h"
 #include "UFCStringRes.h"
 #include "UFCUtility.h"
+#include "UFSFinalAction.h"
 
 namespace {
 
@@ -24,22 +25,6 @@ const char* const kServerVariables[] = {
 };
 
 bool is(const std::string& name, const char* tag) { return UCOStringUtils::cmpNoCase(name, tag); }
-
-// A relative reference or an http or https URL. Browsers drop leading blanks and control
-// characters and every tab and line end before they read a scheme, so this reads it the same way.
-bool isSafeFinalAction(const std::string& action) {
-  std::string read;
-  for (char c : action) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (read.empty() && byte <= 0x20) continue;
-    if (c == '\t' || c == '\n' || c == '\r') continue;
-    read += c;
-  }
-  const size_t end = read.find_first_of(":/?#");
-  if (end == std::string::npos || read[end] != ':') return true;
-  const std::string scheme = read.substr(0, end);
-  return UCOStringUtils::cmpNoCase(scheme, "http") || UCOStringUtils::cmpNoCase(scheme, "https");
-}
 
 // A fixed amount of floating-point work whose count the diagnostic page shows.
 int32_t countFloatingLoop() {
@@ -98,10 +83,13 @@ bool CFSTagHandler::appendValue(CFSTagOutput& out, const std::string& name, cons
   return false;
 }
 
-// fgfinal lands in a form's action: a script-running URL there would run on the exit page.
+// fgfinal lands in a form's action: a script-running URL there would run on the exit page, and
+// another host's would receive the answers and the signed script.
 bool CFSTagHandler::getFinalAction(CFSTagOutput& out, const std::string& name) {
   const std::string& action = request_->getState().getFinalAction();
-  if (!isSafeFinalAction(action)) {
+  std::string ownHost;
+  if (!request_->getRequest().getServerVariable("HTTP_HOST", ownHost)) ownHost.clear();
+  if (!UFSFinalAction::isAllowed(action, ownHost, request_->getReportServers())) {
     UFCUtility::reportAppError(request_->getErrorHandler(), ICOErrorHandler::ecoError, FS_MSG_FINAL_ACTION_REFUSED,
                                name.c_str());
     return false;

@@ -21,5 +21,7 @@ inline constexpr uint32_t FS_MSG_FINAL_ACTION_REFUSED = 90;
 inline constexpr uint32_t FS_MSG_TOO_MANY_PARAMETERS = 91;
 inline constexpr uint32_t FS_MSG_QUERY_TIMED_OUT = 95;
 inline constexpr uint32_t FS_MSG_MAX_CONNECTIONS_REFUSED = 96;
+inline constexpr uint32_t FS_MSG_ECHOED_STATE_TOO_LARGE = 97;
+inline constexpr uint32_t FS_MSG_REQUEST_BODY_SETTING_MOVED = 99;
 inline constexpr uint32_t FS_MSG_PAGE_TAG_WARNING = 512;
 inline constexpr uint32_t FS_MSG_PAGE_COMMENT_WARNING = 513;

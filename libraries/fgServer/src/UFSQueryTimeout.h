@@ -20,6 +20,8 @@ class CFSQueryDeadline {
   uint32_t getSeconds() const { return seconds_; }
   bool isLimited() const { return seconds_ != 0; }
   bool hasPassed() const;
+  // When the limit ends; only meaningful when limited.
+  std::chrono::steady_clock::time_point getEnd() const { return end_; }
   // What is left, for the pools' waits: -1 without a limit, else at least 0.
   int remainingMilliseconds() const;
   // What is left, for the statement's query time-out: 0 without a limit, else at least 1.

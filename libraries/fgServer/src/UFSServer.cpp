@@ -9,6 +9,7 @@
 #include "CFCConnectionPool.h"
 #include "CFDDmsConnectionPool.h"
 #include "CFSModelCache.h"
+#include "CFSQueryWatch.h"
 #include "CFSRequest.h"
 #include "CFSRequestErrorHandler.h"
 #include "CWBHttpRequest.h"
@@ -80,6 +81,7 @@ extern "C" void UFSServer_ShutDown() {
     } catch (...) {
     }
     theModelCache.stopCleaner();
+    CFSQueryWatch::stopWatching();
   } catch (...) {
   }
 }

@@ -43,6 +43,8 @@ class DynamoTimeouts : public FSDynamoTest {
     config_->addSqliteSource("fgLiteTo", "timeout.db");
     config_->addSqliteSource("fgLiteNew", "new.db");
     config_->addSqliteSource("fgLiteLocked", "locked.db", 1000);
+    // A data source that would wait a minute for a locked file.
+    config_->addSqliteSource("fgLiteLong", "long.db", 60000);
     if (started_) {
       config_->addPostgresSource("fgPgTo", server_->socketFolder(), "fgtest");
       CCONullErrorHandler quiet;
@@ -83,6 +85,14 @@ class DynamoTimeouts : public FSDynamoTest {
     std::future<std::string> body = serveOnThread();
     if (body.wait_for(kBounded) != std::future_status::ready) return "<no reply>";
     return body.get();
+  }
+  // An empty table t in the SQLite data source dsn.
+  static void makeTable(const std::string& dsn) {
+    CCONullErrorHandler quiet;
+    CFCODBCConnection maker;
+    ASSERT_TRUE(maker.connect(dsn, "", "", "", quiet));
+    ASSERT_TRUE(odbctest::execute(maker, quiet, "CREATE TABLE t (id INTEGER)"));
+    maker.disconnect(quiet);
   }
   IFGDynamo& dmsDynamo(const std::string& name) {
     IFGDynamo& d = addDynamo(name, "DMS:Sales", "SELECT id FROM items", "<%GetDataCol(1)%>");
@@ -220,13 +230,7 @@ TEST_F(DynamoTimeouts, ADmsStatementOnALockedDatabaseWaitsNoLongerThanTheLimit) 
 // side, not one after the other behind the pool's lock.
 TEST_F(DynamoTimeouts, DynamosOnALockedSqliteFileDoNotWaitForEachOther) {
   setLimit(60);
-  {
-    CCONullErrorHandler quiet;
-    CFCODBCConnection maker;
-    ASSERT_TRUE(maker.connect("fgLiteLocked", "", "", "", quiet));
-    ASSERT_TRUE(odbctest::execute(maker, quiet, "CREATE TABLE t (id INTEGER)"));
-    maker.disconnect(quiet);
-  }
+  makeTable("fgLiteLocked");
   addDynamo("Locked", "fgLiteLocked", "SELECT count(*) FROM t", "<%GetDataCol(1)%>");
   ASSERT_TRUE(app_.store());
   writeRunPage("Locked");
@@ -243,6 +247,81 @@ TEST_F(DynamoTimeouts, DynamosOnALockedSqliteFileDoNotWaitForEachOther) {
   for (auto& body : bodies) EXPECT_EQ(body.get(), errorPage());
   recorder_.clear();
   EXPECT_EQ(runBounded("Locked"), "0");
+}
+
+// The SQLite driver neither keeps a query time-out nor ends a cancelled wait for a lock: the
+// connect sets its own lock wait from the limit, for the connect and the statements after it.
+TEST_F(DynamoTimeouts, ALockedSqliteFileEndsTheDynamoAtTheLimitWhateverItsDataSourceWaits) {
+  makeTable("fgLiteLong");
+  addDynamo("Long", "fgLiteLong", "SELECT count(*) FROM t", "<%GetDataCol(1)%>");
+  EXPECT_EQ(runBounded("Long"), "0");
+  // First the kept connection, then (that one closed after its failure) a new one.
+  for (const char* connection : {"kept", "new"}) {
+    SCOPED_TRACE(connection);
+    recorder_.clear();
+    SqliteLock lock(config_->path("long.db"));
+    ASSERT_TRUE(lock.locked());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runBounded("Long"), errorPage());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_TRUE(logged(fsAppMessage(95, "Long", 1))) << fsgen::allText(recorder_.events());
+  }
+  recorder_.clear();
+  EXPECT_EQ(runBounded("Long"), "0");
+}
+
+// A statement that computes for long: the watchdog cancels it at the limit.
+TEST_F(DynamoTimeouts, ABusySqliteStatementIsCancelledAtTheLimit) {
+  // Some 20 s of work without a cancel; finite, so that a failure still ends.
+  addDynamo("Count", "fgLiteTo",
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 100000000) SELECT count(*) FROM c",
+            "<%GetDataCol(1)%>");
+  addDynamo("Quick", "fgLiteTo", "SELECT 7", "<%GetDataCol(1)%>");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(runBounded("Count"), errorPage());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_TRUE(logged(fsAppMessage(95, "Count", 1))) << fsgen::allText(recorder_.events());
+  EXPECT_TRUE(logged(fsAppMessage(66, "WITH RECURSIVE")) || logged(fsAppMessage(65, "Count")));
+  recorder_.clear();
+  EXPECT_EQ(runBounded("Quick"), "7");
+}
+
+// A driver that fetches row by row keeps the query time-out for each fetch alone: rows that come
+// slowly, each within the limit, must still end the dynamo at it, and its connection goes.
+TEST_F(DynamoTimeouts, SlowRowsEndTheDynamoAtTheLimitAndItsConnectionIsClosed) {
+  ASSERT_TRUE(started_) << server_->error();
+  const std::string rowByRow = "UseDeclareFetch=1;Fetch=1";
+  addDynamo("Pid", "fgPgTo", "SELECT pg_backend_pid()", "<%GetDataCol(1)%>").setUserID("postgres");
+  addDynamo("Slow", "fgPgTo", "SELECT x, pg_sleep(0.4) FROM generate_series(1, 8) x", "<%GetDataCol(1)%>")
+      .setUserID("postgres");
+  app_.model().getDynamoMgr()->findDynamo("Pid")->setConnectString(rowByRow);
+  app_.model().getDynamoMgr()->findDynamo("Slow")->setConnectString(rowByRow);
+  const std::string before = runBounded("Pid");
+  ASSERT_FALSE(before.empty());
+  ASSERT_NE(before, errorPage()) << fsgen::allText(recorder_.events());
+  EXPECT_EQ(runBounded("Pid"), before) << "the pool keeps a connection that worked";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(runBounded("Slow"), errorPage());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+  EXPECT_TRUE(logged(fsAppMessage(95, "Slow", 1))) << fsgen::allText(recorder_.events());
+  recorder_.clear();
+  const std::string after = runBounded("Pid");
+  EXPECT_NE(after, errorPage()) << fsgen::allText(recorder_.events());
+  EXPECT_NE(after, before);
+}
+
+// The database layer has no cancel: a statement whose rows come slowly ends at the first row past
+// the limit instead of running to its last.
+TEST_F(DynamoTimeouts, SlowDmsRowsEndTheDynamoAtTheFirstRowPastTheLimit) {
+  // Forty rows, each a million steps of counting: several seconds in all, a fraction each.
+  dmsDynamo("Slow").setSQL(
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 40000000) "
+      "SELECT x FROM c WHERE x % 1000000 = 0");
+  dmsDynamo("Quick");
+  EXPECT_EQ(runBounded("Slow"), errorPage());
+  EXPECT_TRUE(logged(fsAppMessage(95, "Slow", 1))) << fsgen::allText(recorder_.events());
+  recorder_.clear();
+  EXPECT_EQ(runBounded("Quick"), "1") << fsgen::allText(recorder_.events());
 }
 
 // 0, or a maximum the pool's semaphores cannot count, made every dynamo of a data source met

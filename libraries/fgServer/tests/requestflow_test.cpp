@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -233,19 +234,23 @@ TEST_F(RequestFlowTest, StoredScriptKeyIsUsedAndABrokenOneFailsTheExitPage) {
   struct Broken {
     std::string text;
     std::filesystem::perms mode;
+    int message;
   };
   const Broken broken[] = {
-      {"short\n", std::filesystem::perms(0600)},
-      {"", std::filesystem::perms(0600)},
-      {key + "\n", std::filesystem::perms(0644)},  // any local user could read it
-      {key + "\n", std::filesystem::perms(0640)},
+      {"short\n", std::filesystem::perms(0600), 98},
+      {"", std::filesystem::perms(0600), 98},
+      {key + "\n", std::filesystem::perms(0644), 80},  // any local user could read it
+      {key + "\n", std::filesystem::perms(0640), 80},
   };
   for (const Broken& b : broken) {
     recorder.clear();
     writeKeyFile(b.text, static_cast<mode_t>(b.mode));
+    const auto start = std::chrono::steady_clock::now();
     reply = serve({{"fgcurpage", "Other"}});
+    // No wait for a key that some other process might still be writing: a key file is whole.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << b.text;
     EXPECT_EQ(reply.body, failedPage) << b.text;
-    expectOneEvent("Exit", fsAppMessage(80, UFCProductKey::getScriptKeyPath().c_str()));
+    expectOneEvent("Exit", fsAppMessage(b.message, UFCProductKey::getScriptKeyPath().c_str()));
   }
   // A clear key left in the hive by an older version is not used.
   std::filesystem::remove(UFCProductKey::getScriptKeyPath());

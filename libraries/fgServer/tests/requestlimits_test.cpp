@@ -34,6 +34,16 @@ class RequestLimits : public ::testing::Test {
     return context;
   }
 
+  // A REG_DWORD of the product key; 0 removes it.
+  static void setLimit(const char* name, uint32_t limit) {
+    if (limit == 0) {
+      Registry::deleteValue(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), name);
+      return;
+    }
+    ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), name, limit),
+              Registry::Success);
+  }
+
   FSTestRecorder recorder_;
   FSTestApp app_;
 };
@@ -56,13 +66,7 @@ TEST_F(RequestLimits, MoreParametersThanTheLimitGetThePlainErrorPage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.limit) + "/" + std::to_string(c.count));
     recorder_.clear();
-    if (c.limit == 0) {
-      Registry::deleteValue(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Max Request Parameters");
-    } else {
-      ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, FSTestRecorder::productKey(),
-                                   "Max Request Parameters", c.limit),
-                Registry::Success);
-    }
+    setLimit("Max Request Parameters", c.limit);
     FSTestContext context = request(c.count);
     ASSERT_TRUE(context.serve());
     if (c.served) {
@@ -75,6 +79,56 @@ TEST_F(RequestLimits, MoreParametersThanTheLimitGetThePlainErrorPage) {
     EXPECT_TRUE(fsgen::logged(recorder_.events(), fsAppMessage(91, c.limit == 0 ? 1000 : static_cast<int>(c.limit))))
         << fsgen::allText(recorder_.events());
   }
+}
+
+// Every form of a page echoes the request as escaped hidden fields: a body of quotes would come
+// back many times its size.
+TEST_F(RequestLimits, EchoedStateBeyondItsLimitGetsThePlainErrorPage) {
+  struct Case {
+    uint32_t limit;  // 0: not set
+    std::string value;
+    bool served;
+  };
+  const Case cases[] = {
+      {0, std::string(1024 * 1024, 'v'), true},
+      {0, std::string(1536 * 1024, '"'), false},  // 9 MiB of entities
+      {2000, std::string(200, '"'), true},
+      {2000, std::string(400, '"'), false},
+      {2000, std::string(1700, '&'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limit) + "/" + std::to_string(c.value.size()) + c.value.substr(0, 1));
+    recorder_.clear();
+    setLimit("Max Echoed State Bytes", c.limit);
+    FSTestContext context = request(1);
+    context.param("answer", c.value);
+    ASSERT_TRUE(context.serve());
+    if (c.served) {
+      EXPECT_NE(context.body.find("name=\"fgus_answer\""), std::string::npos);
+      EXPECT_TRUE(recorder_.events().empty()) << fsgen::allText(recorder_.events());
+      continue;
+    }
+    // Not the model's error page either: its forms would echo the same state.
+    EXPECT_EQ(context.body, fsgen::plainErrorPage(fsUserString(2)));
+    const std::string limit = std::to_string(c.limit == 0 ? 8 * 1024 * 1024 : c.limit);
+    const std::string events = fsgen::allText(recorder_.events());
+    EXPECT_NE(events.find("more than the " + limit + " bytes that \"Max Echoed State Bytes\" allows"), std::string::npos)
+        << events;
+  }
+}
+
+// The web host keeps its own body limit now: a value left in the registry is named once.
+TEST_F(RequestLimits, ARequestBodyLimitLeftInTheRegistryIsNamedOnce) {
+  ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Max Request Body", 10),
+            Registry::Success);
+  FSTestContext first = request(3, 20);
+  ASSERT_TRUE(first.serve());
+  EXPECT_NE(first.body.find("name=\"fgus_p2\""), std::string::npos) << "the old limit is not applied";
+  EXPECT_TRUE(fsgen::logged(recorder_.events(), fsAppMessage(99))) << fsgen::allText(recorder_.events());
+  recorder_.clear();
+  FSTestContext second = request(3, 20);
+  ASSERT_TRUE(second.serve());
+  EXPECT_TRUE(recorder_.events().empty()) << fsgen::allText(recorder_.events());
 }
 
 // A web server serves requests on many threads; what one large request allocated must not stay

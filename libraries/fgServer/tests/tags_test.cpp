@@ -18,6 +18,7 @@
 #include "IFSRowBuffer.h"
 #include "UCOParse.h"
 #include "UFCStringRes.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -296,8 +297,13 @@ TEST_F(PageTags, EachTagWritesItsOutput) {
   EXPECT_TRUE(recorder_.events().empty()) << fsgen::allText(recorder_.events());
 }
 
-TEST_F(PageTags, FinalActionIsARelativeReferenceOrAnHttpUrl) {
+// The exit page's form posts the answers and the signed script: to this server, or to a report
+// server the installation names, and nowhere else however a browser reads the action.
+TEST_F(PageTags, FinalActionIsAPathOrAUrlOfThisOrAListedServer) {
   app_.writePage("start", "<form action=\"<%GetFinalAction()%>\"></form>");
+  ASSERT_EQ(platform::Registry::setMultiString(platform::Registry::Hive::LocalMachine, FSTestRecorder::productKey(),
+                                               "Report Servers", {"Rep.example", "rep2.example:9443"}),
+            platform::Registry::Success);
   struct Action {
     std::string fgfinal;
     bool written;
@@ -306,21 +312,42 @@ TEST_F(PageTags, FinalActionIsARelativeReferenceOrAnHttpUrl) {
       {"/rep", true},
       {"rep/run?x=a:b", true},
       {"../rep#top", true},
+      {"?x=1", true},
       {"", true},
-      {"http://host/rep", true},
-      {"HTTPS://host/rep", true},
-      {"//host/rep", true},
+      {"http://own.example:8080/rep", true},
+      {"HTTP://OWN.example:8080/rep", true},
+      {"//own.example:8080/rep", true},
+      {"http://rep.example/x", true},
+      {"https://rep.example:1234/x", true},  // listed without a port: any port
+      {"https://rep2.example:9443/x", true},
+      {"https://rep2.example/x", false},
+      {"http://own.example/rep", false},  // another port of the same name
+      {"//host/x", false},
+      {"/\\host/x", false},
+      {" //host", false},
+      {"/\t/host", false},
+      {"/\r\n/host", false},
+      {"\\\\host/x", false},
+      {"http:\\\\host", false},
+      {"http://host/rep", false},
+      {"https://host/rep", false},
+      {"http:host/rep", false},
+      {"http://own.example:8080@host/x", false},
+      {"http://host\\@own.example:8080/", false},
+      {"http://own.example:8080.host/x", false},
+      {"http://own%2eexample:8080/x", false},
       {"javascript:alert(1)", false},
       {"JavaScript:alert(1)", false},
       {" \x01javascript:alert(1)", false},
       {"java\tscr\r\nipt:alert(1)", false},
       {"data:text/html,<script>x</script>", false},
       {"vbscript:x", false},
-      {"ftp://host/x", false},
+      {"ftp://own.example:8080/x", false},
   };
   for (const Action& a : actions) {
     recorder_.clear();
     FSTestContext context;
+    context.serverVariables["HTTP_HOST"] = "own.example:8080";
     context.param("fgapp", app_.modelPath()).param("fgfinal", a.fgfinal);
     ASSERT_TRUE(context.serve());
     if (a.written) {
@@ -331,6 +358,12 @@ TEST_F(PageTags, FinalActionIsARelativeReferenceOrAnHttpUrl) {
       EXPECT_TRUE(fsgen::logged(recorder_.events(), fsAppMessage(90, "GetFinalAction"))) << a.fgfinal;
     }
   }
+  // Without a Host header only the listed servers are known.
+  recorder_.clear();
+  FSTestContext hostless;
+  hostless.param("fgapp", app_.modelPath()).param("fgfinal", "http://own.example:8080/rep");
+  ASSERT_TRUE(hostless.serve());
+  EXPECT_TRUE(fsgen::logged(recorder_.events(), fsAppMessage(90, "GetFinalAction")));
 }
 
 TEST_F(PageTags, TestContextListsTheRequest) {
