@@ -146,7 +146,7 @@ TEST_F(FgwhttpdPool, BlockedCallsHoldUpNeitherFilesNorOtherCalls) {
 }
 
 TEST_F(FgwhttpdPool, FullPoolAndQueueAnswer503AtOnce) {
-  startHost("worker-threads 2\nworker-queue 1\n");
+  startHost("worker-threads 2\nmax-worker-threads 2\nworker-queue 1\n");
   std::vector<std::unique_ptr<RawConnection>> running;
   for (int i = 0; i < 2; ++i) running.push_back(holdingCall());
   ASSERT_TRUE(holds.awaitCall());
@@ -173,7 +173,7 @@ TEST_F(FgwhttpdPool, FullPoolAndQueueAnswer503AtOnce) {
 }
 
 TEST_F(FgwhttpdPool, StopFinishesRunningAndQueuedCalls) {
-  startHost("worker-threads 1\nworker-queue 1\n");
+  startHost("worker-threads 1\nmax-worker-threads 1\nworker-queue 1\n");
   auto running = holdingCall();
   ASSERT_TRUE(holds.awaitCall());
   std::string refused;
