@@ -20,6 +20,11 @@ class HostProcess {
   bool start(const std::vector<std::string>& arguments, const std::string& libraryPath,
              const std::string& errorFile);
   uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  // Resident memory in KiB, from /proc; 0 when unknown.
+  long residentKiB() const;
+  // Threads of the running host; 0 when unknown.
+  int threads() const;
   // Sends the signal and waits for the host to end: its exit status, or -1 on a crash or timeout.
   int stop(int signal);
   void signal(int signal);
