@@ -414,6 +414,11 @@ void beginRequest(HttpHost::State& host, MHD_Connection* connection, RequestStat
   }
 }
 
+// Requests of this server thread whose handler has not yet seen them.
+thread_local std::vector<RequestState*> awaitingHandler;
+
+void stopAwaiting(RequestState* r) { std::erase(awaitingHandler, r); }
+
 bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // Framing that two servers on the way could read apart (the request-smuggling shapes) is refused
@@ -458,6 +463,7 @@ MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char*, con
 
   if (!r->started) {
     r->started = true;
+    stopAwaiting(r);
     {
       std::lock_guard<std::mutex> guard(host.lock);
       ++host.inFlight;
@@ -546,6 +552,7 @@ void* beginUri(void* cls, const char* uri, MHD_Connection* connection) {
   r->request.clientAddress = clientAddressOf(connection);  // also for a request whose header never ends
   // Freed with its connection should the library never complete it.
   if (r->watched != nullptr) r->watched->owner = r;
+  awaitingHandler.push_back(r);
   const size_t question = r->rawUri.find('?');
   const size_t parameters =
       question == std::string::npos ? 0 : 1 + std::count(r->rawUri.begin() + static_cast<std::ptrdiff_t>(question),
@@ -560,6 +567,7 @@ void* beginUri(void* cls, const char* uri, MHD_Connection* connection) {
 }
 
 void finishRequest(HttpHost::State& host, RequestState* r) {
+  stopAwaiting(r);
   if (r->watched != nullptr) r->watched->owner = nullptr;
   host.writeLog(*r);
   const bool counted = r->started;
@@ -600,6 +608,24 @@ void notifyConnection(void* cls, MHD_Connection* connection, void** socketContex
   *socketContext = nullptr;
 }
 
+// The library refuses some whole headers (a Content-Length it cannot read) with its header block
+// written twice. It says so first, on the thread of that connection, whose header is then
+// complete while the handler has not seen it: the refusal goes out from here, once, instead.
+void answerLibraryError(const std::string& line) {
+  static constexpr std::string_view kPrefix = "Error processing request (HTTP response code is ";
+  if (line.rfind(kPrefix, 0) != 0) return;
+  const int status = std::atoi(line.c_str() + kPrefix.size());
+  if (status < 400 || status > 599) return;
+  for (RequestState* r : awaitingHandler) {
+    if (r->refused) continue;
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(r->connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    if (info == nullptr || info->header_size == 0) continue;
+    r->refused = true;
+    r->status = status;
+    refuseAtOnce(r->watched, status);
+  }
+}
+
 // The library's complaints come per connection: one of a kind is written once in a while, so that
 // a flood of clients cannot flood the log.
 void logError(void*, const char* format, va_list arguments) {
@@ -607,6 +633,7 @@ void logError(void*, const char* format, va_list arguments) {
   std::vsnprintf(text, sizeof text, format, arguments);
   std::string line = text;
   while (!line.empty() && line.back() == '\n') line.pop_back();
+  answerLibraryError(line);
   static std::mutex lock;
   static std::unordered_map<std::string, std::chrono::steady_clock::time_point> written;
   const auto now = std::chrono::steady_clock::now();

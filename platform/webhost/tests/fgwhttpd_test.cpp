@@ -340,7 +340,7 @@ TEST_F(Fgwhttpd, FramingThatServersCouldReadApartIsRefusedAndClosed) {
   struct Case {
     const char* name;
     std::string request;
-    int status;  // 400: and the host closes the connection by itself
+    int status;  // 400, 413: and the host closes the connection by itself
   } cases[] = {
       {"two lengths", post + "Content-Length: 4\r\nContent-Length: 40\r\n\r\na=1\n" + smuggled, 400},
       {"length and chunked", post + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled, 400},
@@ -360,6 +360,9 @@ TEST_F(Fgwhttpd, FramingThatServersCouldReadApartIsRefusedAndClosed) {
       {"CR in the target", "GET /web/page\r.html HTTP/1.1\r\nHost: a\r\n\r\n" + smuggled, 400},
       {"NUL in the target", std::string("GET /web/page.html\0.txt HTTP/1.1\r\nHost: a\r\n\r\n", 47) + smuggled, 400},
       {"HTTP/1.2 without Host", "GET /web/page.html HTTP/1.2\r\n\r\n" + smuggled, 400},
+      {"unreadable length", post + "Content-Length: 4x\r\n\r\na=1\n" + smuggled, 400},
+      {"negative length", post + "Content-Length: -1\r\n\r\n" + smuggled, 400},
+      {"length beyond any number", post + "Content-Length: 99999999999999999999999\r\n\r\n" + smuggled, 413},
       {"blanks after a colon", "GET /web/page.html HTTP/1.1\r\nHost: a\r\nX-A:\t 1\r\nConnection: close\r\n\r\n", 200},
   };
   for (const Case& c : cases) {
