@@ -247,7 +247,9 @@ TEST_F(FgwhttpdPool, SlowReadersOfLargeRepliesStayWithinTheReplyCap) {
   const long held = host.residentKiB() - baseline;
   EXPECT_EQ(served, kCap / kReply);
   EXPECT_EQ(refused, kReaders - kCap / kReply);
-  EXPECT_LT(held, (kCap + (16l << 20)) / 1024) << "KiB held for " << served << " slow readers";
+  if (kResidentMemoryIsTelling) {
+    EXPECT_LT(held, (kCap + (16l << 20)) / 1024) << "KiB held for " << served << " slow readers";
+  }
   // Once the readers go, the room is there again.
   readers.clear();
   const auto deadline = std::chrono::steady_clock::now() + 20s;

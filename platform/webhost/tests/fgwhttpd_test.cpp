@@ -22,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 namespace {
 
@@ -358,7 +359,7 @@ TEST_F(Fgwhttpd, FramingThatServersCouldReadApartIsRefusedAndClosed) {
        400},
       {"bare CR in a value", "GET /web/page.html HTTP/1.1\r\nHost: a\r\nX-A: 1\r2\r\n\r\n" + smuggled, 400},
       {"CR in the target", "GET /web/page\r.html HTTP/1.1\r\nHost: a\r\n\r\n" + smuggled, 400},
-      {"NUL in the target", std::string("GET /web/page.html\0.txt HTTP/1.1\r\nHost: a\r\n\r\n", 47) + smuggled, 400},
+      {"NUL in the target", "GET /web/page.html\0.txt HTTP/1.1\r\nHost: a\r\n\r\n"s + smuggled, 400},
       {"HTTP/1.2 without Host", "GET /web/page.html HTTP/1.2\r\n\r\n" + smuggled, 400},
       {"unreadable length", post + "Content-Length: 4x\r\n\r\na=1\n" + smuggled, 400},
       {"negative length", post + "Content-Length: -1\r\n\r\n" + smuggled, 400},
@@ -610,7 +611,9 @@ TEST_F(Fgwhttpd, RequestsTooLargeForTheServerAreAnsweredAndFreed) {
   ASSERT_TRUE(send(300));
   const long before = host.residentKiB();
   ASSERT_TRUE(send(4000));
-  EXPECT_LT(host.residentKiB() - before, 4 * 1024) << "KiB kept after 4000 requests of " << many.size() << " bytes";
+  if (kResidentMemoryIsTelling) {  // else the sanitizer's leak check at the host's end sees to it
+    EXPECT_LT(host.residentKiB() - before, 4 * 1024) << "KiB kept after 4000 requests of " << many.size() << " bytes";
+  }
   EXPECT_EQ(get("/web/page.html").status, 200);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(host.stop(SIGTERM), 0);

@@ -6,6 +6,14 @@
 #include <string>
 #include <vector>
 
+// Whether the host's resident memory says what it holds: a sanitizer keeps freed memory and
+// shadows the rest (the host is built as the tests are).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kResidentMemoryIsTelling = false;
+#else
+inline constexpr bool kResidentMemoryIsTelling = true;
+#endif
+
 class HostProcess {
  public:
   HostProcess() = default;
