@@ -36,6 +36,8 @@ struct HostConfig {
   // the end of its previous request) and then its whole body.
   uint32_t headerTimeout = 20;
   uint32_t bodyTimeout = 60;
+  // Near it, connections that have waited longest for their header (a second or more) are closed
+  // to let new clients in.
   uint32_t maxConnections = 16384;
   // Behind a proxy or a NAT every user is one address: no limit unless asked for.
   uint32_t maxConnectionsPerClient = 0;  // 0: no limit

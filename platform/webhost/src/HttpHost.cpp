@@ -541,8 +541,7 @@ void refuseAtOnce(ConnectionWatch::Watched* watched, int status) {
   ::shutdown(watched->fd, SHUT_RDWR);
 }
 
-void* beginUri(void* cls, const char* uri, MHD_Connection* connection) {
-  auto& host = *static_cast<HttpHost::State*>(cls);
+void* beginUri(void*, const char* uri, MHD_Connection* connection) {
   auto* r = new (std::nothrow) RequestState;
   if (r == nullptr) return nullptr;
   r->connection = connection;
@@ -562,7 +561,6 @@ void* beginUri(void* cls, const char* uri, MHD_Connection* connection) {
     r->refused = true;
     refuseAtOnce(r->watched, 414);
   }
-  (void)host;
   return r;
 }
 
@@ -640,6 +638,7 @@ void logError(void*, const char* format, va_list arguments) {
   {
     std::lock_guard<std::mutex> guard(lock);
     if (written.size() > 1024) std::erase_if(written, [&](const auto& entry) { return now - entry.second >= kLogInterval; });
+    if (written.size() > 4096) written.clear();
     const auto [entry, fresh] = written.try_emplace(line, now);
     if (!fresh) {
       if (now - entry->second < kLogInterval) return;
@@ -700,6 +699,7 @@ bool HttpHost::State::admit(int fd, const std::string& client, Clock::time_point
   if (config.maxConnectionsPerClient != 0 && held >= config.maxConnectionsPerClient) {
     if (refusalLogged.size() > 4096)
       std::erase_if(refusalLogged, [&](const auto& entry) { return now - entry.second >= kLogInterval; });
+    if (refusalLogged.size() > 16384) refusalLogged.clear();
     const auto [logged, fresh] = refusalLogged.try_emplace(client, now);
     if (fresh || now - logged->second >= kLogInterval) {
       logged->second = now;

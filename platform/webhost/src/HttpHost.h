@@ -8,8 +8,9 @@
 
 namespace platform::webhost {
 
-// The web server: listens and serves files on threads sized to the CPUs it may use, hands mapped paths to
-// plug-ins on a worker pool of its own, and writes one access-log line per request.
+// The web server: listens and serves files on threads sized to the CPUs it may use, hands mapped
+// paths to plug-ins on a worker pool of its own, and writes one access-log line per request. A
+// target longer than 8 KiB or with more than 256 query parameters is refused with 414.
 class HttpHost {
  public:
   explicit HttpHost(HostConfig config);

@@ -172,21 +172,31 @@ bool WorkerPool::stop(Clock::time_point deadline) {
   queued_.notify_all();
   for (Worker* worker : idle) hand(*worker, nullptr);
   for (PoolJob* job : unrun) job->finish(false);
+  std::vector<bool> running;
+  bool calm = true;
   {
     std::unique_lock<std::mutex> guard(lock_);
     // No worker is spawned once stopping, so the list stays as it is; idle workers end at once,
     // busy ones once their calls return.
-    const auto idle = [&] {
+    const auto noneBusy = [&] {
       return std::none_of(workers_.begin(), workers_.end(), [](const auto& worker) { return worker->busy; });
     };
-    if (deadline != Clock::time_point::max() && !ended_.wait_until(guard, deadline, idle)) return false;
-    ended_.wait(guard, [&] { return live_ == 0; });
-    if (joined_) return true;
-    joined_ = true;
+    if (deadline != Clock::time_point::max()) calm = ended_.wait_until(guard, deadline, noneBusy);
+    if (calm) ended_.wait(guard, [&] { return live_ == 0; });
+    for (const auto& worker : workers_) running.push_back(worker->busy);
   }
-  for (const auto& worker : workers_) worker->thread.join();
-  watcher_.join();
-  return true;
+  // Calls still running are left to end on threads of their own.
+  for (size_t i = 0; i < workers_.size(); ++i) {
+    std::thread& thread = workers_[i]->thread;
+    if (!thread.joinable()) continue;
+    if (running[i]) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
+  if (watcher_.joinable()) watcher_.join();
+  return calm;
 }
 
 }  // namespace platform::webhost

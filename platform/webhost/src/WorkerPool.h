@@ -1,12 +1,12 @@
 #pragma once
 // The threads that run plug-in calls, apart from the threads that serve the network.
 //
-// About as many calls run at once as the machine has cores, since more only queue inside the
+// About as many calls run at once as the process has CPUs, since more only queue inside the
 // servers' own locks; a call that has run for 200 ms is taken to be waiting (on a database, on
-// the report product) and no longer counts, so calls that block do not hold up the others while
-// there are workers left; while every worker is taken that way the pool grows, up to its cap.
-// A call goes straight to the idle worker that finished last, through a
-// flag of its own; a worker that finishes takes the next queued call without sleeping.
+// the report product) and no longer counts, so calls that block do not hold up the others: while
+// every worker is taken that way the pool grows, up to its cap. A call goes straight to the idle
+// worker that finished last, through a flag of its own; a worker that finishes takes the next
+// queued call without sleeping.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -49,7 +49,7 @@ class WorkerPool {
   // Runs a job on a place taken by reserve (at once, or queued until a worker may take it).
   void submit(PoolJob* job);
   // Finishes the queued jobs unrun, lets the running ones end and joins the workers; false when
-  // calls still run at the deadline (the pool must then outlive them).
+  // calls still run at the deadline: their workers are let go, and the pool must outlive them.
   bool stop(Clock::time_point deadline = Clock::time_point::max());
 
  private:
@@ -83,7 +83,6 @@ class WorkerPool {
   std::deque<PoolJob*> queue_;
   uint64_t taken_ = 0;  // queued and running
   bool stopping_ = false;
-  bool joined_ = false;
   uint32_t live_ = 0;  // worker threads not yet ended
   std::condition_variable ended_;
   std::vector<std::unique_ptr<Worker>> workers_;

@@ -217,7 +217,7 @@ TEST_F(FgwhttpdPool, StopEndsAfterTheGraceWhateverCallsDo) {
   host.signal(SIGTERM);
   const int status = host.wait();
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, 1) << fileText(install.root() + "err.txt");
   EXPECT_GE(took, 1s);
   EXPECT_LT(took, 10s);
   EXPECT_NE(fileText(install.root() + "err.txt").find("plug-in calls still running"), std::string::npos);
