@@ -146,7 +146,12 @@ void WorkerPool::watchQueue() {
       queued_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
       continue;
     }
-    queued_.wait_for(guard, waiting_ / 2);
+    // Until the next running call counts as waiting (or a while, should none).
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = now + waiting_ / 2;
+    for (const auto& worker : workers_)
+      if (worker->busy && worker->started + waiting_ > now) next = std::min(next, worker->started + waiting_);
+    queued_.wait_until(guard, next);
     if (stopping_) break;
     handed.clear();
     dispatch(handed);
