@@ -254,9 +254,11 @@ TEST_F(FgwhttpdPool, SlowReadersOfLargeRepliesStayWithinTheReplyCap) {
   readers.clear();
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   HttpReply again;
-  do {
+  for (;;) {
     again = httpExchange(host.port(), {getRequest("/hold?big=100")});
-  } while (again.status == 503 && std::chrono::steady_clock::now() < deadline);
+    if (again.status != 503 || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(5ms);
+  }
   EXPECT_EQ(again.status, 200);
   EXPECT_EQ(again.body.size(), 100u);
   EXPECT_EQ(host.stop(SIGTERM), 0) << fileText(install.root() + "err.txt");
