@@ -2,6 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace platform::webhost {
 
 namespace {
@@ -45,12 +48,43 @@ void ConnectionWatch::forget(Watched* connection) {
 
 void ConnectionWatch::setDeadline(Watched* connection, std::chrono::seconds fromNow) {
   if (connection == nullptr) return;
+  connection->headerSince.store(0, std::memory_order_relaxed);
   const int64_t at = nanosecondsNow() + std::chrono::duration_cast<std::chrono::nanoseconds>(fromNow).count();
   connection->deadline.store(at, std::memory_order_relaxed);
 }
 
+void ConnectionWatch::setHeaderDeadline(Watched* connection, std::chrono::seconds fromNow) {
+  if (connection == nullptr) return;
+  const int64_t now = nanosecondsNow();
+  connection->headerSince.store(now, std::memory_order_relaxed);
+  connection->deadline.store(now + std::chrono::duration_cast<std::chrono::nanoseconds>(fromNow).count(),
+                             std::memory_order_relaxed);
+}
+
 void ConnectionWatch::clearDeadline(Watched* connection) {
-  if (connection != nullptr) connection->deadline.store(0, std::memory_order_relaxed);
+  if (connection == nullptr) return;
+  connection->deadline.store(0, std::memory_order_relaxed);
+  connection->headerSince.store(0, std::memory_order_relaxed);
+}
+
+std::vector<int> ConnectionWatch::shedSlowest(size_t count, std::chrono::milliseconds minWait) {
+  const int64_t latest = nanosecondsNow() - std::chrono::duration_cast<std::chrono::nanoseconds>(minWait).count();
+  std::vector<std::pair<int64_t, Watched*>> waiting;
+  std::lock_guard<std::mutex> guard(lock_);
+  for (Watched& connection : connections_) {
+    const int64_t since = connection.headerSince.load(std::memory_order_relaxed);
+    if (since != 0 && since <= latest) waiting.emplace_back(since, &connection);
+  }
+  count = std::min(count, waiting.size());
+  std::partial_sort(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(count), waiting.end(),
+                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<int> shed;
+  for (size_t i = 0; i < count; ++i) {
+    waiting[i].second->headerSince.store(0, std::memory_order_relaxed);
+    ::shutdown(waiting[i].second->fd, SHUT_RDWR);
+    shed.push_back(waiting[i].second->fd);
+  }
+  return shed;
 }
 
 void ConnectionWatch::sweep() {

@@ -1,5 +1,7 @@
 #include "HostConfig.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -21,10 +23,10 @@ bool parsePort(const std::string& text, uint16_t& port) {
   return true;
 }
 
-bool parseNumber(const std::string& text, uint32_t low, uint32_t& value) {
+bool parseNumber(const std::string& text, uint32_t low, uint32_t high, uint32_t& value) {
   uint64_t parsed = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (ec != std::errc() || end != text.data() + text.size() || parsed < low || parsed > UINT32_MAX) return false;
+  if (ec != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) return false;
   value = static_cast<uint32_t>(parsed);
   return true;
 }
@@ -40,26 +42,44 @@ std::string fromFolder(const std::filesystem::path& folder, const std::string& p
 
 struct NumberSetting {
   uint32_t* value;
-  uint32_t low;  // the smallest value that makes sense
+  uint32_t low;   // the smallest value that makes sense
+  uint32_t high;  // the largest
 };
 
+constexpr uint32_t kMaxThreads = 4096;
+constexpr uint32_t kMaxQueue = 1u << 20;
+constexpr uint32_t kMaxSeconds = 24 * 3600;
+constexpr uint32_t kMaxConnections = 1u << 20;
+
 std::optional<NumberSetting> numberSetting(const std::string& key, HostConfig& config) {
-  if (key == "max-request-body") return NumberSetting{&config.maxRequestBody, 0};
-  if (key == "worker-threads") return NumberSetting{&config.workerThreads, 1};
-  if (key == "worker-queue") return NumberSetting{&config.workerQueue, 0};
-  if (key == "header-timeout") return NumberSetting{&config.headerTimeout, 1};
-  if (key == "body-timeout") return NumberSetting{&config.bodyTimeout, 1};
-  if (key == "max-connections") return NumberSetting{&config.maxConnections, 1};
-  if (key == "max-connections-per-client") return NumberSetting{&config.maxConnectionsPerClient, 0};
+  if (key == "max-request-body") return NumberSetting{&config.maxRequestBody, 0, UINT32_MAX};
+  if (key == "worker-threads") return NumberSetting{&config.workerThreads, 1, kMaxThreads};
+  if (key == "max-worker-threads") return NumberSetting{&config.maxWorkerThreads, 1, kMaxThreads};
+  if (key == "worker-queue") return NumberSetting{&config.workerQueue, 0, kMaxQueue};
+  if (key == "max-reply-memory") return NumberSetting{&config.maxReplyMemory, 1, UINT32_MAX};
+  if (key == "header-timeout") return NumberSetting{&config.headerTimeout, 1, kMaxSeconds};
+  if (key == "body-timeout") return NumberSetting{&config.bodyTimeout, 1, kMaxSeconds};
+  if (key == "max-connections") return NumberSetting{&config.maxConnections, 1, kMaxConnections};
+  if (key == "max-connections-per-client") return NumberSetting{&config.maxConnectionsPerClient, 0, kMaxConnections};
+  if (key == "stop-grace") return NumberSetting{&config.stopGrace, 0, 3600};
   return std::nullopt;
 }
 
 }  // namespace
 
+uint32_t usableCpus() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) return static_cast<uint32_t>(CPU_COUNT(&cpus));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 uint32_t HostConfig::workers() const {
   if (workerThreads != 0) return workerThreads;
-  return std::max(64u, 4 * std::max(1u, std::thread::hardware_concurrency()));
+  return std::max(64u, 4 * usableCpus());
 }
+
+uint32_t HostConfig::maxWorkers() const { return std::max(maxWorkerThreads, workers()); }
 
 bool readConfigFile(const std::string& path, HostConfig& config, std::string& error) {
   std::ifstream file(path);
@@ -97,8 +117,9 @@ bool readConfigFile(const std::string& path, HostConfig& config, std::string& er
       config.accessLog = w[1] == "-" || w[1] == "off" ? w[1] : fromFolder(folder, w[1]);
     } else if (const auto limit = numberSetting(key, config)) {
       if (!wants(1)) return false;
-      if (!parseNumber(w[1], limit->low, *limit->value)) {
-        error = where + "bad number " + w[1] + " for \"" + key + "\"";
+      if (!parseNumber(w[1], limit->low, limit->high, *limit->value)) {
+        error = where + "bad number " + w[1] + " for \"" + key + "\" (" + std::to_string(limit->low) + " to " +
+                std::to_string(limit->high) + ")";
         return false;
       }
     } else if (key == "isapi" || key == "nsapi" || key == "static") {

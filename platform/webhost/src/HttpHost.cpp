@@ -5,6 +5,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <linux/openat2.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <strings.h>
 #include <sys/syscall.h>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "ConnectionWatch.h"
@@ -36,6 +38,15 @@ namespace platform::webhost {
 namespace {
 
 constexpr off_t kSmallFile = 64 * 1024;
+// What a request line may hold: the library keeps each query parameter in its per-connection
+// memory and drops, unanswered, a request whose parameters do not fit; these stay well inside it.
+constexpr size_t kMaxTarget = 8 * 1024;
+constexpr size_t kMaxQueryParameters = 256;
+// Refusals of one client, and the library's repeated complaints, are logged once in this time.
+constexpr auto kLogInterval = std::chrono::seconds(60);
+// Near the connection cap, connections that have waited this long for their header make room.
+constexpr auto kSlowHeader = std::chrono::milliseconds(1000);
+constexpr auto kShedInterval = std::chrono::milliseconds(100);
 
 struct MountEntry {
   Mount mount;
@@ -51,12 +62,28 @@ struct RequestState;
 }  // namespace
 
 struct HttpHost::State {
+  using Clock = std::chrono::steady_clock;
+
   HostConfig config;
   std::vector<std::unique_ptr<MountEntry>> mounts;
   MHD_Daemon* daemon = nullptr;
   std::atomic<uint16_t> port{0};  // known once listening; requests may come before it is set
   std::unique_ptr<WorkerPool> pool;
   ConnectionWatch watch;
+  // One thread accepts and hands each connection to one of the library's threads, so that a new
+  // connection wakes one thread, and every connection is counted before it is taken.
+  int listenFd = -1;
+  std::thread acceptor;
+  std::atomic<bool> accepting{false};
+  std::atomic<uint64_t> replyBytes{0};  // reply bodies held for their clients
+
+  // The open connections, by socket, with their client; under clientsLock.
+  std::mutex clientsLock;
+  std::unordered_map<int, std::string> clientOf;
+  std::unordered_map<std::string, uint32_t> connectionsOf;
+  std::unordered_map<std::string, Clock::time_point> refusalLogged;
+  Clock::time_point lastShed{};
+  Clock::time_point capLogged{};
   int logFd = -1;
   bool ownLog = false;
   std::mutex logLock;
@@ -79,6 +106,11 @@ struct HttpHost::State {
   }
 
   void writeLog(const RequestState& r);
+  void acceptConnections();
+  // Under clientsLock: counts the connection in, or false when it must be refused.
+  bool admit(int fd, const std::string& client, Clock::time_point now);
+  void forgetConnection(int fd);
+  void forgetConnectionLocked(int fd);
 };
 
 namespace {
@@ -89,6 +121,9 @@ struct RequestState final : PoolJob {
   MHD_Connection* connection = nullptr;
   ConnectionWatch::Watched* watched = nullptr;
   std::string rawUri;
+  const char* uriEnd = nullptr;  // where the library ended the target it gave
+  bool refused = false;          // answered past the library already
+  bool foldedHeader = false;
   bool started = false;
   bool tooLarge = false;
   MountEntry* mount = nullptr;
@@ -208,10 +243,29 @@ void HttpHost::State::writeLog(const RequestState& r) {
 
 namespace {
 
-MHD_Result queue(HttpHost::State& host, MHD_Connection* connection, RequestState& r, const HostResponse& reply) {
-  MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()),
-                                                           MHD_RESPMEM_MUST_COPY);
-  if (response == nullptr) return MHD_NO;
+// A reply body handed to the library, counted until the library is done with it.
+struct HeldReply {
+  HttpHost::State* host;
+  std::string body;
+};
+
+void releaseReply(void* cls) {
+  auto* held = static_cast<HeldReply*>(cls);
+  held->host->replyBytes.fetch_sub(held->body.size(), std::memory_order_relaxed);
+  delete held;
+}
+
+MHD_Result queue(HttpHost::State& host, MHD_Connection* connection, RequestState& r, HostResponse& reply) {
+  // The body is moved, not copied: a client slow to read holds one copy of its page, no more.
+  auto* held = new HeldReply{&host, std::move(reply.body)};
+  const size_t size = held->body.size();
+  host.replyBytes.fetch_add(size, std::memory_order_relaxed);
+  MHD_Response* response =
+      MHD_create_response_from_buffer_with_free_callback_cls(size, held->body.data(), &releaseReply, held);
+  if (response == nullptr) {
+    releaseReply(held);
+    return MHD_NO;
+  }
   for (const auto& [name, value] : reply.headers) {
     // The servers' headers pass as they are; anything that could split the reply is dropped.
     if (!validHeaderName(name) || !validHeaderValue(value)) continue;
@@ -226,7 +280,7 @@ MHD_Result queue(HttpHost::State& host, MHD_Connection* connection, RequestState
   const MHD_Result result = MHD_queue_response(connection, static_cast<unsigned int>(reply.status), response);
   MHD_destroy_response(response);
   r.status = reply.status;
-  r.bytes = reply.body.size();
+  r.bytes = size;
   return result;
 }
 
@@ -322,8 +376,21 @@ MHD_Result serveFile(HttpHost::State& host, MHD_Connection* connection, RequestS
 }
 
 MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
-  auto* request = static_cast<HostRequest*>(cls);
-  request->headers.emplace_back(key != nullptr ? key : "", value != nullptr ? value : "");
+  auto* r = static_cast<RequestState*>(cls);
+  if (key == nullptr || value == nullptr) {
+    r->foldedHeader = true;
+    return MHD_YES;
+  }
+  r->request.headers.emplace_back(key, value);
+  // The library keeps a header line where it read it, the colon made the end of the name and
+  // blanks before the value; a folded line it joins elsewhere, and that is not sound framing.
+  const char* nameEnd = key + r->request.headers.back().first.size();
+  if (value <= nameEnd || value - nameEnd > 64) {
+    r->foldedHeader = true;
+  } else {
+    for (const char* between = nameEnd + 1; between < value; ++between)
+      if (*between != ' ' && *between != '\t') r->foldedHeader = true;
+  }
   return MHD_YES;
 }
 
@@ -338,7 +405,7 @@ void beginRequest(HttpHost::State& host, MHD_Connection* connection, RequestStat
   if (request.hasQuery) request.query = r.rawUri.substr(question + 1);
   const size_t hash = request.query.find('#');
   if (hash != std::string::npos) request.query.resize(hash);
-  MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectHeader, &request);
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectHeader, &r);
   request.serverPort = host.port.load();
   r.mount = host.findMount(request.rawPath);
   if (r.mount != nullptr) {
@@ -347,18 +414,31 @@ void beginRequest(HttpHost::State& host, MHD_Connection* connection, RequestStat
   }
 }
 
+// Requests of this server thread whose handler has not yet seen them.
+thread_local std::vector<RequestState*> awaitingHandler;
+
+void stopAwaiting(RequestState* r) { std::erase(awaitingHandler, r); }
+
 bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // Framing that two servers on the way could read apart (the request-smuggling shapes) is refused
 // rather than guessed at. The declared body length comes back when there is one.
-bool soundFraming(const HostRequest& request, std::optional<uint64_t>& length) {
-  bool chunked = false;
+bool soundFraming(const RequestState& r, const char* version, std::optional<uint64_t>& length) {
+  const HostRequest& request = r.request;
+  // A target the library ended early held a NUL; CR has no place in it either.
+  if (r.rawUri.find('\r') != std::string::npos) return false;
+  if (version != nullptr && *version != '\0' && r.uriEnd != nullptr && version != r.uriEnd + 1) return false;
+  if (r.foldedHeader) return false;
+  int chunked = 0;
   int hosts = 0;
   for (const auto& [name, value] : request.headers) {
+    // Blanks before the colon stay in the name.
+    if (!validHeaderName(name) || value.find_first_of("\r\n") != std::string::npos) return false;
     if (sameText(name, "Host")) {
       ++hosts;
     } else if (sameText(name, "Transfer-Encoding")) {
-      chunked = true;
+      if (!sameText(value, "chunked")) return false;
+      ++chunked;
     } else if (sameText(name, "Content-Length")) {
       const size_t first = value.find_first_not_of(" \t");
       const size_t last = value.find_last_not_of(" \t");
@@ -370,23 +450,28 @@ bool soundFraming(const HostRequest& request, std::optional<uint64_t>& length) {
       length = parsed;
     }
   }
-  if (length && chunked) return false;
+  if (chunked > 1 || (length && chunked > 0)) return false;
   if (hosts > 1) return false;
-  return hosts == 1 || request.protocol != "HTTP/1.1";
+  return hosts == 1 || request.protocol == "HTTP/1.0";
 }
 
 MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char*, const char* method, const char* version,
                          const char* uploadData, size_t* uploadSize, void** context) {
   auto& host = *static_cast<HttpHost::State*>(cls);
   auto* r = static_cast<RequestState*>(*context);
-  if (r == nullptr) return MHD_NO;
+  if (r == nullptr || r->refused) return MHD_NO;
 
   if (!r->started) {
     r->started = true;
+    stopAwaiting(r);
+    {
+      std::lock_guard<std::mutex> guard(host.lock);
+      ++host.inFlight;
+    }
     beginRequest(host, connection, *r, method, version);
     ConnectionWatch::setDeadline(r->watched, std::chrono::seconds(host.config.bodyTimeout));
     std::optional<uint64_t> length;
-    if (!soundFraming(r->request, length)) return queueStatus(host, connection, *r, 400);
+    if (!soundFraming(*r, version, length)) return queueStatus(host, connection, *r, 400);
     // Refused before a byte of the body is read; the connection closes afterwards. Every other
     // answer waits for the end of the request, so that the connection can stay open.
     if (length && *length > host.config.maxRequestBody) return queueStatus(host, connection, *r, 413);
@@ -409,7 +494,8 @@ MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char*, con
   if (!r->mount->plugin) return serveFile(host, connection, *r);
   switch (r->call.load(std::memory_order_acquire)) {
     case RequestState::Call::none:
-      if (!host.pool->reserve()) return queueStatus(host, connection, *r, 503);
+      if (host.replyBytes.load(std::memory_order_relaxed) >= host.config.maxReplyMemory || !host.pool->reserve())
+        return queueStatus(host, connection, *r, 503);
       r->call.store(RequestState::Call::queued, std::memory_order_relaxed);
       // Suspended before the job is handed over, so that its resumption cannot come first.
       MHD_suspend_connection(connection);
@@ -428,11 +514,8 @@ ConnectionWatch::Watched* watchedOf(MHD_Connection* connection) {
   return info != nullptr ? static_cast<ConnectionWatch::Watched*>(info->socket_context) : nullptr;
 }
 
-std::string clientAddressOf(MHD_Connection* connection) {
-  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-  if (info == nullptr || info->client_addr == nullptr) return {};
+std::string addressText(const sockaddr* address) {
   char text[INET6_ADDRSTRLEN] = {};
-  const sockaddr* address = info->client_addr;
   if (address->sa_family == AF_INET)
     inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
   else if (address->sa_family == AF_INET6)
@@ -440,17 +523,57 @@ std::string clientAddressOf(MHD_Connection* connection) {
   return text;
 }
 
-void* beginUri(void* cls, const char* uri, MHD_Connection* connection) {
-  auto& host = *static_cast<HttpHost::State*>(cls);
+std::string clientAddressOf(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (info == nullptr || info->client_addr == nullptr) return {};
+  return addressText(info->client_addr);
+}
+
+// Sends a refusal past the library and ends the connection: for requests the library would
+// drop without an answer.
+void refuseAtOnce(ConnectionWatch::Watched* watched, int status) {
+  if (watched == nullptr) return;
+  const std::string body = std::to_string(status) + " " + statusText(status) + "\n";
+  const std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) +
+                            "\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body;
+  (void)::send(watched->fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::shutdown(watched->fd, SHUT_RDWR);
+}
+
+void* beginUri(void*, const char* uri, MHD_Connection* connection) {
   auto* r = new (std::nothrow) RequestState;
   if (r == nullptr) return nullptr;
   r->connection = connection;
   r->watched = watchedOf(connection);
   r->rawUri = uri != nullptr ? uri : "";
+  r->uriEnd = uri != nullptr ? uri + r->rawUri.size() : nullptr;
   r->request.clientAddress = clientAddressOf(connection);  // also for a request whose header never ends
-  std::lock_guard<std::mutex> guard(host.lock);
-  ++host.inFlight;
+  // Freed with its connection should the library never complete it.
+  if (r->watched != nullptr) r->watched->owner = r;
+  awaitingHandler.push_back(r);
+  const size_t question = r->rawUri.find('?');
+  const size_t parameters =
+      question == std::string::npos ? 0 : 1 + std::count(r->rawUri.begin() + static_cast<std::ptrdiff_t>(question),
+                                                          r->rawUri.end(), '&');
+  if (r->rawUri.size() > kMaxTarget || parameters > kMaxQueryParameters) {
+    r->status = 414;
+    r->refused = true;
+    refuseAtOnce(r->watched, 414);
+  }
   return r;
+}
+
+void finishRequest(HttpHost::State& host, RequestState* r) {
+  stopAwaiting(r);
+  if (r->watched != nullptr) r->watched->owner = nullptr;
+  host.writeLog(*r);
+  const bool counted = r->started;
+  delete r;
+  if (!counted) return;
+  std::lock_guard<std::mutex> guard(host.lock);
+  --host.inFlight;
+  if (host.inFlight == 0) host.idle.notify_all();
 }
 
 void endRequest(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
@@ -459,12 +582,8 @@ void endRequest(void* cls, MHD_Connection*, void** context, MHD_RequestTerminati
   if (r == nullptr) return;
   *context = nullptr;
   // The connection waits for its next request, which has a header deadline of its own.
-  ConnectionWatch::setDeadline(r->watched, std::chrono::seconds(host.config.headerTimeout));
-  host.writeLog(*r);
-  delete r;
-  std::lock_guard<std::mutex> guard(host.lock);
-  --host.inFlight;
-  if (host.inFlight == 0) host.idle.notify_all();
+  ConnectionWatch::setHeaderDeadline(r->watched, std::chrono::seconds(host.config.headerTimeout));
+  finishRequest(host, r);
 }
 
 // The socket context of a connection is its entry in the deadline watch.
@@ -474,19 +593,58 @@ void notifyConnection(void* cls, MHD_Connection* connection, void** socketContex
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (info == nullptr) return;
     ConnectionWatch::Watched* watched = host.watch.watch(info->connect_fd);
-    ConnectionWatch::setDeadline(watched, std::chrono::seconds(host.config.headerTimeout));
+    ConnectionWatch::setHeaderDeadline(watched, std::chrono::seconds(host.config.headerTimeout));
     *socketContext = watched;
     return;
   }
-  host.watch.forget(static_cast<ConnectionWatch::Watched*>(*socketContext));
+  auto* watched = static_cast<ConnectionWatch::Watched*>(*socketContext);
+  if (watched == nullptr) return;
+  // A request the library dropped (it could not hold it) ends here.
+  if (watched->owner != nullptr) finishRequest(host, static_cast<RequestState*>(watched->owner));
+  host.forgetConnection(watched->fd);
+  host.watch.forget(watched);
   *socketContext = nullptr;
 }
 
+// The library refuses some whole headers (a Content-Length it cannot read) with its header block
+// written twice. It says so first, on the thread of that connection, whose header is then
+// complete while the handler has not seen it: the refusal goes out from here, once, instead.
+void answerLibraryError(const std::string& line) {
+  static constexpr std::string_view kPrefix = "Error processing request (HTTP response code is ";
+  if (line.rfind(kPrefix, 0) != 0) return;
+  const int status = std::atoi(line.c_str() + kPrefix.size());
+  if (status < 400 || status > 599) return;
+  for (RequestState* r : awaitingHandler) {
+    if (r->refused) continue;
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(r->connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    if (info == nullptr || info->header_size == 0) continue;
+    r->refused = true;
+    r->status = status;
+    refuseAtOnce(r->watched, status);
+  }
+}
+
+// The library's complaints come per connection: one of a kind is written once in a while, so that
+// a flood of clients cannot flood the log.
 void logError(void*, const char* format, va_list arguments) {
   char text[1024];
   std::vsnprintf(text, sizeof text, format, arguments);
   std::string line = text;
   while (!line.empty() && line.back() == '\n') line.pop_back();
+  answerLibraryError(line);
+  static std::mutex lock;
+  static std::unordered_map<std::string, std::chrono::steady_clock::time_point> written;
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (written.size() > 1024) std::erase_if(written, [&](const auto& entry) { return now - entry.second >= kLogInterval; });
+    if (written.size() > 4096) written.clear();
+    const auto [entry, fresh] = written.try_emplace(line, now);
+    if (!fresh) {
+      if (now - entry->second < kLogInterval) return;
+      entry->second = now;
+    }
+  }
   std::fprintf(stderr, "fgwhttpd: %s\n", logText(line).c_str());
 }
 
@@ -500,7 +658,87 @@ int openLog(const std::string& path, std::string& error) {
 
 HttpHost::HttpHost(HostConfig config) : state_(std::make_unique<State>()) { state_->config = std::move(config); }
 
-HttpHost::~HttpHost() { stop(std::chrono::milliseconds(0)); }
+HttpHost::~HttpHost() {
+  // Calls still running must end before what they use goes.
+  if (!stop(std::chrono::milliseconds(0))) {
+    state_->pool->stop();
+    stop(std::chrono::milliseconds(0));
+  }
+}
+
+void HttpHost::State::forgetConnectionLocked(int fd) {
+  const auto found = clientOf.find(fd);
+  if (found == clientOf.end()) return;
+  const auto count = connectionsOf.find(found->second);
+  if (count != connectionsOf.end() && --count->second == 0) connectionsOf.erase(count);
+  clientOf.erase(found);
+}
+
+void HttpHost::State::forgetConnection(int fd) {
+  std::lock_guard<std::mutex> guard(clientsLock);
+  forgetConnectionLocked(fd);
+}
+
+bool HttpHost::State::admit(int fd, const std::string& client, Clock::time_point now) {
+  // A socket number still listed belonged to a connection the library closed without a word.
+  forgetConnectionLocked(fd);
+  const size_t cap = config.maxConnections;
+  if (clientOf.size() >= cap - cap / 8 && now - lastShed >= kShedInterval) {
+    // Room for new clients is made first at the cost of those slowest to say what they want.
+    lastShed = now;
+    for (const int shed : watch.shedSlowest(clientOf.size() - (cap - cap / 4), kSlowHeader)) forgetConnectionLocked(shed);
+  }
+  if (clientOf.size() >= cap) {
+    if (now - capLogged >= kLogInterval) {
+      capLogged = now;
+      std::fprintf(stderr, "fgwhttpd: %zu connections open (max-connections); refusing new ones\n", clientOf.size());
+    }
+    return false;
+  }
+  uint32_t& held = connectionsOf[client];
+  if (config.maxConnectionsPerClient != 0 && held >= config.maxConnectionsPerClient) {
+    if (refusalLogged.size() > 4096)
+      std::erase_if(refusalLogged, [&](const auto& entry) { return now - entry.second >= kLogInterval; });
+    if (refusalLogged.size() > 16384) refusalLogged.clear();
+    const auto [logged, fresh] = refusalLogged.try_emplace(client, now);
+    if (fresh || now - logged->second >= kLogInterval) {
+      logged->second = now;
+      std::fprintf(stderr, "fgwhttpd: %s holds %u connections (max-connections-per-client); refusing more\n",
+                   logText(client).c_str(), held);
+    }
+    return false;
+  }
+  ++held;
+  clientOf.emplace(fd, client);
+  return true;
+}
+
+void HttpHost::State::acceptConnections() {
+  while (accepting.load(std::memory_order_acquire)) {
+    sockaddr_storage from{};
+    socklen_t length = sizeof from;
+    const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors: the waiting connection stays queued until one is free again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      continue;
+    }
+    const std::string client = addressText(reinterpret_cast<const sockaddr*>(&from));
+    bool admitted;
+    {
+      std::lock_guard<std::mutex> guard(clientsLock);
+      admitted = admit(fd, client, Clock::now());
+    }
+    if (!admitted) {
+      close(fd);
+      continue;
+    }
+    // The library closes the socket when it cannot take it.
+    if (MHD_add_connection(daemon, fd, reinterpret_cast<const sockaddr*>(&from), length) != MHD_YES) forgetConnection(fd);
+  }
+}
 
 bool HttpHost::start(std::string& error) {
   State& s = *state_;
@@ -529,45 +767,60 @@ bool HttpHost::start(std::string& error) {
   }
 
   sockaddr_storage address{};
-  // epoll: no bound on descriptor numbers, so the connection limit is the configured one.
-  unsigned int flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+  socklen_t addressLength = 0;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
   auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
   if (inet_pton(AF_INET, s.config.listen.c_str(), &v4->sin_addr) == 1) {
     v4->sin_family = AF_INET;
     v4->sin_port = htons(s.config.port);
+    addressLength = sizeof *v4;
   } else if (inet_pton(AF_INET6, s.config.listen.c_str(), &v6->sin6_addr) == 1) {
     v6->sin6_family = AF_INET6;
     v6->sin6_port = htons(s.config.port);
-    flags |= MHD_USE_IPv6;
+    addressLength = sizeof *v6;
   } else {
     error = "bad listen address " + s.config.listen;
     return false;
   }
-  s.pool = std::make_unique<WorkerPool>(s.config.workers(), s.config.workerQueue);
+  // Without port sharing: a port another process listens on is refused, not silently shared.
+  s.listenFd = socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  if (s.listenFd < 0 || setsockopt(s.listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      (address.ss_family == AF_INET6 && setsockopt(s.listenFd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) ||
+      bind(s.listenFd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0 || listen(s.listenFd, SOMAXCONN) != 0) {
+    error = "cannot listen on " + s.config.listen + " port " + std::to_string(s.config.port) + ": " + std::strerror(errno);
+    if (s.listenFd >= 0) close(s.listenFd);
+    s.listenFd = -1;
+    return false;
+  }
+  socklen_t boundLength = sizeof address;
+  getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&address), &boundLength);
+  s.port = ntohs(address.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
+
+  s.pool = std::make_unique<WorkerPool>(s.config.workers(), s.config.maxWorkers(), s.config.workerQueue);
   // Deadlines are checked a few times within the shortest of them.
   const uint32_t shortest = std::min(s.config.headerTimeout, s.config.bodyTimeout);
   s.watch.start(std::chrono::milliseconds(std::clamp<uint32_t>(shortest * 100, 50, 1000)));
-  const unsigned int threads = std::max(1u, std::thread::hardware_concurrency());
-  s.daemon = MHD_start_daemon(flags, s.config.port, nullptr, nullptr, &handleRequest, &s,
+  // epoll: no bound on descriptor numbers, so the connection limit is the configured one. The
+  // library's own limit leaves room for connections that are being closed: the host counts.
+  const unsigned int flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC |
+                             MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+  const unsigned int room = s.config.maxConnections + s.config.maxConnections / 4 + 64;
+  s.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &handleRequest, &s,
                               MHD_OPTION_EXTERNAL_LOGGER, &logError, nullptr,
-                              MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
-                              MHD_OPTION_THREAD_POOL_SIZE, threads,
+                              MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned int>(usableCpus()),
                               MHD_OPTION_URI_LOG_CALLBACK, &beginUri, &s,
                               MHD_OPTION_NOTIFY_COMPLETED, &endRequest, &s,
                               MHD_OPTION_NOTIFY_CONNECTION, &notifyConnection, &s,
                               MHD_OPTION_CONNECTION_TIMEOUT, 60u,
-                              MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(s.config.maxConnections),
-                              MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-                              static_cast<unsigned int>(s.config.maxConnectionsPerClient),
-                              MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,
+                              MHD_OPTION_CONNECTION_LIMIT, room,
                               MHD_OPTION_END);
   if (s.daemon == nullptr) {
-    error = "cannot listen on " + s.config.listen + " port " + std::to_string(s.config.port);
+    error = "cannot start serving on " + s.config.listen + " port " + std::to_string(s.port.load());
     return false;
   }
-  const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
-  s.port = info != nullptr ? info->port : s.config.port;
+  s.accepting = true;
+  s.acceptor = std::thread([&s] { s.acceptConnections(); });
   return true;
 }
 
@@ -584,22 +837,24 @@ bool HttpHost::reopenLog(std::string& error) {
   return true;
 }
 
-void HttpHost::stop(std::chrono::milliseconds grace) {
+bool HttpHost::stop(std::chrono::milliseconds grace) {
   State& s = *state_;
+  if (s.acceptor.joinable()) {
+    s.accepting = false;
+    ::shutdown(s.listenFd, SHUT_RDWR);  // wakes the accepting thread
+    s.acceptor.join();
+  }
+  if (s.listenFd >= 0) close(s.listenFd);
+  s.listenFd = -1;
   if (s.daemon != nullptr) {
     {
-      std::lock_guard<std::mutex> guard(s.lock);
-      s.stopping = true;
-    }
-    const MHD_socket listener = MHD_quiesce_daemon(s.daemon);
-    if (listener != MHD_INVALID_SOCKET) close(listener);
-    {
       std::unique_lock<std::mutex> guard(s.lock);
+      s.stopping = true;
       s.idle.wait_for(guard, grace, [&] { return s.inFlight == 0; });
     }
-    // Requests still waiting for a worker get 503; running plug-in calls are let finish, since
-    // the server may not stop while connections are suspended.
-    s.pool->stop();
+    // Requests still waiting for a worker get 503. The server may not stop while connections are
+    // suspended: calls still running a moment later are left to the process's end.
+    if (!s.pool->stop(WorkerPool::Clock::now() + std::chrono::milliseconds(500))) return false;
     MHD_stop_daemon(s.daemon);
     s.daemon = nullptr;
   }
@@ -609,6 +864,7 @@ void HttpHost::stop(std::chrono::milliseconds grace) {
   if (s.ownLog && s.logFd >= 0) close(s.logFd);
   s.logFd = -1;
   s.ownLog = false;
+  return true;
 }
 
 }  // namespace platform::webhost

@@ -8,8 +8,9 @@
 
 namespace platform::webhost {
 
-// The web server: listens and serves files on threads sized to the machine, hands mapped paths to
-// plug-ins on a worker pool of its own, and writes one access-log line per request.
+// The web server: listens and serves files on threads sized to the CPUs it may use, hands mapped
+// paths to plug-ins on a worker pool of its own, and writes one access-log line per request. A
+// target longer than 8 KiB or with more than 256 query parameters is refused with 414.
 class HttpHost {
  public:
   explicit HttpHost(HostConfig config);
@@ -25,8 +26,9 @@ class HttpHost {
   // then staying in use.
   bool reopenLog(std::string& error);
   // Stops accepting, lets the requests in flight finish (waiting at most grace), then closes every
-  // connection and unloads the plug-ins.
-  void stop(std::chrono::milliseconds grace);
+  // connection and unloads the plug-ins. False when plug-in calls still run after the grace: the
+  // host is then left as it is, for the process to end.
+  bool stop(std::chrono::milliseconds grace);
 
   struct State;
 

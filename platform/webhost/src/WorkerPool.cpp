@@ -1,24 +1,42 @@
 #include "WorkerPool.h"
 
+#include "HostConfig.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace platform::webhost {
 
-WorkerPool::WorkerPool(uint32_t threads, uint32_t queueLength, uint32_t running, Clock::duration waiting)
-    : places_(threads + queueLength),
-      running_(std::max(1u, running != 0 ? running : std::thread::hardware_concurrency())),
+WorkerPool::WorkerPool(uint32_t threads, uint32_t maxThreads, uint32_t queueLength, uint32_t running,
+                       Clock::duration waiting)
+    : places_(static_cast<uint64_t>(std::max(threads, maxThreads)) + queueLength),
+      maxThreads_(std::max(threads, maxThreads)),
+      running_(std::max(1u, running != 0 ? running : usableCpus())),
       waiting_(waiting) {
   workers_.reserve(threads);
   idle_.reserve(threads);
   std::lock_guard<std::mutex> guard(lock_);
-  for (uint32_t i = 0; i < threads; ++i) {
-    workers_.push_back(std::make_unique<Worker>());
-    Worker& worker = *workers_.back();
-    idle_.push_back(&worker);
-    worker.thread = std::thread([this, &worker] { work(worker); });
-  }
+  for (uint32_t i = 0; i < threads; ++i) idle_.push_back(&spawn());
   watcher_ = std::thread([this] { watchQueue(); });
+}
+
+WorkerPool::Worker& WorkerPool::spawn() {
+  workers_.push_back(std::make_unique<Worker>());
+  Worker& worker = *workers_.back();
+  ++live_;
+  worker.thread = std::thread([this, &worker] {
+    work(worker);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (--live_ == 0) ended_.notify_all();
+  });
+  return worker;
+}
+
+WorkerPool::Worker& WorkerPool::takeWorker() {
+  if (idle_.empty()) return spawn();
+  Worker* worker = idle_.back();
+  idle_.pop_back();
+  return *worker;
 }
 
 WorkerPool::~WorkerPool() { stop(); }
@@ -31,7 +49,7 @@ bool WorkerPool::reserve() {
 }
 
 bool WorkerPool::mayStart(Clock::time_point now) const {
-  if (idle_.empty()) return false;
+  if (idle_.empty() && workers_.size() >= maxThreads_) return false;
   uint32_t fresh = 0;
   for (const auto& worker : workers_)
     if (worker->busy && now - worker->started < waiting_ && ++fresh >= running_) return false;
@@ -62,8 +80,7 @@ void WorkerPool::submit(PoolJob* job) {
     if (stopping_) {
       --taken_;
     } else if (queue_.empty() && mayStart(Clock::now())) {
-      worker = idle_.back();
-      idle_.pop_back();
+      worker = &takeWorker();
       start(*worker, Clock::now());
     } else {
       queue_.push_back(job);
@@ -81,10 +98,9 @@ void WorkerPool::submit(PoolJob* job) {
 void WorkerPool::dispatch(std::vector<std::pair<Worker*, PoolJob*>>& handed) {
   const Clock::time_point now = Clock::now();
   while (!queue_.empty() && mayStart(now)) {
-    Worker* worker = idle_.back();
-    idle_.pop_back();
-    start(*worker, now);
-    handed.emplace_back(worker, queue_.front());
+    Worker& worker = takeWorker();
+    start(worker, now);
+    handed.emplace_back(&worker, queue_.front());
     queue_.pop_front();
   }
 }
@@ -104,6 +120,7 @@ void WorkerPool::work(Worker& self) {
       self.busy = false;
       if (stopping_) {
         end = true;
+        ended_.notify_all();
       } else if (!queue_.empty()) {
         next = queue_.front();
         queue_.pop_front();
@@ -129,7 +146,12 @@ void WorkerPool::watchQueue() {
       queued_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
       continue;
     }
-    queued_.wait_for(guard, waiting_ / 2);
+    // Until the next running call counts as waiting (or a while, should none).
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = now + waiting_ / 2;
+    for (const auto& worker : workers_)
+      if (worker->busy && worker->started + waiting_ > now) next = std::min(next, worker->started + waiting_);
+    queued_.wait_until(guard, next);
     if (stopping_) break;
     handed.clear();
     dispatch(handed);
@@ -140,22 +162,46 @@ void WorkerPool::watchQueue() {
   }
 }
 
-void WorkerPool::stop() {
+bool WorkerPool::stop(Clock::time_point deadline) {
   std::deque<PoolJob*> unrun;
   std::vector<Worker*> idle;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (stopping_) return;
-    stopping_ = true;
-    unrun.swap(queue_);
-    idle.swap(idle_);
-    taken_ -= static_cast<uint32_t>(unrun.size());
+    if (!stopping_) {
+      stopping_ = true;
+      unrun.swap(queue_);
+      idle.swap(idle_);
+      taken_ -= unrun.size();
+    }
   }
   queued_.notify_all();
   for (Worker* worker : idle) hand(*worker, nullptr);
   for (PoolJob* job : unrun) job->finish(false);
-  for (const auto& worker : workers_) worker->thread.join();
-  watcher_.join();
+  std::vector<bool> running;
+  bool calm = true;
+  {
+    std::unique_lock<std::mutex> guard(lock_);
+    // No worker is spawned once stopping, so the list stays as it is; idle workers end at once,
+    // busy ones once their calls return.
+    const auto noneBusy = [&] {
+      return std::none_of(workers_.begin(), workers_.end(), [](const auto& worker) { return worker->busy; });
+    };
+    if (deadline != Clock::time_point::max()) calm = ended_.wait_until(guard, deadline, noneBusy);
+    if (calm) ended_.wait(guard, [&] { return live_ == 0; });
+    for (const auto& worker : workers_) running.push_back(worker->busy);
+  }
+  // Calls still running are left to end on threads of their own.
+  for (size_t i = 0; i < workers_.size(); ++i) {
+    std::thread& thread = workers_[i]->thread;
+    if (!thread.joinable()) continue;
+    if (running[i]) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
+  if (watcher_.joinable()) watcher_.join();
+  return calm;
 }
 
 }  // namespace platform::webhost

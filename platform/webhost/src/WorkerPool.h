@@ -1,11 +1,12 @@
 #pragma once
 // The threads that run plug-in calls, apart from the threads that serve the network.
 //
-// About as many calls run at once as the machine has cores, since more only queue inside the
+// About as many calls run at once as the process has CPUs, since more only queue inside the
 // servers' own locks; a call that has run for 200 ms is taken to be waiting (on a database, on
-// the report product) and no longer counts, so calls that block do not hold up the others while
-// there are workers left. A call goes straight to the idle worker that finished last, through a
-// flag of its own; a worker that finishes takes the next queued call without sleeping.
+// the report product) and no longer counts, so calls that block do not hold up the others: while
+// every worker is taken that way the pool grows, up to its cap. A call goes straight to the idle
+// worker that finished last, through a flag of its own; a worker that finishes takes the next
+// queued call without sleeping.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,10 +35,11 @@ class WorkerPool {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // running: the calls that may run at once before they count as waiting (0: the core count).
-  WorkerPool(uint32_t threads, uint32_t queueLength, uint32_t running = 0,
+  // threads to start with, growing up to maxThreads; running: the calls that may run at once
+  // before they count as waiting (0: the CPU count).
+  WorkerPool(uint32_t threads, uint32_t maxThreads, uint32_t queueLength, uint32_t running = 0,
              Clock::duration waiting = std::chrono::milliseconds(200));
-  ~WorkerPool();  // stops
+  ~WorkerPool();  // stops, waiting for the running calls
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -46,8 +48,9 @@ class WorkerPool {
   bool reserve();
   // Runs a job on a place taken by reserve (at once, or queued until a worker may take it).
   void submit(PoolJob* job);
-  // Finishes the queued jobs unrun, lets the running ones end and joins the workers.
-  void stop();
+  // Finishes the queued jobs unrun, lets the running ones end and joins the workers; false when
+  // calls still run at the deadline: their workers are let go, and the pool must outlive them.
+  bool stop(Clock::time_point deadline = Clock::time_point::max());
 
  private:
   struct Worker {
@@ -63,19 +66,25 @@ class WorkerPool {
   static void hand(Worker& worker, PoolJob* job);
   // Under the lock: whether another call may start now.
   bool mayStart(Clock::time_point now) const;
+  // Under the lock, once mayStart: an idle worker, or a new one.
+  Worker& takeWorker();
+  Worker& spawn();
   void start(Worker& worker, Clock::time_point now);
   // Under the lock: hands queued jobs to idle workers while calls may start; the workers to wake.
   void dispatch(std::vector<std::pair<Worker*, PoolJob*>>& handed);
 
-  const uint32_t places_;
+  const uint64_t places_;
+  const uint32_t maxThreads_;
   const uint32_t running_;
   const Clock::duration waiting_;
   std::mutex lock_;
   std::condition_variable queued_;
   std::vector<Worker*> idle_;  // the last to finish at the back
   std::deque<PoolJob*> queue_;
-  uint32_t taken_ = 0;  // queued and running
+  uint64_t taken_ = 0;  // queued and running
   bool stopping_ = false;
+  uint32_t live_ = 0;  // worker threads not yet ended
+  std::condition_variable ended_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::thread watcher_;
 };

@@ -1,8 +1,9 @@
 // fgwhttpd: the web server that hosts the plug-ins. Runs in the foreground until SIGTERM or
-// SIGINT, then finishes the requests in flight and unloads the plug-ins; SIGHUP reopens the access
-// log (after it was rotated).
+// SIGINT, then finishes the requests in flight and unloads the plug-ins; after the grace period it
+// ends whatever plug-in calls still run. SIGHUP reopens the access log (after it was rotated).
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr auto kStopGrace = std::chrono::seconds(30);
 // Descriptors beside the connections: plug-ins, their files and databases, the log.
 constexpr rlim_t kOtherFiles = 256;
 
@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
     if (!host.reopenLog(error)) std::fprintf(stderr, "fgwhttpd: %s\n", error.c_str());
   }
   std::fprintf(stderr, "fgwhttpd: stopping\n");
-  host.stop(kStopGrace);
+  if (!host.stop(std::chrono::seconds(config.stopGrace))) {
+    std::fprintf(stderr, "fgwhttpd: plug-in calls still running after %u s; ending them\n", config.stopGrace);
+    std::fflush(stderr);
+    _exit(1);
+  }
   return 0;
 }

@@ -146,7 +146,7 @@ TEST_F(FgwhttpdPool, BlockedCallsHoldUpNeitherFilesNorOtherCalls) {
 }
 
 TEST_F(FgwhttpdPool, FullPoolAndQueueAnswer503AtOnce) {
-  startHost("worker-threads 2\nworker-queue 1\n");
+  startHost("worker-threads 2\nmax-worker-threads 2\nworker-queue 1\n");
   std::vector<std::unique_ptr<RawConnection>> running;
   for (int i = 0; i < 2; ++i) running.push_back(holdingCall());
   ASSERT_TRUE(holds.awaitCall());
@@ -173,7 +173,7 @@ TEST_F(FgwhttpdPool, FullPoolAndQueueAnswer503AtOnce) {
 }
 
 TEST_F(FgwhttpdPool, StopFinishesRunningAndQueuedCalls) {
-  startHost("worker-threads 1\nworker-queue 1\n");
+  startHost("worker-threads 1\nmax-worker-threads 1\nworker-queue 1\n");
   auto running = holdingCall();
   ASSERT_TRUE(holds.awaitCall());
   std::string refused;
@@ -186,4 +186,80 @@ TEST_F(FgwhttpdPool, StopFinishesRunningAndQueuedCalls) {
   holds.releaseAll();
   EXPECT_TRUE(answered(replyOf(*queued), 200));
   EXPECT_EQ(host.wait(), 0) << fileText(install.root() + "err.txt");
+}
+
+TEST_F(FgwhttpdPool, CallsThatNeedNoStalledResourceDoNotQueueBehindIt) {
+  // Every worker waits on something stalled (a locked database, say); the pool grows meanwhile.
+  constexpr int kStalled = 64;
+  startHost("worker-threads 64\n");
+  std::vector<std::unique_ptr<RawConnection>> calls;
+  for (int i = 0; i < kStalled; ++i) calls.push_back(holdingCall());
+  for (int i = 0; i < kStalled; ++i) ASSERT_TRUE(holds.awaitCall()) << i;
+
+  for (int round = 0; round < 3; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    const HttpReply plain = httpExchange(host.port(), {getRequest("/hold?plain=" + std::to_string(round))});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(plain.status, 200);
+    EXPECT_EQ(plain.body, "done plain=" + std::to_string(round) + "\n");
+    EXPECT_LT(took, 500ms) << round;
+  }
+  holds.releaseAll();
+  for (auto& call : calls) EXPECT_TRUE(answered(replyOf(*call), 200));
+  EXPECT_EQ(host.stop(SIGTERM), 0) << fileText(install.root() + "err.txt");
+}
+
+TEST_F(FgwhttpdPool, StopEndsAfterTheGraceWhateverCallsDo) {
+  startHost("stop-grace 1\n");
+  auto runaway = holdingCall();
+  ASSERT_TRUE(holds.awaitCall());
+  const auto start = std::chrono::steady_clock::now();
+  host.signal(SIGTERM);
+  const int status = host.wait();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(status, 1) << fileText(install.root() + "err.txt");
+  EXPECT_GE(took, 1s);
+  EXPECT_LT(took, 10s);
+  EXPECT_NE(fileText(install.root() + "err.txt").find("plug-in calls still running"), std::string::npos);
+  std::string rest;
+  EXPECT_TRUE(runaway->readToClose(rest, 20s));  // the connection ended with the host
+}
+
+TEST_F(FgwhttpdPool, SlowReadersOfLargeRepliesStayWithinTheReplyCap) {
+  constexpr long kReply = 8l << 20;
+  constexpr long kCap = 32l << 20;
+  constexpr int kReaders = 16;
+  startHost("max-reply-memory " + std::to_string(kCap) + "\n");
+  const long baseline = host.residentKiB();
+  ASSERT_GT(baseline, 0);
+  // One after another, each reads the start of its reply and then nothing more.
+  std::vector<std::unique_ptr<RawConnection>> readers;
+  int served = 0;
+  int refused = 0;
+  for (int i = 0; i < kReaders; ++i) {
+    readers.push_back(std::make_unique<RawConnection>(host.port(), "127.0.0.1", 4096));
+    ASSERT_TRUE(readers.back()->send(getRequest("/hold?big=" + std::to_string(kReply))));
+    std::string start;
+    ASSERT_TRUE(readers.back()->readUntil("\r\n", start, 20s)) << i;
+    served += answered(start, 200) ? 1 : 0;
+    refused += answered(start, 503) ? 1 : 0;
+  }
+  const long held = host.residentKiB() - baseline;
+  EXPECT_EQ(served, kCap / kReply);
+  EXPECT_EQ(refused, kReaders - kCap / kReply);
+  if (kResidentMemoryIsTelling) {
+    EXPECT_LT(held, (kCap + (16l << 20)) / 1024) << "KiB held for " << served << " slow readers";
+  }
+  // Once the readers go, the room is there again.
+  readers.clear();
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  HttpReply again;
+  for (;;) {
+    again = httpExchange(host.port(), {getRequest("/hold?big=100")});
+    if (again.status != 503 || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body.size(), 100u);
+  EXPECT_EQ(host.stop(SIGTERM), 0) << fileText(install.root() + "err.txt");
 }

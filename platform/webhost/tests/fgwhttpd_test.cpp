@@ -1,5 +1,6 @@
 // fgwhttpd over real HTTP on loopback, with the four plug-ins bound to the probe server.
 #include <signal.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -21,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 namespace {
 
@@ -339,7 +341,7 @@ TEST_F(Fgwhttpd, FramingThatServersCouldReadApartIsRefusedAndClosed) {
   struct Case {
     const char* name;
     std::string request;
-    int status;  // 400: and the host closes the connection by itself
+    int status;  // 400, 413: and the host closes the connection by itself
   } cases[] = {
       {"two lengths", post + "Content-Length: 4\r\nContent-Length: 40\r\n\r\na=1\n" + smuggled, 400},
       {"length and chunked", post + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled, 400},
@@ -349,6 +351,20 @@ TEST_F(Fgwhttpd, FramingThatServersCouldReadApartIsRefusedAndClosed) {
       {"one length twice", post + "Connection: close\r\nContent-Length: 4\r\nContent-Length: 4\r\n\r\na=1\n", 200},
       {"chunked alone", post + "Connection: close\r\nTransfer-Encoding: chunked\r\n\r\n4\r\na=1\n\r\n0\r\n\r\n", 200},
       {"HTTP/1.0 without Host", "GET /web/page.html HTTP/1.0\r\n\r\n", 200},
+      {"blank before a colon", "GET /web/page.html HTTP/1.1\r\nHost: a\r\nX-A : 1\r\n\r\n" + smuggled, 400},
+      {"folded line", "GET /web/page.html HTTP/1.1\r\nHost: a\r\nX-A: 1\r\n folded\r\n\r\n" + smuggled, 400},
+      {"other coding", post + "Transfer-Encoding: gzip\r\n\r\n" + smuggled, 400},
+      {"coding before chunked", post + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n" + smuggled, 400},
+      {"chunked twice", post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + smuggled,
+       400},
+      {"bare CR in a value", "GET /web/page.html HTTP/1.1\r\nHost: a\r\nX-A: 1\r2\r\n\r\n" + smuggled, 400},
+      {"CR in the target", "GET /web/page\r.html HTTP/1.1\r\nHost: a\r\n\r\n" + smuggled, 400},
+      {"NUL in the target", "GET /web/page.html\0.txt HTTP/1.1\r\nHost: a\r\n\r\n"s + smuggled, 400},
+      {"HTTP/1.2 without Host", "GET /web/page.html HTTP/1.2\r\n\r\n" + smuggled, 400},
+      {"unreadable length", post + "Content-Length: 4x\r\n\r\na=1\n" + smuggled, 400},
+      {"negative length", post + "Content-Length: -1\r\n\r\n" + smuggled, 400},
+      {"length beyond any number", post + "Content-Length: 99999999999999999999999\r\n\r\n" + smuggled, 413},
+      {"blanks after a colon", "GET /web/page.html HTTP/1.1\r\nHost: a\r\nX-A:\t 1\r\nConnection: close\r\n\r\n", 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -432,11 +448,17 @@ TEST_F(Fgwhttpd, OneClientCannotTakeEveryConnection) {
     ASSERT_TRUE(open.back()->send(keepAlive));
     ASSERT_TRUE(open.back()->readUntil("<p>static</p>", reply, 20s)) << reply;
   }
-  RawConnection fourth(host.port());
-  ASSERT_TRUE(fourth.send(keepAlive));
-  std::string refused;
-  EXPECT_TRUE(fourth.readToClose(refused, 20s));
-  EXPECT_EQ(refused, "");
+  // Refused again and again, and logged once.
+  for (int i = 0; i < 5; ++i) {
+    RawConnection fourth(host.port());
+    fourth.send(keepAlive);
+    std::string refused;
+    EXPECT_TRUE(fourth.readToClose(refused, 20s));
+    EXPECT_EQ(refused, "");
+  }
+  const std::string errors = fileText(install.root() + "stderr.txt");
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("127.0.0.1 holds 3 connections (max-connections-per-client)"), std::string::npos) << errors;
   // Another client is served meanwhile.
   RawConnection other(host.port(), "127.0.0.2");
   std::string reply;
@@ -502,7 +524,10 @@ TEST_F(Fgwhttpd, CommandLineWinsOverTheFileAndBadSetupsAreRefused) {
   }
   for (const char* bad : {"isapi /x\n", "nsapi /x programs/FGWAPP.so\n", "static relative web\n", "port x\n",
                           "colour blue\n", "isapi /x programs/none.so\n",
-                          "worker-threads 0\n", "header-timeout x\n", "max-request-body -1\n", "max-connections\n", "nsapi /x programs/fgwappNSAPI.so nothing\n"}) {
+                          "worker-threads 0\n", "header-timeout x\n", "max-request-body -1\n", "max-connections\n", "nsapi /x programs/fgwappNSAPI.so nothing\n",
+                          // Too large to make sense, or to add up without wrapping.
+                          "worker-threads 4097\n", "worker-threads 2\nworker-queue 4294967295\n", "max-worker-threads 0\n",
+                          "max-reply-memory 0\n", "stop-grace 3601\n", "max-connections 4294967295\n"}) {
     SCOPED_TRACE(bad);
     std::ofstream(install.root() + "bad.conf") << "port 0\n" << bad;
     HostProcess refused;
@@ -510,4 +535,162 @@ TEST_F(Fgwhttpd, CommandLineWinsOverTheFileAndBadSetupsAreRefused) {
                                install.root() + "stderr.txt"));
     EXPECT_NE(refused.exitStatus(), 0);
   }
+}
+
+namespace {
+
+// Sockets the host holds open, from /proc.
+int socketsOf(const HostProcess& host) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(host.pid()) + "/fd", error)) {
+    const fs::path target = fs::read_symlink(entry.path(), error);
+    if (!error && target.string().rfind("socket:", 0) == 0) ++count;
+  }
+  return count;
+}
+
+long switchesOf(const HostProcess& host) {
+  long total = 0;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(host.pid()) + "/task", error)) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::atol(line.c_str() + 24);
+  }
+  return total;
+}
+
+}  // namespace
+
+TEST_F(Fgwhttpd, ManyConnectionsFromOneAddressByDefault) {
+  // Behind a proxy every user comes from one address.
+  constexpr int kConnections = 300;
+  startHost();
+  std::vector<std::unique_ptr<RawConnection>> open;
+  for (int i = 0; i < kConnections; ++i) {
+    open.push_back(std::make_unique<RawConnection>(host.port()));
+    std::string reply;
+    ASSERT_TRUE(open.back()->send("GET /web/page.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) << i;
+    ASSERT_TRUE(open.back()->readUntil("<p>static</p>", reply, 20s)) << i << reply;
+  }
+  EXPECT_EQ(host.stop(SIGTERM), 0);
+  EXPECT_EQ(fileText(install.root() + "stderr.txt"), "fgwhttpd: stopping\n");
+}
+
+TEST_F(Fgwhttpd, RequestsTooLargeForTheServerAreAnsweredAndFreed) {
+  startHost();
+  const auto query = [](int count) {
+    std::string text = "?";
+    for (int i = 0; i < count; ++i) text += (i == 0 ? "p" : "&p") + std::to_string(i) + "=1";
+    return text;
+  };
+  const std::string many = query(600);
+  // At the bounds it is served, above them refused; files and plug-ins alike.
+  EXPECT_EQ(get("/web/page.html" + query(256)).status, 200);
+  const HttpReply atBound = get("/isapi/app" + query(256));
+  EXPECT_EQ(atBound.status, 200);
+  EXPECT_NE(atBound.body.find("P p255=1\n"), std::string::npos);
+  EXPECT_EQ(get("/web/page.html?" + std::string(8000, 'a')).status, 200);
+  for (const std::string& target : {"/web/page.html" + many, "/isapi/app" + many, "/nsapi/app" + many, "/none" + many,
+                                   "/web/page.html?" + std::string(9000, 'a')}) {
+    RawConnection client(host.port());
+    ASSERT_TRUE(client.send(getRequest(target)));
+    std::string reply;
+    ASSERT_TRUE(client.readToClose(reply, 20s)) << target.substr(0, 40);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 414 ", 0), 0u) << reply;
+  }
+  // Thousands of them leave neither memory nor requests behind.
+  const auto send = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const HttpReply reply = get("/web/page.html" + many);
+      if (reply.status != 414) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(send(300));
+  const long before = host.residentKiB();
+  ASSERT_TRUE(send(4000));
+  if (kResidentMemoryIsTelling) {  // else the sanitizer's leak check at the host's end sees to it
+    EXPECT_LT(host.residentKiB() - before, 4 * 1024) << "KiB kept after 4000 requests of " << many.size() << " bytes";
+  }
+  EXPECT_EQ(get("/web/page.html").status, 200);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(host.stop(SIGTERM), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST_F(Fgwhttpd, SecondHostOnAPortInUseIsRefused) {
+  startHost();
+  HostProcess second;
+  EXPECT_FALSE(second.start({"--config", install.root() + "fgwhttpd.conf", "--port", std::to_string(host.port())},
+                            install.programs(), install.root() + "second.txt"));
+  EXPECT_EQ(second.exitStatus(), 1);
+  EXPECT_NE(fileText(install.root() + "second.txt")
+                .find("cannot listen on 127.0.0.1 port " + std::to_string(host.port()) + ": Address already in use"),
+            std::string::npos)
+      << fileText(install.root() + "second.txt");
+  EXPECT_EQ(get("/web/page.html").status, 200);
+}
+
+TEST_F(Fgwhttpd, ConnectionsSlowestToSendTheirHeaderMakeRoomNearTheCap) {
+  // Slow clients from many addresses, each under any per-address limit, fill every place.
+  constexpr int kCap = 120;
+  startHost(config() + "max-connections " + std::to_string(kCap) + "\nheader-timeout 20\n");
+  const int idle = socketsOf(host);
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < kCap; ++i) {
+    const std::string from = "127.0.0." + std::to_string(2 + i % 8);
+    slow.push_back(std::make_unique<RawConnection>(host.port(), from.c_str()));
+    ASSERT_TRUE(slow.back()->send("GET /web/page.html HTTP/1.1\r\nHost: 127.0.0.1\r\n")) << i;
+  }
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (socketsOf(host) < idle + kCap && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(socketsOf(host), idle + kCap);
+  // A new client gets in long before the slow ones reach their deadline, and is served at once.
+  bool served = false;
+  std::chrono::steady_clock::duration took{};
+  deadline = std::chrono::steady_clock::now() + 10s;
+  while (!served && std::chrono::steady_clock::now() < deadline) {
+    const auto start = std::chrono::steady_clock::now();
+    const HttpReply reply = get("/web/page.html");
+    took = std::chrono::steady_clock::now() - start;
+    served = reply.status == 200;
+    if (!served) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(served);
+  EXPECT_LT(took, 1s);
+  const auto closed = std::count_if(slow.begin(), slow.end(), [](const auto& client) { return client->readable(0ms); });
+  EXPECT_GT(closed, 0);
+  EXPECT_LT(closed, kCap);
+}
+
+TEST_F(Fgwhttpd, ThreadsFollowTheCpusTheHostMayUse) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores < 8) GTEST_SKIP() << "too few cores to tell";
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  startHost(config() + "worker-threads 1\n");  // the host inherits this thread's CPUs
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(get("/web/page.html").status, 200);
+  EXPECT_LE(host.threads(), 8);
+}
+
+TEST_F(Fgwhttpd, ANewConnectionWakesOneThread) {
+  if (std::thread::hardware_concurrency() < 8) GTEST_SKIP() << "too few cores to tell";
+  startHost(config() + "access-log off\n");
+  constexpr int kConnections = 500;
+  EXPECT_EQ(get("/web/page.html").status, 200);
+  const long before = switchesOf(host);
+  for (int i = 0; i < kConnections; ++i) ASSERT_EQ(get("/web/page.html").status, 200);
+  const long perConnection = (switchesOf(host) - before) / kConnections;
+  EXPECT_LE(perConnection, 5) << "threads woken per connection";
 }

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -96,3 +98,18 @@ int HostProcess::stop(int signal) {
 }
 
 int HostProcess::exitStatus() { return wait(); }
+
+namespace {
+
+long statusField(pid_t pid, const char* name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + std::strlen(name));
+  return 0;
+}
+
+}  // namespace
+
+long HostProcess::residentKiB() const { return pid_ > 0 ? statusField(pid_, "VmRSS:") : 0; }
+
+int HostProcess::threads() const { return pid_ > 0 ? static_cast<int>(statusField(pid_, "Threads:")) : 0; }

@@ -6,6 +6,14 @@
 #include <string>
 #include <vector>
 
+// Whether the host's resident memory says what it holds: a sanitizer keeps freed memory and
+// shadows the rest (the host is built as the tests are).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kResidentMemoryIsTelling = false;
+#else
+inline constexpr bool kResidentMemoryIsTelling = true;
+#endif
+
 class HostProcess {
  public:
   HostProcess() = default;
@@ -20,6 +28,11 @@ class HostProcess {
   bool start(const std::vector<std::string>& arguments, const std::string& libraryPath,
              const std::string& errorFile);
   uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  // Resident memory in KiB, from /proc; 0 when unknown.
+  long residentKiB() const;
+  // Threads of the running host; 0 when unknown.
+  int threads() const;
   // Sends the signal and waits for the host to end: its exit status, or -1 on a crash or timeout.
   int stop(int signal);
   void signal(int signal);

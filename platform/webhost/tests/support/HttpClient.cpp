@@ -117,9 +117,10 @@ std::string postHead(const std::string& target, const std::string& type, size_t 
          "\r\nContent-Length: " + std::to_string(length) + "\r\n" + extraHeaders + "\r\n";
 }
 
-RawConnection::RawConnection(uint16_t port, const char* from) {
+RawConnection::RawConnection(uint16_t port, const char* from, int receiveBuffer) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return;
+  if (receiveBuffer != 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in local{};
   local.sin_family = AF_INET;
   sockaddr_in address{};

@@ -30,8 +30,9 @@ std::string postHead(const std::string& target, const std::string& type, size_t 
 // One connection driven byte by byte, for clients that are slow, odd or many.
 class RawConnection {
  public:
-  // Connects from the given local address (any of 127/8 reaches a loopback server).
-  explicit RawConnection(uint16_t port, const char* from = "127.0.0.1");
+  // Connects from the given local address (any of 127/8 reaches a loopback server); a receive
+  // buffer size other than 0 makes a client that takes little at a time.
+  explicit RawConnection(uint16_t port, const char* from = "127.0.0.1", int receiveBuffer = 0);
   ~RawConnection();
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
