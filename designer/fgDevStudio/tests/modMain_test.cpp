@@ -51,23 +51,32 @@ std::string readUntil(int fd, const std::string& text) {
   return seen;
 }
 
-// The real program, started offscreen: it traces its banner and the loading of its main window,
-// then ends with exit code 0 on SIGTERM.
-TEST(DesignerProgram, StartsOffscreenAndEndsCleanlyOnSigterm) {
+// Starts the program offscreen with its standard error, where its trace goes, on a pipe whose
+// reading end comes back in traceEnd; the child's id, or -1.
+pid_t startOffscreen(const std::string& program, int& traceEnd) {
   int trace[2];
-  ASSERT_EQ(pipe(trace), 0);
+  if (pipe(trace) != 0) return -1;
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     dup2(trace[1], STDERR_FILENO);
     close(trace[0]);
     close(trace[1]);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    execl(FG_DEVSTUDIO_PROGRAM, FG_DEVSTUDIO_PROGRAM, static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(trace[1]);
-  const std::string seen = readUntil(trace[0], "frmMain loaded.");
+  traceEnd = trace[0];
+  return child;
+}
+
+// The real program, started offscreen: it traces its banner and the loading of its main window,
+// then ends with exit code 0 on SIGTERM.
+TEST(DesignerProgram, StartsOffscreenAndEndsCleanlyOnSigterm) {
+  int traceEnd = -1;
+  const pid_t child = startOffscreen(FG_DEVSTUDIO_PROGRAM, traceEnd);
+  ASSERT_GE(child, 0);
+  const std::string seen = readUntil(traceEnd, "frmMain loaded.");
   EXPECT_NE(seen.find("fgwDevStudio-->   fgwDevStudio Debug Mode Started\r\n"), std::string::npos) << seen;
   EXPECT_NE(seen.find("fgwDevStudio-->  Loading frmMain...\r\n"), std::string::npos) << seen;
   const bool loaded = seen.find("fgwDevStudio-->  frmMain loaded.\r\n") != std::string::npos;
@@ -75,7 +84,7 @@ TEST(DesignerProgram, StartsOffscreenAndEndsCleanlyOnSigterm) {
   if (loaded) kill(child, SIGTERM);
   int status = 0;
   ASSERT_TRUE(waitForEnd(child, status)) << "the program did not end";
-  close(trace[0]);
+  close(traceEnd);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -88,23 +97,13 @@ TEST(DesignerProgram, WithoutItsStringTableEndsWithAFailureAndSaysWhy) {
   std::filesystem::create_directories(folder);
   const std::filesystem::path program = folder / "fgwDevStudio";
   std::filesystem::copy_file(FG_DEVSTUDIO_PROGRAM, program);
-  int trace[2];
-  ASSERT_EQ(pipe(trace), 0);
-  const pid_t child = fork();
+  int traceEnd = -1;
+  const pid_t child = startOffscreen(program.string(), traceEnd);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(trace[1], STDERR_FILENO);
-    close(trace[0]);
-    close(trace[1]);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(trace[1]);
-  const std::string seen = readUntil(trace[0], "Unknown exception during startup");
+  const std::string seen = readUntil(traceEnd, "Unknown exception during startup");
   int status = 0;
   const bool ended = waitForEnd(child, status);
-  close(trace[0]);
+  close(traceEnd);
   std::filesystem::remove_all(folder);
   ASSERT_TRUE(ended) << "the program did not end";
   EXPECT_NE(seen.find("Unknown exception during startup: The designer's string table cannot be read"), std::string::npos)
