@@ -102,12 +102,17 @@ function(fg_make_internals name)
 endfunction()
 
 # fg_test(NAME SOURCES ... LINKS ... [LABELS ...])
-# A GoogleTest program in build/tests; label "tsan" marks tests that the TSan tree runs too.
+# A GoogleTest program in build/tests; label "tsan" marks tests that the TSan tree runs too (and
+# builds: fg_tsan_target). What such a test loads or starts at run time that the tree does not build
+# by default is a dependency of the test (add_dependencies).
 function(fg_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gmock GTest::gtest_main Threads::Threads)
+  if(NOT "tsan" IN_LIST A_LABELS)
+    set_property(GLOBAL APPEND PROPERTY FG_NON_TSAN_TESTS ${name})
+  endif()
   # Fixtures are found from the source tree's root, never from __FILE__ (which a compiler cache may
   # make relative).
   target_compile_definitions(${name} PRIVATE FG_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -205,30 +210,63 @@ endfunction()
 # folder; what builds elsewhere (tests, fixtures, benchmarks) stays out. Call once, after the
 # folders.
 function(fg_install_programs)
-  set(folders ${CMAKE_SOURCE_DIR})
+  fg_all_targets(targets)
   set(programs "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      get_target_property(output ${target} RUNTIME_OUTPUT_DIRECTORY)
+    elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      get_target_property(output ${target} LIBRARY_OUTPUT_DIRECTORY)
+    else()
+      continue()
+    endif()
+    if(output STREQUAL FG_PROGRAMS_DIR)
+      list(APPEND programs ${target})
+    endif()
+  endforeach()
+  install(TARGETS ${programs}
+    RUNTIME DESTINATION ${FG_INSTALL_PROGRAMS_DIR}
+    LIBRARY DESTINATION ${FG_INSTALL_PROGRAMS_DIR})
+endfunction()
+
+# fg_all_targets(OUT): every target the folders of the tree made.
+function(fg_all_targets out)
+  set(folders ${CMAKE_SOURCE_DIR})
+  set(all "")
   while(folders)
     list(POP_FRONT folders folder)
     get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
     list(APPEND folders ${subfolders})
     get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-      get_target_property(type ${target} TYPE)
-      if(type STREQUAL "EXECUTABLE")
-        get_target_property(output ${target} RUNTIME_OUTPUT_DIRECTORY)
-      elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
-        get_target_property(output ${target} LIBRARY_OUTPUT_DIRECTORY)
-      else()
-        continue()
-      endif()
-      if(output STREQUAL FG_PROGRAMS_DIR)
-        list(APPEND programs ${target})
-      endif()
-    endforeach()
+    list(APPEND all ${targets})
   endwhile()
-  install(TARGETS ${programs}
-    RUNTIME DESTINATION ${FG_INSTALL_PROGRAMS_DIR}
-    LIBRARY DESTINATION ${FG_INSTALL_PROGRAMS_DIR})
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# fg_tsan_target(): the target fg_tsan_tests builds what the concurrency tests (label "tsan") need
+# and no more: their programs and what else the tree builds by default (the programs folder, the
+# plug-ins, servers, fixtures and programs those tests load or start), but no other test program
+# and no benchmark. Static and object libraries come in as their users need them. Call once, after
+# the folders.
+function(fg_tsan_target)
+  fg_all_targets(targets)
+  get_property(others GLOBAL PROPERTY FG_NON_TSAN_TESTS)
+  set(wanted "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    set(output "")
+    if(type STREQUAL "EXECUTABLE")
+      get_target_property(output ${target} RUNTIME_OUTPUT_DIRECTORY)
+    endif()
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|UTILITY)$" AND NOT excluded
+       AND NOT target IN_LIST others AND NOT output STREQUAL "${CMAKE_BINARY_DIR}/bench")
+      list(APPEND wanted ${target})
+    endif()
+  endforeach()
+  add_custom_target(fg_tsan_tests)
+  add_dependencies(fg_tsan_tests ${wanted})
 endfunction()
 
 # The installation's rendition.cfg until one is written for it (scripts/demo writes its own): the

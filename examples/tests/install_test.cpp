@@ -231,7 +231,7 @@ TEST_F(Installation, LaysOutTheProgramsFolderAndNothingElse) {
                            "libfgwFileOutput.so", "libfgwODBC.so", "libfgwDMS.so", "libfgwServer.so",
                            "libfgwRepServer.so", "libfgwCmdParser.so", "FGWAPP.so", "FGWREP.so", "fgwappNSAPI.so",
                            "fgwrepNSAPI.so", "fgwhttpd", "fgwreportproduct", "fgwregsvr", "fgwAppStrings.txt",
-                           "fgwUserStrings.txt", "rendition.cfg"})
+                           "fgwUserStrings.txt", "rendition.cfg", "sfmsg"})
     EXPECT_EQ(installed.count(file), 1u) << file;
   // Whatever the build makes elsewhere (tests, fixtures, benchmarks) is no part of it.
   for (const std::string& file : installed) {
@@ -241,12 +241,13 @@ TEST_F(Installation, LaysOutTheProgramsFolderAndNothingElse) {
   }
   EXPECT_EQ(fileText(programs / "rendition.cfg"),
             "[Rendition]\r\nBase Rendition Company=Fieldgate\r\nBase Rendition Name=Standard\r\n");
-  EXPECT_EQ(fileText(programs / "fgwAppStrings.txt"), fileText(fs::path(FG_BUILD_DIR) / "programs/fgwAppStrings.txt"));
+  for (const char* table : {"fgwAppStrings.txt", "fgwUserStrings.txt", "sfmsg"})
+    EXPECT_EQ(fileText(programs / table), fileText(fs::path(FG_BUILD_DIR) / "programs" / table)) << table;
 
   // Every library, plug-in and program finds the system's libraries beside itself, none in the
   // build tree.
   for (const std::string& file : installed) {
-    if (file.ends_with(".txt") || file.ends_with(".cfg")) continue;
+    if (file.ends_with(".txt") || file.ends_with(".cfg") || file == "sfmsg") continue;
     int status = 0;
     const std::string libraries = run("env -u LD_LIBRARY_PATH ldd " + quotedArg(programs / file) + " 2>&1", status);
     EXPECT_EQ(status, 0) << file << "\n" << libraries;
@@ -371,6 +372,11 @@ TEST_F(Installation, ServesTheSampleApplicationThroughBothPluginKinds) {
   }
   EXPECT_EQ(host.stop(), 0) << fileText(errors);
   EXPECT_EQ(fileText(errors).find("Cannot read rendition file"), std::string::npos) << fileText(errors);
+  // A walk that went right leaves the operator nothing to look at: no warning, no error.
+  const std::string events = fileText(root / "events.log");
+  EXPECT_NE(events.find("Fieldgate has started."), std::string::npos) << events;
+  EXPECT_EQ(events.find("\twarning\t"), std::string::npos) << events;
+  EXPECT_EQ(events.find("\terror\t"), std::string::npos) << events;
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ class ACOSleeperThread {
   // Throws CCOLogicException when not started or when called from doWork. Returns once the
   // thread has ended: within a step plus the work call in progress.
   void stop();
+  // Asks a started thread to end after its current step and returns at once; stop still waits
+  // for it. An owner of several threads asks them all first, so that they end together.
+  void requestStop();
   bool isStarted() const;
 
  protected:
@@ -30,6 +33,7 @@ class ACOSleeperThread {
 
   std::thread thread_;
   std::atomic<bool> started_;
+  std::atomic<bool> stopRequested_;
   int period_;
   int step_;
 };

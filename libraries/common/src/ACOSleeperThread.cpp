@@ -37,7 +37,7 @@ void reportWorkFailure(const std::string& what) noexcept {
 }  // namespace
 
 ACOSleeperThread::ACOSleeperThread(int period, int step)
-    : started_(false), period_(period), step_(step) {}
+    : started_(false), stopRequested_(false), period_(period), step_(step) {}
 
 ACOSleeperThread::~ACOSleeperThread() {
   if (!thread_.joinable()) return;
@@ -55,6 +55,7 @@ bool ACOSleeperThread::start() {
     throw CCOLogicException("ACOSleeperThread", __LINE__);
   }
   started_.store(true);
+  stopRequested_.store(false);
   try {
     thread_ = std::thread(&ACOSleeperThread::threadMethod, this);
   } catch (const std::system_error& e) {
@@ -79,6 +80,10 @@ void ACOSleeperThread::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+void ACOSleeperThread::requestStop() {
+  if (started_.load()) stopRequested_.store(true);
+}
+
 bool ACOSleeperThread::isStarted() const { return started_.load(); }
 
 void ACOSleeperThread::threadMethod() {
@@ -86,7 +91,7 @@ void ACOSleeperThread::threadMethod() {
   int countdown = period_;
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(step_));
-    if (!started_.load()) return;
+    if (!started_.load() || stopRequested_.load()) return;
     countdown -= step_;
     if (countdown > 0) continue;
     callWork();

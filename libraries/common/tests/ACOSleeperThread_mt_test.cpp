@@ -103,6 +103,40 @@ TEST(ACOSleeperThreadMt, StopReturnsWithinAStep) {
   EXPECT_EQ(w.calls.load(), 0);
 }
 
+// Each thread sees a stop request at the end of its own step. Started a tenth of a step apart and
+// stopped newest first, stopping them one after another would wait nine tenths of a step for
+// each but the first (1.8 s here); asked together first, they all end within one step (400 ms).
+TEST(ACOSleeperThreadMt, ThreadsAskedTogetherEndWithinAboutOneStep) {
+  constexpr int kStep = 400;
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (int i = 0; i < 6; ++i) {
+    workers.push_back(std::make_unique<Worker>(60000, kStep));
+    ASSERT_TRUE(workers.back()->start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStep / 10));  // sets their steps apart
+  }
+  const auto before = Clock::now();
+  for (auto it = workers.rbegin(); it != workers.rend(); ++it) (*it)->requestStop();
+  for (auto it = workers.rbegin(); it != workers.rend(); ++it) {
+    EXPECT_TRUE((*it)->isStarted());  // until stop has waited for it
+    (*it)->stop();
+  }
+  EXPECT_LT(Clock::now() - before, 1000ms);
+}
+
+TEST(ACOSleeperThreadMt, AStopRequestLastsUntilStopAndBindsNoLaterStart) {
+  Worker w(10, 5);
+  w.requestStop();  // not started: nothing to ask
+  EXPECT_FALSE(w.isStarted());
+  ASSERT_TRUE(w.start());
+  EXPECT_TRUE(eventually([&] { return w.calls.load() >= 1; }));
+  w.requestStop();
+  w.stop();
+  const int afterFirstRun = w.calls.load();
+  ASSERT_TRUE(w.start());
+  EXPECT_TRUE(eventually([&] { return w.calls.load() > afterFirstRun; }));
+  w.stop();
+}
+
 TEST(ACOSleeperThreadMt, PeriodBelowTheStepWorksEveryStep) {
   Worker w(1, 10);
   const auto started = Clock::now();

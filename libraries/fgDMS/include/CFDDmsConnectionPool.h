@@ -45,6 +45,8 @@ class CFDDmsConnectionPool {
   void cleanPool();
   // Stops the cleaner and detaches every connection. Nothing may be lent or waiting.
   void shutDown(ICOErrorHandler& handler);
+  // Asks the cleaner to stop without waiting for it; shutDown waits. Under the same condition.
+  void requestCleanerStop();
 
  private:
   using Entries = std::list<std::unique_ptr<CFDPoolEntry>>;

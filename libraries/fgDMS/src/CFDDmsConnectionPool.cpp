@@ -144,6 +144,8 @@ void CFDDmsConnectionPool::cleanPool() {
   mutex_->unlock();
 }
 
+void CFDDmsConnectionPool::requestCleanerStop() { cleaner_->requestStop(); }
+
 void CFDDmsConnectionPool::shutDown(ICOErrorHandler& handler) {
   if (cleaner_->isStarted()) cleaner_->stop();
   for (const std::unique_ptr<CFDPoolEntry>& entry : entries_) entry->connection.disconnect(handler);

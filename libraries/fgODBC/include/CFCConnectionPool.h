@@ -50,6 +50,8 @@ class CFCConnectionPool {
   void cleanPool();
   // Stops the cleaner and closes every connection. Nothing may be lent or waiting.
   void shutDown(ICOErrorHandler& handler);
+  // Asks the cleaner to stop without waiting for it; shutDown waits. Under the same condition.
+  void requestCleanerStop();
 
   // A count of 0, or one above what a semaphore can count, is refused: false, and the maximum
   // stays as it was.

@@ -33,6 +33,8 @@ class CFCODBCConnection {
   SQLRETURN odbcCall(SQLRETURN returnCode, ICOErrorHandler& handler, SQLHSTMT hstmt);
   bool odbcCallSuccess(SQLRETURN returnCode, ICOErrorHandler& handler, SQLHSTMT hstmt);
 
+  // Both report the errors of setting the options, not the driver's routine warnings that it
+  // kept a value of its own ("option value changed").
   // Autocommit on and the weakest isolation that still reads committed data. The pool runs it
   // on every connection it lends, so it doubles as the check that a kept connection works.
   bool setTransactionRead(ICOErrorHandler& handler);

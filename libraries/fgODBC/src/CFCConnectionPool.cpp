@@ -307,6 +307,8 @@ void CFCConnectionPool::cleanPool() {
   for (auto& entry : closing) closeConnection(entry->connection, handler);
 }
 
+void CFCConnectionPool::requestCleanerStop() { cleaner_->requestStop(); }
+
 void CFCConnectionPool::shutDown(ICOErrorHandler& handler) {
   if (cleaner_->isStarted()) cleaner_->stop();
   FCLock lock(mutex_);

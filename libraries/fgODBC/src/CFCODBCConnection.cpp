@@ -20,6 +20,23 @@ constexpr SQLUINTEGER kReadPreference[] = {SQL_TXN_READ_COMMITTED, SQL_TXN_REPEA
 constexpr SQLUINTEGER kWritePreference[] = {SQL_TXN_SERIALIZABLE, SQL_TXN_REPEATABLE_READ,
                                             SQL_TXN_READ_COMMITTED};
 
+// Passes on all but the warning "option value changed": a driver that keeps the nearest value it
+// supports for a transaction option does what was asked of it, on every connection and check, and
+// an operator can do nothing about it.
+class RoutineOptionWarningFilter : public ICOErrorHandler {
+ public:
+  explicit RoutineOptionWarningFilter(ICOErrorHandler& next) : next_(next) {}
+
+  bool notify(const char* message, Severity severity, ICOErrorContext* context) override {
+    const auto* odbc = dynamic_cast<const CFCODBCErrorContext*>(context);
+    if (severity == ecoWarning && odbc != nullptr && odbc->getSqlState() == eODBC01S02) return true;
+    return next_.notify(message, severity, context);
+  }
+
+ private:
+  ICOErrorHandler& next_;
+};
+
 }  // namespace
 
 SQLRETURN CFCODBCConnection::odbcCall(SQLRETURN returnCode, ICOErrorHandler& handler,
@@ -135,7 +152,8 @@ bool CFCODBCConnection::disconnect(ICOErrorHandler& handler) {
 }
 
 bool CFCODBCConnection::setTransaction(const SQLUINTEGER* preference, SQLULEN autocommit,
-                                       bool requireTransactions, ICOErrorHandler& handler) {
+                                       bool requireTransactions, ICOErrorHandler& caller) {
+  RoutineOptionWarningFilter handler(caller);
   SQLUINTEGER mask = 0;
   if (!odbcCallSuccess(SQLGetInfo(hdbc_, SQL_TXN_ISOLATION_OPTION, &mask, sizeof mask, nullptr),
                        handler, SQL_NULL_HSTMT)) {

@@ -112,14 +112,51 @@ TEST_F(SqliteConnection, DiagnosticLongerThanTheBufferIsStillReported) {
 TEST_F(SqliteConnection, WarningsAreReportedAndCountAsSuccess) {
   ASSERT_TRUE(connection_.connect("fgLite", "", "", "", handler_));
   handler_.records.clear();
-  // The SQLite driver answers two of the three options with "option value changed".
-  EXPECT_TRUE(connection_.setTransactionRead(handler_));
+  // The SQLite driver answers two of these options with "option value changed".
+  const std::pair<SQLUSMALLINT, SQLULEN> options[] = {{SQL_ACCESS_MODE, SQL_MODE_READ_WRITE},
+                                                      {SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON},
+                                                      {SQL_TXN_ISOLATION, SQL_TXN_READ_COMMITTED}};
+  for (const auto& [option, value] : options) {
+    EXPECT_TRUE(connection_.odbcCallSuccess(SQLSetConnectOption(connection_.getHDBC(), option, value), handler_,
+                                            SQL_NULL_HSTMT));
+  }
   ASSERT_EQ(handler_.records.size(), 2u) << handler_.all();
   for (const auto& record : handler_.records) {
     EXPECT_EQ(record.severity, ICOErrorHandler::ecoWarning);
     EXPECT_EQ(record.sqlState, eODBC01S02);
   }
   EXPECT_FALSE(connection_.getConnectionError());
+}
+
+// Set on every connection the pool lends, a driver's answer that it kept a value of its own would
+// be logged with every page that reads the database.
+TEST_F(SqliteConnection, TransactionSettingsPassOnNoRoutineOptionWarnings) {
+  ASSERT_TRUE(connection_.connect("fgLite", "", "", "", handler_));
+  handler_.records.clear();
+  EXPECT_TRUE(connection_.setTransactionRead(handler_));
+  EXPECT_TRUE(connection_.setTransactionWrite(handler_));
+  EXPECT_TRUE(handler_.records.empty()) << handler_.all();
+}
+
+TEST_F(SqliteConnection, TransactionSettingsStillReportTheirErrors) {
+  // Switching autocommit back on commits, which a reader's open transaction blocks.
+  CFCODBCConnection reader;
+  ASSERT_TRUE(reader.connect("fgLite", "", "", "Timeout=100", handler_));
+  ASSERT_TRUE(connection_.connect("fgLite", "", "", "Timeout=100", handler_));
+  ASSERT_TRUE(odbctest::execute(connection_, handler_, "CREATE TABLE IF NOT EXISTS blocked(x)"));
+  ASSERT_TRUE(connection_.setTransactionWrite(handler_));
+  ASSERT_TRUE(reader.setTransactionWrite(handler_));
+  ASSERT_EQ(odbctest::queryText(reader, handler_, "SELECT count(*) FROM blocked"), "0");
+  ASSERT_TRUE(odbctest::execute(connection_, handler_, "INSERT INTO blocked VALUES (1)")) << handler_.all();
+  handler_.records.clear();
+  EXPECT_FALSE(connection_.setTransactionRead(handler_));
+  ASSERT_EQ(handler_.records.size(), 1u) << handler_.all();
+  EXPECT_EQ(handler_.records[0].severity, ICOErrorHandler::ecoError);
+  EXPECT_NE(handler_.records[0].message.find("locked"), std::string::npos) << handler_.all();
+  // Once the reader's transaction ends, the commit goes through (and leaves no lock behind).
+  EXPECT_TRUE(reader.setTransactionRead(handler_)) << handler_.all();
+  EXPECT_TRUE(connection_.setTransactionRead(handler_)) << handler_.all();
+  reader.disconnect(ignored_);
 }
 
 TEST_F(SqliteConnection, SerializableOnlyDriverUsesItForReadingAndWriting) {

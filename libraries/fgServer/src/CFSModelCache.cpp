@@ -95,6 +95,8 @@ void CFSModelCache::stopCleaner() {
   if (cleaner_.isStarted()) cleaner_.stop();
 }
 
+void CFSModelCache::requestCleanerStop() { cleaner_.requestStop(); }
+
 size_t CFSModelCache::size() {
   CacheLock guard(lock_);
   return entries_.size();

@@ -29,6 +29,8 @@ class CFSModelCache {
   // Drops the idle entries whose file has gone or changed.
   void purgeStaleModels();
   void stopCleaner();
+  // Asks the cleaner to stop without waiting for it; stopCleaner waits.
+  void requestCleanerStop();
 
   // Tests: the number of cached entries.
   size_t size();

@@ -71,6 +71,10 @@ extern "C" bool UFSServer_ProcessRequest(IWBHttpContext* context) {
 extern "C" void UFSServer_ShutDown() {
   // What the pools report while shutting down goes nowhere.
   try {
+    // Each cleaner ends within a step of being asked: asked together, they end together.
+    theODBCPool.requestCleanerStop();
+    theDmsPool.requestCleanerStop();
+    theModelCache.requestCleanerStop();
     CFSRequestErrorHandler handler(nullptr);
     try {
       theODBCPool.shutDown(handler);
