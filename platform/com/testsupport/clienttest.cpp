@@ -153,6 +153,34 @@ std::string classesValue(const std::string& key, const std::string& name) {
 
 std::string classKey(const CLSID& clsid) { return "CLSID\\" + platform::guidToString(clsid); }
 
+GUID writtenGuid(const char* text) {
+  GUID guid = GUID_NULL;
+  EXPECT_TRUE(platform::guidFromString(text, guid)) << text;
+  return guid;
+}
+
+void expectWrittenIdentifiers(const char* libid, const std::string& version,
+                              const std::vector<WrittenIdentifier>& classes,
+                              const std::vector<WrittenIdentifier>& interfaces) {
+  EXPECT_NE(classesValue(std::string("TypeLib\\") + libid + "\\" + version), "<missing>") << "type library " << libid;
+  for (const WrittenIdentifier& entry : classes)
+    EXPECT_NE(classesValue(std::string("CLSID\\") + entry.text), "<missing>") << entry.name << " " << entry.text;
+  for (const WrittenIdentifier& entry : interfaces) {
+    const std::string key = std::string("Interface\\") + entry.text;
+    EXPECT_EQ(classesValue(key), entry.name) << entry.text;
+    EXPECT_EQ(classesValue(key + "\\TypeLib"), libid) << entry.name;
+  }
+}
+
+void expectCreatedAs(const WrittenIdentifier& clsid, const WrittenIdentifier& iid) {
+  IUnknown* object = nullptr;
+  EXPECT_EQ(CoCreateInstance(writtenGuid(clsid.text), nullptr, CLSCTX_INPROC_SERVER, writtenGuid(iid.text),
+                             reinterpret_cast<void**>(&object)),
+            S_OK)
+      << clsid.name << " as " << iid.name;
+  if (object != nullptr) object->Release();
+}
+
 std::filesystem::path makeScratchRegistry(const std::string& prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) return {};

@@ -162,6 +162,22 @@ class AggregatingOuter final : public IUnknown {
   ULONG refs = 1;
 };
 
+// An identifier as the interface's documents write it out: the name and the braced text.
+struct WrittenIdentifier {
+  const char* name;
+  const char* text;
+};
+// The braced text as a GUID; a malformed text fails the test and gives GUID_NULL.
+GUID writtenGuid(const char* text);
+// Registration wrote the type library, each class and each interface under the identifiers as
+// written: "TypeLib\{libid}\<version>", "CLSID\{clsid}" and "Interface\{iid}" named after it.
+// A wrong constant in a server's header registers under another identifier and fails here.
+void expectWrittenIdentifiers(const char* libid, const std::string& version,
+                              const std::vector<WrittenIdentifier>& classes,
+                              const std::vector<WrittenIdentifier>& interfaces);
+// An object of the class written clsid, created in process, answers the interface written iid.
+void expectCreatedAs(const WrittenIdentifier& clsid, const WrittenIdentifier& iid);
+
 // A value in the classes hive, "<missing>" when there is none.
 std::string classesValue(const std::string& key, const std::string& name = "");
 // "CLSID\{...}".
