@@ -120,6 +120,26 @@ DataObject fromMime(const QMimeData* mime) {
   return data;
 }
 
+// A node drag's data: a format promised without a value is asked of the drag's source when a drop
+// target reads it.
+class NodeDragMime final : public QMimeData {
+ public:
+  std::function<std::string(int16_t format)> promised;
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (promised && mimeType.startsWith(kFormatPrefix) && QMimeData::data(mimeType).isEmpty()) {
+      bool ok = false;
+      const int number = mimeType.mid(kFormatPrefix.size()).toInt(&ok);
+      if (ok) {
+        const std::string value = promised(static_cast<int16_t>(number));
+        if (!value.empty()) const_cast<NodeDragMime*>(this)->setData(mimeType, QByteArray::fromStdString(value));
+      }
+    }
+    return QMimeData::retrieveData(mimeType, type);
+  }
+};
+
 }  // namespace
 
 GraphWindow::GraphWindow() {
@@ -254,6 +274,21 @@ void GraphWindow::paintEvent(QPaintEvent*) {
   if (defaultPainted) defaultPainted();
 }
 
+void GraphWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (hidden) hidden();
+}
+
+void GraphWindow::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (focusChanged) focusChanged(true);
+}
+
+void GraphWindow::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (focusChanged) focusChanged(false);
+}
+
 bool GraphWindow::dragDetect(Point clientPoint) {
   // The pointer leaving the drag rectangle with the button still down is a drag; a release first
   // is a click.
@@ -290,7 +325,17 @@ void GraphWindow::runNodeDrag(const Rect& dragImage) {
   int32_t allowed = 3;
   guarded("m_imgDragNode_OLEStartDrag: ", [&] { core_->dragStart(dragData_, allowed); });
   auto* drag = new QDrag(this);
-  auto* mime = new QMimeData();
+  auto* mime = new NodeDragMime();
+  mime->promised = [this](int16_t format) {
+    std::string value;
+    guarded("m_imgDragNode_OLESetData: ", [&] {
+      int16_t asked = format;
+      if (core_ != nullptr) core_->dragSetData(dragData_, asked);
+      auto found = dragData_.data.find(format);
+      if (found != dragData_.data.end()) value = found->second;
+    });
+    return value;
+  };
   for (const auto& [format, value] : dragData_.data) {
     mime->setData(kFormatPrefix + QString::number(format), QByteArray::fromStdString(value));
     if (format == 1) mime->setText(QString::fromStdString(value));
@@ -328,9 +373,11 @@ void GraphWindow::dragMoveEvent(QDragMoveEvent* event) {
   guarded("UserControl_OLEDragOver: ", [&] {
     core_->dragOver(data, effect, buttonsOf(event->buttons()), shiftOf(event->modifiers()),
                     static_cast<float>(at.x()), static_cast<float>(at.y()), 2, Point{at.toPoint().x(), at.toPoint().y()});
-    bool defaultCursors = true;
-    if (core_->draggingNodes()) core_->dragGiveFeedback(effect, defaultCursors);
   });
+  if (core_->draggingNodes()) {
+    bool defaultCursors = true;
+    guarded("m_imgDragNode_OLEGiveFeedback: ", [&] { core_->dragGiveFeedback(effect, defaultCursors); });
+  }
   if (effect != 0) {
     event->setDropAction(actionOf(effect));
     event->accept();

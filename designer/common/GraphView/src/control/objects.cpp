@@ -6,6 +6,7 @@
 #include "platform/com/enumvariant.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/safearray.h"
+#include "typelib.h"
 
 namespace graphview {
 
@@ -207,13 +208,17 @@ const DispMember kArrowMembers[] = {
     {"ScaleFactor", 0x68030001, DISPATCH_PROPERTYGET, {}, VT_R4, false, "", dispThunk<&EdgeArrow::get_ScaleFactor>},
     {"Angle", 0x68030000, DISPATCH_PROPERTYPUT, kDoubleParam, VT_EMPTY, false, "", dispThunk<&EdgeArrow::put_Angle>},
 };
-const platform::DispInterface kArrowTable = {"_EdgeArrow", &IID_EdgeArrow, "", kArrowMembers};
+}  // namespace
+
+const platform::DispInterface kEdgeArrowTable = {"_EdgeArrow", &IID_EdgeArrow, "", kArrowMembers};
+
+namespace {
 
 class CEdgeArrow : public platform::ObjectRoot<platform::SingleThreaded>, public platform::DispatchImpl<EdgeArrow> {
  public:
   static constexpr bool allowsAggregation = false;
-  CEdgeArrow() : DispatchImpl(kArrowTable), shape_(std::make_shared<ArrowShape>()) {}
-  explicit CEdgeArrow(std::shared_ptr<ArrowShape> shape) : DispatchImpl(kArrowTable), shape_(std::move(shape)) {}
+  CEdgeArrow() : DispatchImpl(kEdgeArrowTable), shape_(std::make_shared<ArrowShape>()) {}
+  explicit CEdgeArrow(std::shared_ptr<ArrowShape> shape) : DispatchImpl(kEdgeArrowTable), shape_(std::move(shape)) {}
   void* findInterface(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_EdgeArrow) return static_cast<EdgeArrow*>(this);
     return nullptr;
@@ -302,18 +307,77 @@ const DispMember kNodeMembers[] = {
     {"Refresh", 0x60030012, DISPATCH_METHOD, {}, VT_EMPTY, false, "", dispThunk<&GraphNode::Refresh>},
     {"EnsureVisible", 0x60030013, DISPATCH_METHOD, {}, VT_BOOL, false, "", dispThunk<&GraphNode::EnsureVisible>},
 };
-const platform::DispInterface kNodeTable = {"_GraphNode", &IID_GraphNode, "", kNodeMembers};
+}  // namespace
+
+const platform::DispInterface kGraphNodeTable = {"_GraphNode", &IID_GraphNode, "", kNodeMembers};
+
+namespace {
+
+// TextRect travels late-bound as an array of its four values, left, top, right, bottom.
+HRESULT textRectThunk(void* self, VARIANT* slots) {
+  EditableRect rect{};
+  const HRESULT hr = static_cast<IAmEditable*>(self)->get_TextRect(&rect);
+  if (FAILED(hr)) return hr;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 4);
+  if (array == nullptr) return E_OUTOFMEMORY;
+  const int32_t values[] = {rect.left, rect.top, rect.right, rect.bottom};
+  for (int32_t i = 0; i < 4; ++i) SafeArrayPutElement(array, &i, const_cast<int32_t*>(&values[i]));
+  VARIANT* result = slots[0].vt == (VT_BYREF | VT_VARIANT) ? slots[0].pvarVal : &slots[0];
+  VariantInit(result);
+  result->vt = VT_ARRAY | VT_I4;
+  result->parray = array;
+  return S_OK;
+}
+
+const DispParam kEditingParam[] = {{"bNewValue", VT_BOOL, PARAMFLAG_FIN, nullptr}};
+const DispParam kNewLabelParam[] = {{"sNewLabel", VT_BSTR, PARAMFLAG_FIN, nullptr}};
+const DispMember kEditableMembers[] = {
+    {"IsBeingEditted", 0x68030003, DISPATCH_PROPERTYPUT, kEditingParam, VT_EMPTY, false, "",
+     dispThunk<&IAmEditable::put_IsBeingEditted>},
+    {"IsBeingEditted", 0x68030003, DISPATCH_PROPERTYGET, {}, VT_BOOL, false, "",
+     dispThunk<&IAmEditable::get_IsBeingEditted>},
+    {"Label", 0x68030002, DISPATCH_PROPERTYPUT, kNewLabelParam, VT_EMPTY, false, "", dispThunk<&IAmEditable::put_Label>},
+    {"Label", 0x68030002, DISPATCH_PROPERTYGET, {}, VT_BSTR, false, "", dispThunk<&IAmEditable::get_Label>},
+    {"Font", 0x68030001, DISPATCH_PROPERTYGET, {}, VT_DISPATCH, false, "", dispThunk<&IAmEditable::get_Font>},
+    {"TextRect", 0x68030000, DISPATCH_PROPERTYGET, {}, VT_VARIANT, false, "", textRectThunk},
+    {"Refresh", 0x60030004, DISPATCH_METHOD, {}, VT_EMPTY, false, "", dispThunk<&IAmEditable::Refresh>},
+};
+
+class CGraphNode;
+
+// The node as the label editor edits it: a part of the node object that answers IAmEditable and
+// counts on the node.
+class EditableNode final : public platform::DispatchImpl<IAmEditable> {
+ public:
+  explicit EditableNode(CGraphNode& node);
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT put_IsBeingEditted(VARIANT_BOOL v) override;
+  HRESULT get_IsBeingEditted(VARIANT_BOOL* v) override;
+  HRESULT put_Label(BSTR v) override;
+  HRESULT get_Label(BSTR* v) override;
+  HRESULT get_Font(IDispatch** font) override;
+  HRESULT get_TextRect(EditableRect* rect) override;
+  HRESULT Refresh() override;
+
+ private:
+  CGraphNode& node_;
+};
 
 class CGraphNode : public platform::ObjectRoot<platform::SingleThreaded>, public platform::DispatchImpl<GraphNode> {
  public:
   static constexpr bool allowsAggregation = false;
-  explicit CGraphNode(NodePtr node) : DispatchImpl(kNodeTable), node_(std::move(node)) { node_->wrapper = this; }
+  explicit CGraphNode(NodePtr node) : DispatchImpl(kGraphNodeTable), node_(std::move(node)), editable_(*this) {
+    node_->wrapper = this;
+  }
   ~CGraphNode() override {
     if (node_->wrapper == this) node_->wrapper = nullptr;
   }
   const NodePtr& node() const { return node_; }
   void* findInterface(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_GraphNode) return static_cast<GraphNode*>(this);
+    if (iid == IID_IAmEditable) return static_cast<IAmEditable*>(&editable_);
     if (iid == CLSID_GraphNode) return this;  // finds the node behind an object of this library
     return nullptr;
   }
@@ -423,7 +487,47 @@ class CGraphNode : public platform::ObjectRoot<platform::SingleThreaded>, public
     return S_OK;
   }
   NodePtr node_;
+  EditableNode editable_;
 };
+
+}  // namespace
+
+const platform::DispInterface kIAmEditableTable = {"_IAmEditable", &IID_IAmEditable, "", kEditableMembers};
+
+namespace {
+
+EditableNode::EditableNode(CGraphNode& node) : DispatchImpl(kIAmEditableTable), node_(node) {}
+HRESULT EditableNode::QueryInterface(REFIID iid, void** object) {
+  return static_cast<GraphNode&>(node_).QueryInterface(iid, object);
+}
+ULONG EditableNode::AddRef() { return static_cast<GraphNode&>(node_).AddRef(); }
+ULONG EditableNode::Release() { return static_cast<GraphNode&>(node_).Release(); }
+HRESULT EditableNode::put_IsBeingEditted(VARIANT_BOOL v) {
+  node_.node()->isBeingEditted = v != 0;
+  return S_OK;
+}
+HRESULT EditableNode::get_IsBeingEditted(VARIANT_BOOL* v) {
+  if (v == nullptr) return E_POINTER;
+  *v = platform::toVariantBool(node_.node()->isBeingEditted);
+  return S_OK;
+}
+// The node's edges end at its label, so they are repainted with it.
+HRESULT EditableNode::put_Label(BSTR v) {
+  return guarded([&] { return (controlOf(node_.node()->owner).setNodeEditLabel(*node_.node(), platform::fromBstr(v)), S_OK); });
+}
+HRESULT EditableNode::get_Label(BSTR* v) { return outText(node_.node()->label, v); }
+HRESULT EditableNode::get_Font(IDispatch** font) {
+  return guarded([&] { return controlOf(node_.node()->owner).nodeFontObject(font); });
+}
+HRESULT EditableNode::get_TextRect(EditableRect* rect) {
+  if (rect == nullptr) return E_POINTER;
+  return guarded([&] {
+    const Rect label = controlOf(node_.node()->owner).labelRect(*node_.node());
+    *rect = EditableRect{label.left, label.top, label.right, label.bottom};
+    return S_OK;
+  });
+}
+HRESULT EditableNode::Refresh() { return static_cast<GraphNode&>(node_).Refresh(); }
 
 // ---- GraphEdge
 
@@ -437,12 +541,16 @@ const DispMember kEdgeMembers[] = {
     {"Selected", 0x68030000, DISPATCH_PROPERTYPUT, kBoolParam, VT_EMPTY, false, "", dispThunk<&GraphEdge::put_Selected>},
     {"Selected", 0x68030000, DISPATCH_PROPERTYGET, {}, VT_BOOL, false, "", dispThunk<&GraphEdge::get_Selected>},
 };
-const platform::DispInterface kEdgeTable = {"_GraphEdge", &IID_GraphEdge, "", kEdgeMembers};
+}  // namespace
+
+const platform::DispInterface kGraphEdgeTable = {"_GraphEdge", &IID_GraphEdge, "", kEdgeMembers};
+
+namespace {
 
 class CGraphEdge : public platform::ObjectRoot<platform::SingleThreaded>, public platform::DispatchImpl<GraphEdge> {
  public:
   static constexpr bool allowsAggregation = false;
-  explicit CGraphEdge(EdgePtr edge) : DispatchImpl(kEdgeTable), edge_(std::move(edge)) { edge_->wrapper = this; }
+  explicit CGraphEdge(EdgePtr edge) : DispatchImpl(kGraphEdgeTable), edge_(std::move(edge)) { edge_->wrapper = this; }
   ~CGraphEdge() override {
     if (edge_->wrapper == this) edge_->wrapper = nullptr;
   }
@@ -500,7 +608,11 @@ const DispMember kNodesMembers[] = {
      dispThunk<&Nodes::get_NewEnum>},
     {"Clear", 0x60030004, DISPATCH_METHOD, {}, VT_EMPTY, false, "", dispThunk<&Nodes::Clear>},
 };
+}  // namespace
+
 const platform::DispInterface kNodesTable = {"_Nodes", &IID_Nodes, "", kNodesMembers};
+
+namespace {
 
 class CNodes : public platform::ObjectRoot<platform::SingleThreaded>, public platform::DispatchImpl<Nodes> {
  public:
@@ -595,7 +707,11 @@ const DispMember kEdgesMembers[] = {
     {"NewEnum", DISPID_NEWENUM, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {}, VT_UNKNOWN, true, "",
      dispThunk<&Edges::get_NewEnum>},
 };
+}  // namespace
+
 const platform::DispInterface kEdgesTable = {"_Edges", &IID_Edges, "", kEdgesMembers};
+
+namespace {
 
 class CEdges : public platform::ObjectRoot<platform::SingleThreaded>, public platform::DispatchImpl<Edges> {
  public:
@@ -606,7 +722,20 @@ class CEdges : public platform::ObjectRoot<platform::SingleThreaded>, public pla
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_Edges) return static_cast<Edges*>(this);
     return nullptr;
   }
-  HRESULT putref_TheControl(GraphView*) override { return S_OK; }
+  // The collection then works on that control's graph; none leaves it without one, so that its
+  // members fail as they do once the control has gone.
+  HRESULT putref_TheControl(GraphView* control) override {
+    if (control == nullptr) {
+      link_.reset();
+      control_ = nullptr;
+      return S_OK;
+    }
+    CGraphView* own = controlBehind(control);
+    if (own == nullptr) return raiseNumbered(kErrInvalidArgument, "Invalid procedure call or argument");
+    link_ = own->link();
+    control_ = own;
+    return S_OK;
+  }
   HRESULT get_TheControl(GraphView** out) override {
     return guarded([&] {
       controlOf(link_);
@@ -661,7 +790,7 @@ class CEdges : public platform::ObjectRoot<platform::SingleThreaded>, public pla
 
  private:
   std::weak_ptr<GraphCore*> link_;
-  CGraphView* control_;  // the control owns this collection, so it outlives it while the link holds
+  CGraphView* control_;  // valid while the link holds: the link ends with the control
 };
 
 // ---- DataObject
@@ -815,6 +944,15 @@ HRESULT wrapEdge(const EdgePtr& edge, GraphEdge** out) {
   if (FAILED(hr)) return hr;
   *out = object;
   return S_OK;
+}
+
+CGraphView* controlBehind(IUnknown* object) {
+  if (object == nullptr) return nullptr;
+  void* raw = nullptr;
+  if (FAILED(object->QueryInterface(CLSID_GraphView, &raw)) || raw == nullptr) return nullptr;
+  auto* control = static_cast<CGraphView*>(raw);
+  static_cast<GraphView*>(control)->Release();
+  return control;
 }
 
 NodePtr nodeBehind(IUnknown* object) {

@@ -39,6 +39,8 @@ HRESULT wrapEdge(const EdgePtr& edge, GraphEdge** out);
 NodePtr nodeBehind(IUnknown* object);
 
 class CGraphView;
+// The control behind an object of this library, null for anything else; no reference is kept.
+CGraphView* controlBehind(IUnknown* object);
 HRESULT makeNodes(CGraphView* control, Nodes** out);
 HRESULT makeEdges(CGraphView* control, Edges** out);
 

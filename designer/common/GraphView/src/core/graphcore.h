@@ -177,6 +177,7 @@ struct Services {
   DragServices* drag = nullptr;
   std::function<void(const std::string&)> trace;  // debug trace lines
   std::function<void()> overlayChanged;           // the rubber band, outlines or label box moved
+  std::function<HRESULT(IDispatch**)> nodeFont;   // the control's NodeFont object, one reference
 };
 
 class GraphCore {
@@ -333,6 +334,7 @@ class GraphCore {
   void geometryChanged() { ++geometryVersion_; }
   void setNodeLabel(Node& node, const std::string& label);
   Services& services() { return services_; }
+  HRESULT nodeFontObject(IDispatch** out) const { return services_.nodeFont ? services_.nodeFont(out) : E_NOTIMPL; }
   // What items and objects hold to reach the control; empty once it has gone.
   std::weak_ptr<GraphCore*> link() const { return link_; }
   void trace(const std::string& text) const;
