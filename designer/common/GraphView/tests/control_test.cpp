@@ -23,6 +23,7 @@
 #include "control/qtpainting.h"
 #include "platform/module.h"
 #include "platform/qtapplication.h"
+#include "platform/devicecontext.h"
 #include "platform/window.h"
 
 namespace {
@@ -165,6 +166,11 @@ TEST_F(ControlTest, MembersAnswerByTheirDispatchIdentifiers) {
   VariantInit(&handle);
   ASSERT_EQ(invoke(control_, 0x6803001D, DISPATCH_PROPERTYGET, {}, &handle), S_OK);
   EXPECT_TRUE(platform::isWindow(handle.lVal));
+  // The device context is the control window's own.
+  VARIANT dc;
+  VariantInit(&dc);
+  ASSERT_EQ(invoke(control_, 0x6803001C, DISPATCH_PROPERTYGET, {}, &dc), S_OK);
+  EXPECT_EQ(platform::windowFromDC(dc.lVal), handle.lVal);
 }
 
 TEST_F(ControlTest, NodesAndEdgesThroughTheirMembers) {

@@ -16,6 +16,7 @@
 #include "platform/com/picture.h"
 #include "platform/com/safearray.h"
 #include "platform/module.h"
+#include "platform/devicecontext.h"
 #include "platform/picturebox.h"
 #include "platform/window.h"
 #include "sinkobject.h"
@@ -879,7 +880,7 @@ HRESULT CGraphView::putref_Picture(IDispatch* picture) {
 }
 
 HRESULT CGraphView::get_hWnd(int32_t* value) { return give(windowHandle(window_.get()), value); }
-HRESULT CGraphView::get_hdc(int32_t* value) { return give(windowHandle(window_.get()) | 1, value); }
+HRESULT CGraphView::get_hdc(int32_t* value) { return give(windowDC(windowHandle(window_.get())), value); }
 
 HRESULT CGraphView::put_Enabled(VARIANT_BOOL* value) {
   if (value == nullptr) return E_POINTER;
