@@ -79,6 +79,8 @@ class HtmlServerTest : public platform::comtest::InprocServerTest {
   ComPtr<IHtmlDocument> document;
 };
 
+TEST_F(HtmlServerTest, StringResource100IsTheProjectName) { EXPECT_EQ(resourceString(100), "FgAutoHtmlDocModel"); }
+
 TEST_F(HtmlServerTest, IdentifiersAreTheWrittenOnes) {
   platform::comtest::expectWrittenIdentifiers("{3A52CC82-786E-4C2F-9D65-D9B5F4692239}", "1.0", kWrittenClasses, kWrittenInterfaces);
   // Every class has a factory: each answers its interface under the written identifiers.

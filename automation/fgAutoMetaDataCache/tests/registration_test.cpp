@@ -87,6 +87,8 @@ TEST_F(Registration, TypeLibraryKeys) {
   }
 }
 
+TEST_F(Registration, StringResource100IsTheProjectName) { EXPECT_EQ(resourceString(100), "FgAutoMetaDataCache"); }
+
 TEST_F(Registration, IdentifiersAreTheWrittenOnes) {
   platform::comtest::expectWrittenIdentifiers("{9521CF3E-C6B7-45A4-920D-0F6631F2143B}", "1.0", kWrittenClasses, kWrittenInterfaces);
   // Every class has a factory: each answers its interface under the written identifiers.

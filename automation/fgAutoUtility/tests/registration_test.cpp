@@ -64,6 +64,8 @@ TEST_F(RegistrationTest, EveryClassHasItsKeys) {
             S_OK);
 }
 
+TEST_F(RegistrationTest, StringResource100IsTheProjectName) { EXPECT_EQ(resourceString(100), "FgAutoUtility"); }
+
 TEST_F(RegistrationTest, IdentifiersAreTheWrittenOnes) {
   platform::comtest::expectWrittenIdentifiers("{194529E5-6253-4ACA-8A22-32F79389EA97}", "1.0", kWrittenClasses, kWrittenInterfaces);
   // Every class has a factory: each answers its interface under the written identifiers.

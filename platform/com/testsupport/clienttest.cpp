@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/registry.h"
+#include "platform/strings.h"
 
 namespace platform::comtest {
 
@@ -225,6 +226,16 @@ void InprocServerTest::expectClassKeys(const CLSID& clsid, const std::string& de
       << "Programmable";
   EXPECT_EQ(std::filesystem::path(classesValue(key + "\\InprocServer32")), std::filesystem::path(server_));
   EXPECT_EQ(classesValue(key + "\\InprocServer32", "ThreadingModel"), threading);
+}
+
+std::string InprocServerTest::resourceString(uint32_t id) const {
+  const std::filesystem::path library(server_);
+  std::string name = library.stem().string();
+  if (name.rfind("lib", 0) == 0) name.erase(0, 3);
+  platform::StringTable table;
+  if (!table.load((library.parent_path() / (name + "Strings.txt")).string())) return "<missing>";
+  const std::string* text = table.find(id);
+  return text != nullptr ? *text : "<missing>";
 }
 
 void InprocServerTest::expectOnlyEntryPoints(const std::vector<std::string>& hidden) const {

@@ -212,6 +212,9 @@ class InprocServerTest : public ::testing::Test {
   // asked, this server as its library and the threading model.
   void expectClassKeys(const CLSID& clsid, const std::string& description, const std::string& threading = "Apartment",
                        bool programmable = true) const;
+  // String resource id of the server: its table (libNAME.so has NAMEStrings.txt) beside it in the
+  // programs folder; "<missing>" when there is none.
+  std::string resourceString(uint32_t id) const;
   // The server library exports its four entry points and none of the names given.
   void expectOnlyEntryPoints(const std::vector<std::string>& hidden) const;
 
