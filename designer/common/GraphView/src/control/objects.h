@@ -29,6 +29,22 @@ HRESULT guarded(Body&& body) noexcept {
 // The control of a link, or error 0x80040000 when it has gone.
 GraphCore& controlOf(const std::weak_ptr<GraphCore*>& link);
 
+// Arguments: a missing optional one, and a value (or a reference to one) as text or a 32-bit
+// number (error 13 when it is neither, overflow when it does not fit).
+bool isMissing(const VARIANT& v);
+std::string textOf(const VARIANT& argument);
+int32_t int32Of(const VARIANT& argument);
+// A string result.
+HRESULT outText(const std::string& text, BSTR* out);
+
+// The unnamed single parameters of the member tables.
+extern const platform::DispParam kBoolParam[1];
+extern const platform::DispParam kTextParam[1];
+extern const platform::DispParam kDoubleParam[1];
+extern const platform::DispParam kSingleParam[1];
+extern const platform::DispParam kIntParam[1];
+extern const platform::DispParam kVariantParam[1];
+
 HRESULT makeFont(const std::shared_ptr<Font>& font, IDispatch** out);
 // Reads the six attributes (and the weight) of any font object by name.
 bool readFont(IDispatch* object, Font& font);
