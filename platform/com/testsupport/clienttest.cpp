@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/com/typeinfo.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
 
@@ -153,6 +154,13 @@ std::string classesValue(const std::string& key, const std::string& name) {
 }
 
 std::string classKey(const CLSID& clsid) { return "CLSID\\" + platform::guidToString(clsid); }
+
+std::pair<std::string, std::string> documentationOf(ITypeInfo* info, MEMBERID id) {
+  BSTR name = nullptr;
+  BSTR help = nullptr;
+  EXPECT_EQ(info->GetDocumentation(id, &name, &help, nullptr, nullptr), S_OK);
+  return {take(name), take(help)};
+}
 
 GUID writtenGuid(const char* text) {
   GUID guid = GUID_NULL;

@@ -32,6 +32,7 @@ using platform::comtest::boolean;
 using platform::comtest::i4;
 using platform::comtest::invoke;
 using platform::comtest::str;
+using platform::comtest::documentationOf;
 using platform::comtest::WrittenIdentifier;
 
 // The control library's identifiers as the host is compiled against them.
@@ -56,12 +57,6 @@ void expectAnswers(IUnknown* object, const WrittenIdentifier& iid) {
   if (answer != nullptr) answer->Release();
 }
 
-std::pair<std::string, std::string> documentation(ITypeInfo* info, MEMBERID id) {
-  BSTR name = nullptr;
-  BSTR help = nullptr;
-  EXPECT_EQ(info->GetDocumentation(id, &name, &help, nullptr, nullptr), S_OK);
-  return {platform::comtest::take(name), platform::comtest::take(help)};
-}
 
 class TestSite final : public IGraphViewSite {
  public:
@@ -444,8 +439,8 @@ TEST_F(ControlTest, TheEventsAreDescribedInTheirOrderWithTheirHelpTexts) {
     EXPECT_EQ(desc->memid, id) << position;
     events->ReleaseFuncDesc(desc);
   }
-  EXPECT_EQ(documentation(events, -602).second, "Event fire when a  key is  pressed down.");
-  EXPECT_EQ(documentation(events, -605).second, "Event fired when a mouse button is pressed on the control.");
+  EXPECT_EQ(documentationOf(events, -602).second, "Event fire when a  key is  pressed down.");
+  EXPECT_EQ(documentationOf(events, -605).second, "Event fired when a mouse button is pressed on the control.");
   BSTR names[8] = {};
   uint32_t count = 0;
   ASSERT_EQ(events->GetNames(12, names, 8, &count), S_OK);

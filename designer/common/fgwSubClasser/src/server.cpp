@@ -130,13 +130,7 @@ class CTimer : public platform::ObjectRoot<platform::SingleThreaded>,
   }
 
   HRESULT GetClassInfo(ITypeInfo** info) override { return platform::createClassTypeInfo(subclasser::kTimerClass, info); }
-  HRESULT GetGUID(uint32_t kind, GUID* guid) override {
-    if (guid == nullptr) return E_POINTER;
-    *guid = GUID_NULL;
-    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
-    *guid = *platform::defaultSourceInterface(subclasser::kTimerClass)->iid;
-    return S_OK;
-  }
+  HRESULT GetGUID(uint32_t kind, GUID* guid) override { return platform::classInfoGuid(subclasser::kTimerClass, kind, guid); }
   // IUnknown of the extra interfaces goes to the object's own.
   HRESULT QueryInterface(REFIID iid, void** object) override = 0;
   ULONG AddRef() override = 0;

@@ -10,6 +10,7 @@
 
 namespace {
 
+using platform::comtest::documentationOf;
 using platform::comtest::WrittenIdentifier;
 
 const std::vector<WrittenIdentifier> kWrittenClasses = {
@@ -42,13 +43,6 @@ class TypeLibTest : public SubClasserLibrary {
   std::filesystem::path folder_;
 };
 
-// The name and help text of a member (or of the type, for MEMBERID_NIL).
-std::pair<std::string, std::string> documentation(ITypeInfo* info, MEMBERID id) {
-  BSTR name = nullptr;
-  BSTR help = nullptr;
-  EXPECT_EQ(info->GetDocumentation(id, &name, &help, nullptr, nullptr), S_OK);
-  return {platform::comtest::take(name), platform::comtest::take(help)};
-}
 
 TEST_F(TypeLibTest, IdentifiersAreTheWrittenOnes) {
   platform::comtest::expectWrittenIdentifiers("{43C010CC-2101-40D6-8607-1314914BB79F}", "1.0", kWrittenClasses,
@@ -72,8 +66,8 @@ TEST_F(TypeLibTest, TheTimerNamesItsEventsWithTheirHelpTexts) {
   ASSERT_EQ(klass->GetRefTypeOfImplType(1, &ref), S_OK);
   ITypeInfo* events = nullptr;
   ASSERT_EQ(klass->GetRefTypeInfo(ref, &events), S_OK);
-  EXPECT_EQ(documentation(events, MEMBERID_NIL).first, "__clsTimer");
-  EXPECT_EQ(documentation(events, DISPID_ThatTime), std::make_pair(std::string("ThatTime"),
+  EXPECT_EQ(documentationOf(events, MEMBERID_NIL).first, "__clsTimer");
+  EXPECT_EQ(documentationOf(events, DISPID_ThatTime), std::make_pair(std::string("ThatTime"),
                                                                    std::string("Raised when the timer fires.")));
   events->Release();
   klass->Release();
@@ -84,9 +78,9 @@ TEST_F(TypeLibTest, TheTimerNamesItsEventsWithTheirHelpTexts) {
 TEST_F(TypeLibTest, TheClientsInterfaceIsDescribed) {
   ITypeInfo* info = nullptr;
   ASSERT_EQ(platform::createInterfaceTypeInfo(subclasser::kISubClassTable, platform::kDualInterfaceFlags, &info), S_OK);
-  EXPECT_EQ(documentation(info, 0x60030000),
+  EXPECT_EQ(documentationOf(info, 0x60030000),
             std::make_pair(std::string("WindowProc"), std::string("Raised whenever a message you have subclassed is sent.")));
-  EXPECT_EQ(documentation(info, 0x40030000).first, "MsgResponse");
+  EXPECT_EQ(documentationOf(info, 0x40030000).first, "MsgResponse");
   BSTR names[5] = {};
   uint32_t count = 0;
   ASSERT_EQ(info->GetNames(0x60030000, names, 5, &count), S_OK);

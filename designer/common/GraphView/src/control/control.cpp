@@ -24,11 +24,6 @@
 
 namespace graphview {
 
-using platform::DispMember;
-using platform::DispParam;
-using platform::dispThunk;
-using platform::PARAMFLAG_FIN;
-using platform::PARAMFLAG_FOPT;
 using namespace platform;
 
 // ---- errors and traces
@@ -434,13 +429,7 @@ void* CGraphView::findInterface(REFIID iid) {
 
 HRESULT CGraphView::GetClassInfo(ITypeInfo** info) { return createClassTypeInfo(kGraphViewClass, info); }
 
-HRESULT CGraphView::GetGUID(uint32_t kind, GUID* guid) {
-  if (guid == nullptr) return E_POINTER;
-  *guid = GUID_NULL;
-  if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
-  *guid = *defaultSourceInterface(kGraphViewClass)->iid;
-  return S_OK;
-}
+HRESULT CGraphView::GetGUID(uint32_t kind, GUID* guid) { return classInfoGuid(kGraphViewClass, kind, guid); }
 
 void CGraphView::trace(const std::string& text) const { debugTrace(text); }
 

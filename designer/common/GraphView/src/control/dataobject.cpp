@@ -5,12 +5,6 @@
 
 namespace graphview {
 
-using platform::DispMember;
-using platform::DispParam;
-using platform::dispThunk;
-using platform::PARAMFLAG_FIN;
-using platform::PARAMFLAG_FOPT;
-
 namespace {
 
 HRESULT setDataThunk(void* self, VARIANT* slots) {

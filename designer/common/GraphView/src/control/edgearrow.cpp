@@ -8,12 +8,6 @@
 
 namespace graphview {
 
-using platform::DispMember;
-using platform::DispParam;
-using platform::dispThunk;
-using platform::PARAMFLAG_FIN;
-using platform::PARAMFLAG_FOPT;
-
 namespace {
 
 HRESULT tipThunk(void* self, VARIANT* slots) {

@@ -1,19 +1,10 @@
 // The edge collection, on the control its TheControl names.
 #include "objects.h"
 
-#include <vector>
-
 #include "control.h"
-#include "platform/com/enumvariant.h"
 #include "typelib.h"
 
 namespace graphview {
-
-using platform::DispMember;
-using platform::DispParam;
-using platform::dispThunk;
-using platform::PARAMFLAG_FIN;
-using platform::PARAMFLAG_FOPT;
 
 namespace {
 
@@ -105,20 +96,7 @@ class CEdges : public platform::ObjectRoot<platform::SingleThreaded>, public pla
     });
   }
   HRESULT get_NewEnum(IUnknown** out) override {
-    return guarded([&] {
-      std::vector<VARIANT> items;
-      for (const auto& [key, edge] : controlOf(link_).edges().items()) {
-        VARIANT v;
-        VariantInit(&v);
-        GraphEdge* wrapped = nullptr;
-        if (SUCCEEDED(wrapEdge(edge, &wrapped))) {
-          v.vt = VT_DISPATCH;
-          v.pdispVal = wrapped;
-        }
-        items.push_back(v);
-      }
-      return platform::createSnapshotEnum(std::move(items), out);
-    });
+    return guarded([&] { return enumerateItems(controlOf(link_).edges().items(), wrapEdge, out); });
   }
 
  private:

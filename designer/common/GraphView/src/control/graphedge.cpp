@@ -5,12 +5,6 @@
 
 namespace graphview {
 
-using platform::DispMember;
-using platform::DispParam;
-using platform::dispThunk;
-using platform::PARAMFLAG_FIN;
-using platform::PARAMFLAG_FOPT;
-
 namespace {
 
 const DispMember kEdgeMembers[] = {
@@ -70,20 +64,6 @@ class CGraphEdge : public platform::ObjectRoot<platform::SingleThreaded>, public
 
 }  // namespace
 
-HRESULT wrapEdge(const EdgePtr& edge, GraphEdge** out) {
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  if (edge == nullptr) return S_OK;
-  if (edge->wrapper != nullptr) {
-    *out = static_cast<CGraphEdge*>(edge->wrapper);
-    (*out)->AddRef();
-    return S_OK;
-  }
-  platform::ComObject<CGraphEdge>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CGraphEdge>(&object, edge);
-  if (FAILED(hr)) return hr;
-  *out = object;
-  return S_OK;
-}
+HRESULT wrapEdge(const EdgePtr& edge, GraphEdge** out) { return wrapItem<CGraphEdge>(edge, out); }
 
 }  // namespace graphview

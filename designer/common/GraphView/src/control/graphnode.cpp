@@ -6,12 +6,6 @@
 
 namespace graphview {
 
-using platform::DispMember;
-using platform::DispParam;
-using platform::dispThunk;
-using platform::PARAMFLAG_FIN;
-using platform::PARAMFLAG_FOPT;
-
 namespace {
 
 HRESULT tagPutThunk(void* self, VARIANT* slots) {
@@ -280,21 +274,7 @@ HRESULT EditableNode::Refresh() { return static_cast<GraphNode&>(node_).Refresh(
 
 }  // namespace
 
-HRESULT wrapNode(const NodePtr& node, GraphNode** out) {
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  if (node == nullptr) return S_OK;
-  if (node->wrapper != nullptr) {
-    *out = static_cast<CGraphNode*>(node->wrapper);
-    (*out)->AddRef();
-    return S_OK;
-  }
-  platform::ComObject<CGraphNode>* object = nullptr;
-  const HRESULT hr = platform::makeObject<CGraphNode>(&object, node);
-  if (FAILED(hr)) return hr;
-  *out = object;
-  return S_OK;
-}
+HRESULT wrapNode(const NodePtr& node, GraphNode** out) { return wrapItem<CGraphNode>(node, out); }
 
 NodePtr nodeBehind(IUnknown* object) {
   if (object == nullptr) return nullptr;

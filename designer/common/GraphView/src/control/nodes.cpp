@@ -1,19 +1,10 @@
 // The node collection.
 #include "objects.h"
 
-#include <vector>
-
 #include "control.h"
-#include "platform/com/enumvariant.h"
 #include "typelib.h"
 
 namespace graphview {
-
-using platform::DispMember;
-using platform::DispParam;
-using platform::dispThunk;
-using platform::PARAMFLAG_FIN;
-using platform::PARAMFLAG_FOPT;
 
 namespace {
 
@@ -82,20 +73,7 @@ class CNodes : public platform::ObjectRoot<platform::SingleThreaded>, public pla
     return guarded([&] { return (controlOf(link_).removeNode(textOf(indexKey)), S_OK); });
   }
   HRESULT get_NewEnum(IUnknown** out) override {
-    return guarded([&] {
-      std::vector<VARIANT> items;
-      for (const auto& [key, node] : controlOf(link_).nodes().items()) {
-        VARIANT v;
-        VariantInit(&v);
-        GraphNode* wrapped = nullptr;
-        if (SUCCEEDED(wrapNode(node, &wrapped))) {
-          v.vt = VT_DISPATCH;
-          v.pdispVal = wrapped;
-        }
-        items.push_back(v);
-      }
-      return platform::createSnapshotEnum(std::move(items), out);
-    });
+    return guarded([&] { return enumerateItems(controlOf(link_).nodes().items(), wrapNode, out); });
   }
   HRESULT Clear() override {
     return guarded([&] {

@@ -7,9 +7,6 @@
 
 namespace graphview {
 
-using platform::DispParam;
-using platform::PARAMFLAG_FIN;
-
 HRESULT raiseNumbered(int32_t number, const std::string& description) {
   platform::reportErrorInfo(GUID_NULL, "GraphViewLib", description);
   return static_cast<HRESULT>(0x800A0000u | static_cast<uint32_t>(number & 0xFFFF));

@@ -4,13 +4,23 @@
 // control only through its link, failing by the convention once the control is gone.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GraphViewLib.h"
 #include "graphcore.h"
 #include "platform/com/dispatchtable.h"
+#include "platform/com/enumvariant.h"
 #include "platform/com/objectbase.h"
 
 namespace graphview {
+
+// What the member tables of every object are written with.
+using platform::DispMember;
+using platform::DispParam;
+using platform::dispThunk;
+using platform::PARAMFLAG_FIN;
+using platform::PARAMFLAG_FOPT;
 
 // Errors of the collections and items as the callers see them: 0x800A0000 plus the number.
 HRESULT raiseNumbered(int32_t number, const std::string& description);
@@ -49,6 +59,42 @@ HRESULT makeFont(const std::shared_ptr<Font>& font, IDispatch** out);
 // Reads the six attributes (and the weight) of any font object by name.
 bool readFont(IDispatch* object, Font& font);
 HRESULT makeArrow(const std::shared_ptr<ArrowShape>& shape, EdgeArrow** out);
+// The one automation object C of an item: the live one, or a new one that the item then names.
+template <class C, class I, class Item>
+HRESULT wrapItem(const std::shared_ptr<Item>& item, I** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (item == nullptr) return S_OK;
+  if (item->wrapper != nullptr) {
+    *out = static_cast<C*>(item->wrapper);
+    (*out)->AddRef();
+    return S_OK;
+  }
+  platform::ComObject<C>* object = nullptr;
+  const HRESULT hr = platform::makeObject<C>(&object, item);
+  if (FAILED(hr)) return hr;
+  *out = object;
+  return S_OK;
+}
+
+// A snapshot enumerator of a collection's items as their automation objects.
+template <class Item, class I>
+HRESULT enumerateItems(const std::vector<std::pair<std::string, std::shared_ptr<Item>>>& items,
+                       HRESULT (*wrap)(const std::shared_ptr<Item>&, I**), IUnknown** out) {
+  std::vector<VARIANT> objects;
+  for (const auto& [key, item] : items) {
+    VARIANT v;
+    VariantInit(&v);
+    I* wrapped = nullptr;
+    if (SUCCEEDED(wrap(item, &wrapped))) {
+      v.vt = VT_DISPATCH;
+      v.pdispVal = wrapped;
+    }
+    objects.push_back(v);
+  }
+  return platform::createSnapshotEnum(std::move(objects), out);
+}
+
 HRESULT wrapNode(const NodePtr& node, GraphNode** out);
 HRESULT wrapEdge(const EdgePtr& edge, GraphEdge** out);
 // The core node behind an object of this library, null for anything else.

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/com.h"
 #include "platform/com/comptr.h"
+
+class ITypeInfo;
 
 namespace platform::comtest {
 
@@ -177,6 +180,9 @@ void expectWrittenIdentifiers(const char* libid, const std::string& version,
                               const std::vector<WrittenIdentifier>& interfaces);
 // An object of the class written clsid, created in process, answers the interface written iid.
 void expectCreatedAs(const WrittenIdentifier& clsid, const WrittenIdentifier& iid);
+
+// The name and help text a type's information gives a member (MEMBERID_NIL: the type itself).
+std::pair<std::string, std::string> documentationOf(ITypeInfo* info, MEMBERID id);
 
 // A value in the classes hive, "<missing>" when there is none.
 std::string classesValue(const std::string& key, const std::string& name = "");
