@@ -52,6 +52,20 @@ TEST_F(TypeLibTest, IdentifiersAreTheWrittenOnes) {
   platform::comtest::expectCreatedAs(kWrittenClasses[2], kWrittenInterfaces[2]);
 }
 
+TEST_F(TypeLibTest, TheEnumerationsHaveTheirWrittenIdentifiersAndValues) {
+  ASSERT_EQ(subclasser::kTypeLibrary.enums.size(), 2u);
+  const auto& responses = subclasser::kTypeLibrary.enums[0];
+  const auto& errors = subclasser::kTypeLibrary.enums[1];
+  EXPECT_EQ(platform::guidToString(*responses.guid), "{576B64BD-282D-4397-A2BC-1553E4C23667}");
+  EXPECT_EQ(platform::guidToString(*errors.guid), "{B2F8CE5E-C275-427C-9D5C-203AD19FF615}");
+  ASSERT_EQ(responses.values.size(), 3u);
+  EXPECT_EQ(std::string(responses.values[2].name), "emrPreprocess");
+  EXPECT_EQ(responses.values[2].value, 2);
+  ASSERT_EQ(errors.values.size(), 3u);
+  EXPECT_EQ(std::string(errors.values[2].name), "eeCantCreateTimer");
+  EXPECT_EQ(errors.values[2].value, 13652);
+}
+
 TEST_F(TypeLibTest, TheTimerNamesItsEventsWithTheirHelpTexts) {
   clsTimer* timer = create<clsTimer>(CLSID_clsTimer, IID_clsTimer);
   ASSERT_NE(timer, nullptr);
