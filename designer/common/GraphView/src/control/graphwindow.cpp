@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "platform/window.h"
+#include "nodedragmime.h"
 #include "qtpainting.h"
 
 namespace graphview {
@@ -95,8 +96,6 @@ Qt::DropAction actionOf(int32_t effect) {
 
 QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-const QString kFormatPrefix = QStringLiteral("application/x-fieldgate-format-");
-
 // The data of a drag from anywhere, by the formats of a data object: text, files, our own.
 DataObject fromMime(const QMimeData* mime) {
   DataObject data;
@@ -111,34 +110,12 @@ DataObject fromMime(const QMimeData* mime) {
     }
     if (!files.empty()) data.data[15] = files;
   }
-  for (const QString& format : mime->formats()) {
-    if (!format.startsWith(kFormatPrefix)) continue;
-    bool ok = false;
-    const int number = format.mid(kFormatPrefix.size()).toInt(&ok);
-    if (ok) data.data[static_cast<int16_t>(number)] = mime->data(format).toStdString();
+  for (const QString& type : mime->formats()) {
+    int16_t format = 0;
+    if (formatOfMimeType(type, format)) data.data[format] = mime->data(type).toStdString();
   }
   return data;
 }
-
-// A node drag's data: a format promised without a value is asked of the drag's source when a drop
-// target reads it.
-class NodeDragMime final : public QMimeData {
- public:
-  std::function<std::string(int16_t format)> promised;
-
- protected:
-  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-    if (promised && mimeType.startsWith(kFormatPrefix) && QMimeData::data(mimeType).isEmpty()) {
-      bool ok = false;
-      const int number = mimeType.mid(kFormatPrefix.size()).toInt(&ok);
-      if (ok) {
-        const std::string value = promised(static_cast<int16_t>(number));
-        if (!value.empty()) const_cast<NodeDragMime*>(this)->setData(mimeType, QByteArray::fromStdString(value));
-      }
-    }
-    return QMimeData::retrieveData(mimeType, type);
-  }
-};
 
 }  // namespace
 
@@ -325,8 +302,7 @@ void GraphWindow::runNodeDrag(const Rect& dragImage) {
   int32_t allowed = 3;
   guarded("m_imgDragNode_OLEStartDrag: ", [&] { core_->dragStart(dragData_, allowed); });
   auto* drag = new QDrag(this);
-  auto* mime = new NodeDragMime();
-  mime->promised = [this](int16_t format) {
+  auto* mime = new NodeDragMime([this](int16_t format) {
     std::string value;
     guarded("m_imgDragNode_OLESetData: ", [&] {
       int16_t asked = format;
@@ -335,11 +311,8 @@ void GraphWindow::runNodeDrag(const Rect& dragImage) {
       if (found != dragData_.data.end()) value = found->second;
     });
     return value;
-  };
-  for (const auto& [format, value] : dragData_.data) {
-    mime->setData(kFormatPrefix + QString::number(format), QByteArray::fromStdString(value));
-    if (format == 1) mime->setText(QString::fromStdString(value));
-  }
+  });
+  mime->setDragData(dragData_);
   drag->setMimeData(mime);
   const Qt::DropAction result = drag->exec(actionsOf(allowed), actionOf(allowed));
   int32_t effect = effectOf(result);
@@ -348,7 +321,8 @@ void GraphWindow::runNodeDrag(const Rect& dragImage) {
 
 void GraphWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (core_ == nullptr) return;
-  DataObject foreign = fromMime(event->mimeData());
+  // The control's own node drag brings its data along; only a foreign one is read.
+  DataObject foreign = core_->draggingNodes() ? DataObject{} : fromMime(event->mimeData());
   DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->proposedAction());
   const QPointF at = event->position();
@@ -366,7 +340,8 @@ void GraphWindow::dragEnterEvent(QDragEnterEvent* event) {
 
 void GraphWindow::dragMoveEvent(QDragMoveEvent* event) {
   if (core_ == nullptr) return;
-  DataObject foreign = fromMime(event->mimeData());
+  // The control's own node drag brings its data along; only a foreign one is read.
+  DataObject foreign = core_->draggingNodes() ? DataObject{} : fromMime(event->mimeData());
   DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->proposedAction());
   const QPointF at = event->position();
@@ -394,7 +369,8 @@ void GraphWindow::dragLeaveEvent(QDragLeaveEvent*) {
 
 void GraphWindow::dropEvent(QDropEvent* event) {
   if (core_ == nullptr) return;
-  DataObject foreign = fromMime(event->mimeData());
+  // The control's own node drag brings its data along; only a foreign one is read.
+  DataObject foreign = core_->draggingNodes() ? DataObject{} : fromMime(event->mimeData());
   DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->dropAction());
   const QPointF at = event->position();
