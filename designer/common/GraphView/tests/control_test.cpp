@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFocusEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -557,18 +558,38 @@ TEST_F(ControlTest, EdgesWorkOnTheControlTheirTheControlNames) {
 
 TEST_F(ControlTest, HidingFocusAndAmbientChangesAreTraced) {
   QWidget* window = fgGraphViewWindow(control_);
+  QWidget frame;
+  auto* other = new QLineEdit(&frame);
+  window->setParent(&frame);
+  frame.show();
+  frame.activateWindow();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!frame.isActiveWindow() && std::chrono::steady_clock::now() < deadline) QApplication::processEvents();
+  ASSERT_TRUE(frame.isActiveWindow());
   testing::internal::CaptureStderr();
   fgGraphViewAmbientChanged(control_, "UserMode");
-  QFocusEvent in(QEvent::FocusIn);
-  QApplication::sendEvent(window, &in);
-  QFocusEvent out(QEvent::FocusOut);
-  QApplication::sendEvent(window, &out);
-  window->show();
+  window->setFocus();
+  // Renaming moves the focus to the control's own edit box: it stays inside the control.
+  IDispatch* collection = nodes();
+  IDispatch* page = addNode(collection, "Page1", 100, 100);
+  EXPECT_EQ(invoke(page, 0x6803000C, DISPATCH_PROPERTYPUT, {boolean(true)}, nullptr), S_OK);
+  EXPECT_EQ(control_->StartNodeLabelEdit(), S_OK);
+  EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+  other->setFocus();
   window->hide();
   const std::string traced = testing::internal::GetCapturedStderr();
-  for (const char* line : {"-->  <UserControl_AmbientChanged(UserMode)>\r\n", "-->  <UserControl_EnterFocus>\r\n",
-                           "-->  <UserControl_ExitFocus>\r\n", "-->  <UserControl_Hide> Run-time Mode\r\n"})
-    EXPECT_NE(traced.find(line), std::string::npos) << line << " in " << traced;
+  window->setParent(nullptr);
+  auto count = [&](const std::string& line) {
+    size_t found = 0;
+    for (size_t at = traced.find(line); at != std::string::npos; at = traced.find(line, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("-->  <UserControl_AmbientChanged(UserMode)>\r\n"), 1u) << traced;
+  EXPECT_EQ(count("-->  <UserControl_EnterFocus>\r\n"), 1u) << traced;
+  EXPECT_EQ(count("-->  <UserControl_ExitFocus>\r\n"), 1u) << traced;
+  EXPECT_EQ(count("-->  <UserControl_Hide> Run-time Mode\r\n"), 1u) << traced;
+  page->Release();
+  collection->Release();
 }
 
 TEST_F(ControlTest, TheDefaultIconsHaveTheirKeys) {

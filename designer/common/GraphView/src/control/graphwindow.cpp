@@ -190,6 +190,7 @@ bool GraphWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) focusMoved();
   if (event->type() == QEvent::FocusOut && editBox_->isVisible()) {
     guarded("m_NodeLabelEditor_AfterLabelEdit: ", [&] { core_->endEdit(true); });
   }
@@ -258,12 +259,21 @@ void GraphWindow::hideEvent(QHideEvent* event) {
 
 void GraphWindow::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  if (focusChanged) focusChanged(true);
+  focusMoved();
 }
 
 void GraphWindow::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  if (focusChanged) focusChanged(false);
+  focusMoved();
+}
+
+void GraphWindow::focusMoved() {
+  // Qt names the new focus widget before it tells the old one.
+  QWidget* now = QApplication::focusWidget();
+  const bool inside = now != nullptr && (now == this || isAncestorOf(now));
+  if (inside == focusInside_) return;
+  focusInside_ = inside;
+  if (focusChanged) focusChanged(inside);
 }
 
 bool GraphWindow::dragDetect(Point clientPoint) {

@@ -49,9 +49,13 @@ class GraphWindow final : public QWidget, public DragServices {
 
  private:
   void guarded(const char* routine, const std::function<void()>& body);
+  // The focus moved: reported when it enters the control or leaves it, not when it moves between
+  // the window and its edit box.
+  void focusMoved();
   GraphCore* core_ = nullptr;
   QLineEdit* editBox_ = nullptr;
   DataObject dragData_;
+  bool focusInside_ = false;
 };
 
 }  // namespace graphview
