@@ -1,8 +1,9 @@
 #pragma once
 // The automation objects of the control library over the core's items, each class in a file of
 // its own (stdfont, edgearrow, graphnode, graphedge, nodes, edges, dataobject), and what they
-// share. Every object keeps what it needs alive (the item, or the font and arrow it shares with the control) and reaches the
-// control only through its link, failing by the convention once the control is gone.
+// share. Every object keeps what it needs alive (the item, or the font and arrow it shares with
+// the control) and reaches the control only through its link, failing by the convention once the
+// control is gone.
 #include <memory>
 #include <string>
 #include <utility>
