@@ -84,7 +84,8 @@ TEST_F(HtmlServerTest, StringResource100IsTheProjectName) { EXPECT_EQ(resourceSt
 TEST_F(HtmlServerTest, IdentifiersAreTheWrittenOnes) {
   platform::comtest::expectWrittenIdentifiers("{3A52CC82-786E-4C2F-9D65-D9B5F4692239}", "1.0", kWrittenClasses, kWrittenInterfaces);
   // Every class has a factory: each answers its interface under the written identifiers.
-  for (size_t i = 0; i < 7; ++i) platform::comtest::expectCreatedAs(kWrittenClasses[i], kWrittenInterfaces[i]);
+  for (size_t i = 0; i < 7; ++i)
+    platform::comtest::expectCreatedAs(kWrittenClasses[i], kWrittenInterfaces[i]);
 }
 
 TEST_F(HtmlServerTest, ReadsFormsFieldsAndOptionsOfAPage) {

@@ -92,7 +92,8 @@ TEST_F(Registration, StringResource100IsTheProjectName) { EXPECT_EQ(resourceStri
 TEST_F(Registration, IdentifiersAreTheWrittenOnes) {
   platform::comtest::expectWrittenIdentifiers("{9521CF3E-C6B7-45A4-920D-0F6631F2143B}", "1.0", kWrittenClasses, kWrittenInterfaces);
   // Every class has a factory: each answers its interface under the written identifiers.
-  for (size_t i = 0; i < 9; ++i) platform::comtest::expectCreatedAs(kWrittenClasses[i], kWrittenInterfaces[i]);
+  for (size_t i = 0; i < 9; ++i)
+    platform::comtest::expectCreatedAs(kWrittenClasses[i], kWrittenInterfaces[i]);
 }
 
 TEST_F(Registration, UnregistrationRemovesTheKeys) {

@@ -69,7 +69,8 @@ TEST_F(RegistrationTest, StringResource100IsTheProjectName) { EXPECT_EQ(resource
 TEST_F(RegistrationTest, IdentifiersAreTheWrittenOnes) {
   platform::comtest::expectWrittenIdentifiers("{194529E5-6253-4ACA-8A22-32F79389EA97}", "1.0", kWrittenClasses, kWrittenInterfaces);
   // Every class has a factory: each answers its interface under the written identifiers.
-  for (size_t i = 0; i < 5; ++i) platform::comtest::expectCreatedAs(kWrittenClasses[i], kWrittenInterfaces[i]);
+  for (size_t i = 0; i < 5; ++i)
+    platform::comtest::expectCreatedAs(kWrittenClasses[i], kWrittenInterfaces[i]);
 }
 
 TEST_F(RegistrationTest, UnregistrationRemovesTheClassKeys) {
