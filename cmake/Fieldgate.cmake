@@ -283,6 +283,19 @@ function(fg_default_rendition company rendition)
   install(FILES ${default} DESTINATION ${FG_INSTALL_PROGRAMS_DIR} RENAME rendition.cfg)
 endfunction()
 
+# fg_server_strings(TARGET): the string resources of a library, the table strings/TARGETStrings.txt
+# of its folder (platform/strings format), beside it in the programs folder and installed with it.
+function(fg_server_strings name)
+  set(table ${name}Strings.txt)
+  add_custom_command(OUTPUT ${FG_PROGRAMS_DIR}/${table}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/strings/${table} ${FG_PROGRAMS_DIR}/${table}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/strings/${table}
+    COMMENT "String table ${table}")
+  add_custom_target(${name}_strings ALL DEPENDS ${FG_PROGRAMS_DIR}/${table})
+  add_dependencies(${name} ${name}_strings)
+  fg_programs_file(${FG_PROGRAMS_DIR}/${table})
+endfunction()
+
 # fg_com_server(TARGET [EXPORTS name...]): what every in-process automation server needs. It
 # exports the four entry points (and the EXPORTS named) and nothing else; its own calls bind inside
 # it, so that a process that links another server, whose entry points have the same names, still

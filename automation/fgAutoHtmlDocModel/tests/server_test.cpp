@@ -2,6 +2,7 @@
 // document created by class identifier, everything else reached from it, through the virtual
 // tables and late-bound.
 #include <string>
+#include <vector>
 
 #include "FGAUTOHTMLDOCMODELLib.h"
 #include "platform/com/clienttest.h"
@@ -26,6 +27,26 @@ std::string attribute(I* item, const std::string& name) {
   }
   return take(value);
 }
+
+// The identifiers as the HTML form model's interface documents write them out, class by class.
+const std::vector<platform::comtest::WrittenIdentifier> kWrittenClasses = {
+    {"HtmlDocument", "{53670848-B337-492A-A529-5BFD145D8DE8}"},
+    {"HtmlForm", "{5876A04E-AA0D-4874-82E2-ACD18B661F0A}"},
+    {"HtmlInput", "{7F5A5DC2-A1CE-4D21-BEC6-215D612E86CF}"},
+    {"HtmlOption", "{40F2496E-1413-4417-AAA6-751F2124DC19}"},
+    {"HtmlFormCollection", "{B8837E2D-593F-4795-AB80-65F2013C8BA6}"},
+    {"HtmlInputCollection", "{285896C3-667D-4997-B15E-4BF4FBD8022F}"},
+    {"HtmlOptionCollection", "{BBC70835-6772-4B9C-A9F3-EDFAEB6552C8}"},
+};
+const std::vector<platform::comtest::WrittenIdentifier> kWrittenInterfaces = {
+    {"IHtmlDocument", "{32D3D837-C386-4F98-B301-8E8BF8933C74}"},
+    {"IHtmlForm", "{9510FF5F-8EF0-40C1-A9D8-965F65E939C4}"},
+    {"IHtmlInput", "{47DEDE62-7C4B-46D1-AD1D-D91EED215E87}"},
+    {"IHtmlOption", "{35DB25FA-0274-43DC-822E-04510D89DF86}"},
+    {"IHtmlFormCollection", "{2150108F-DB75-4C30-AB0A-509CDCCA378E}"},
+    {"IHtmlInputCollection", "{EC648057-6F45-4548-9AAF-D79AC6EA72D4}"},
+    {"IHtmlOptionCollection", "{71A2A90C-E044-4518-AC90-3C5EA8BB2899}"},
+};
 
 class HtmlServerTest : public platform::comtest::InprocServerTest {
  protected:
@@ -57,6 +78,15 @@ class HtmlServerTest : public platform::comtest::InprocServerTest {
 
   ComPtr<IHtmlDocument> document;
 };
+
+TEST_F(HtmlServerTest, StringResource100IsTheProjectName) { EXPECT_EQ(resourceString(100), "FgAutoHtmlDocModel"); }
+
+TEST_F(HtmlServerTest, IdentifiersAreTheWrittenOnes) {
+  platform::comtest::expectWrittenIdentifiers("{3A52CC82-786E-4C2F-9D65-D9B5F4692239}", "1.0", kWrittenClasses, kWrittenInterfaces);
+  // Every class has a factory: each answers its interface under the written identifiers.
+  for (size_t i = 0; i < 7; ++i)
+    platform::comtest::expectCreatedAs(kWrittenClasses[i], kWrittenInterfaces[i]);
+}
 
 TEST_F(HtmlServerTest, ReadsFormsFieldsAndOptionsOfAPage) {
   ASSERT_TRUE(parse(page()));

@@ -3,6 +3,7 @@
 // member reached late-bound by name with the DISPID the interface fixes, and the failure
 // convention through a late-bound call.
 #include <string>
+#include <vector>
 
 #include "MDTypeLib.h"
 #include "MetaDataTestSupport.h"
@@ -33,6 +34,30 @@ const ClassEntry kClasses[] = {
     {&CLSID_CatalogCollection, &IID_ICatalogCollection, "CatalogCollection Class", &kCatalogCollectionTable},
 };
 
+// The identifiers as the metadata cache's interface documents write them out, class by class.
+const std::vector<platform::comtest::WrittenIdentifier> kWrittenClasses = {
+    {"MetaDataCache", "{77857525-E94C-4AB0-A348-F3B354B70865}"},
+    {"Column", "{201C5274-DC3B-43C9-87F2-58CFBBAF9068}"},
+    {"ColumnCollection", "{5C8BDE65-B8D6-4DFE-8D1B-21EBDC5047AF}"},
+    {"Schema", "{65D1851D-3E86-4FD1-BBED-922061472B44}"},
+    {"SchemaCollection", "{69B8E2D8-7C02-444E-81C2-6B7300C959A4}"},
+    {"Table", "{830AFE38-B647-4721-A9AB-71E62A640CE0}"},
+    {"TableCollection", "{F479C1FA-CBF6-4087-A8C2-088661B370FE}"},
+    {"Catalog", "{91CADFD4-9340-4DE1-AA2B-9E94D2D4810A}"},
+    {"CatalogCollection", "{4E5F5AD3-62BA-440C-869A-F900C80F8478}"},
+};
+const std::vector<platform::comtest::WrittenIdentifier> kWrittenInterfaces = {
+    {"IMetaDataCache", "{A459FD74-3B0F-4D68-BA5E-F28B670410BB}"},
+    {"IColumn", "{40619F67-3F45-4AD1-B900-E65BB2DE9A73}"},
+    {"IColumnCollection", "{2B1BF97D-E646-4CCE-BC70-FB0FDF6BE281}"},
+    {"ISchema", "{FAF12563-2947-4295-987A-4FF9445CB04D}"},
+    {"ISchemaCollection", "{81CC9880-FE3B-4013-88D2-2E8BD9BDC9D0}"},
+    {"ITable", "{B99CE9A0-5890-4FC0-A1AF-444104388790}"},
+    {"ITableCollection", "{D9740732-D91E-446B-B3FA-6FA6E11304D1}"},
+    {"ICatalog", "{94BC06D9-3150-4A33-A71C-E375CF47ABAB}"},
+    {"ICatalogCollection", "{1DB149D2-2F8D-4418-BC84-C0717A089C60}"},
+};
+
 using platform::comtest::AggregatingOuter;
 using platform::comtest::classesValue;
 using platform::comtest::classKey;
@@ -60,6 +85,15 @@ TEST_F(Registration, TypeLibraryKeys) {
     EXPECT_EQ(classesValue(key + "\\TypeLib"), "{9521CF3E-C6B7-45A4-920D-0F6631F2143B}");
     EXPECT_EQ(std::string(entry.table->helpString), std::string(entry.table->name) + " Interface");
   }
+}
+
+TEST_F(Registration, StringResource100IsTheProjectName) { EXPECT_EQ(resourceString(100), "FgAutoMetaDataCache"); }
+
+TEST_F(Registration, IdentifiersAreTheWrittenOnes) {
+  platform::comtest::expectWrittenIdentifiers("{9521CF3E-C6B7-45A4-920D-0F6631F2143B}", "1.0", kWrittenClasses, kWrittenInterfaces);
+  // Every class has a factory: each answers its interface under the written identifiers.
+  for (size_t i = 0; i < 9; ++i)
+    platform::comtest::expectCreatedAs(kWrittenClasses[i], kWrittenInterfaces[i]);
 }
 
 TEST_F(Registration, UnregistrationRemovesTheKeys) {

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <fstream>
+#include <vector>
 #include <string>
 
 #include "AutoModelTestSupport.h"
@@ -34,6 +35,38 @@ const ClassEntry kClasses[] = {
     {&CLSID_FADynamoMgr, &IID_IFADynamoMgr, "Fieldgate DynamoManager"},
     {&CLSID_FADynamoCollection, &IID_IFADynamoCollection, "Fieldgate DynamoCollection"},
     {&CLSID_FADynamo, &IID_IFADynamo, "Fieldgate Dynamo"},
+};
+
+// The identifiers as the model's interface documents write them out.
+const std::vector<platform::comtest::WrittenIdentifier> kWrittenClasses = {
+    {"FAModel", "{1977CF26-1C24-447D-81C8-FC9600CA2CFF}"},
+    {"FAPage", "{50F6C03F-1F43-417C-BCF5-D1E1FBC39FAE}"},
+    {"FAPageCollection", "{3E0F217B-3B50-43E8-BC13-336B55D5395A}"},
+    {"FALink", "{019A0B19-55F9-4BFE-8D55-160EA2C53C08}"},
+    {"FALinkCollection", "{4E9EF0C1-85D1-47F9-B644-5C34655C5224}"},
+    {"FAExpression", "{E918B2B2-486C-487C-A43D-1FE3A0FEAF98}"},
+    {"FAScriptBlock", "{674D441C-2E49-4B92-A53D-4694A95986E4}"},
+    {"FAScriptMgr", "{DEFA009C-EC8F-499D-81F7-0727BF86DF6F}"},
+    {"FAScriptBlockCollection", "{08DAC986-27D1-432B-8EBF-E20424765410}"},
+    {"FAExpressionPart", "{92E71A06-6652-42BE-B657-0EF7AAB280FD}"},
+    {"FADynamoMgr", "{A1635214-B930-4F43-ABB6-D18C968B61FC}"},
+    {"FADynamoCollection", "{ED634053-2473-4FC8-9985-8D4762925C34}"},
+    {"FADynamo", "{2ABBCA2C-746F-4882-83CC-812FE9674598}"},
+};
+const std::vector<platform::comtest::WrittenIdentifier> kWrittenInterfaces = {
+    {"IFAModel", "{443FAB00-7358-4D6F-AEF6-135231D71777}"},
+    {"IFAPage", "{C161E7AE-99AC-410A-814C-2B8CD1A79977}"},
+    {"IFAPageCollection", "{5BBD2417-92C6-4503-AB9C-9F2CBC8D502F}"},
+    {"IFALink", "{7FCDB601-CFE7-420A-BB84-C18728B669FF}"},
+    {"IFALinkCollection", "{56CCD3B0-73CB-43A7-A24C-08784A71B546}"},
+    {"IFAExpression", "{1C9C9F12-57A7-4304-966F-F960345734E0}"},
+    {"IFAScriptBlock", "{483932EF-99B5-49F3-8DB1-48F6064CF324}"},
+    {"IFAScriptMgr", "{AF47C1F9-6ED7-4CE5-884B-8AD94BEDDC6A}"},
+    {"IFAScriptBlockCollection", "{8BED4F06-E175-4E35-BDE2-6F0A39DC9FDC}"},
+    {"IFAExpressionPart", "{8BEBDFB6-1A52-4091-80ED-6013F0CAD98C}"},
+    {"IFADynamoMgr", "{ECB2DA44-C9DC-4D70-912A-53A8A565ADA7}"},
+    {"IFADynamoCollection", "{0CEC7DF6-D6BC-4463-BD11-6A48F90C93FA}"},
+    {"IFADynamo", "{9461A29F-60EC-4233-9865-EB340050CB35}"},
 };
 
 using platform::comtest::AggregatingOuter;
@@ -73,6 +106,14 @@ TEST_F(RegistrationTest, TypeLibraryKeys) {
     EXPECT_EQ(classesValue(key + "\\TypeLib", "Version"), "1.0");
     EXPECT_EQ(classesValue(key + "\\ProxyStubClsid32"), "{00020424-0000-0000-C000-000000000046}");
   }
+}
+
+TEST_F(RegistrationTest, IdentifiersAreTheWrittenOnes) {
+  platform::comtest::expectWrittenIdentifiers("{7282E8FA-5CDF-4875-BCF3-4E8EB2A3487C}", "1.0", kWrittenClasses,
+                                              kWrittenInterfaces);
+  // The creatable classes answer their interfaces under the written identifiers.
+  platform::comtest::expectCreatedAs(kWrittenClasses[0], kWrittenInterfaces[0]);
+  platform::comtest::expectCreatedAs(kWrittenClasses[9], kWrittenInterfaces[9]);
 }
 
 TEST_F(RegistrationTest, UnregistrationRemovesWhatRegistrationWrote) {

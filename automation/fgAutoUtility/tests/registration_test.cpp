@@ -2,6 +2,7 @@
 // and "Programmable" subkey as its table says; the type library; unregistration.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "UtilityTestSupport.h"
 #include "platform/registry.h"
@@ -28,6 +29,23 @@ const struct {
     {&CLSID_FolderWatcher, "FolderWatcher Class", "Free", true},
 };
 
+// The identifiers as the utility server's interface documents write them out, class by class.
+const std::vector<platform::comtest::WrittenIdentifier> kWrittenClasses = {
+    {"FAUtility", "{AD02B1B2-0BD4-41F8-987F-DA6BC500F278}"},
+    {"ObjectVector", "{12BE414B-73D8-457B-87DE-B2709B8DA7EF}"},
+    {"FAVersionInfo", "{9C42E3B0-D42A-4D16-B864-F13AD2A1E559}"},
+    {"ComDlg", "{BD8BA908-B6AA-4E10-9AEB-524A9725F611}"},
+    {"FolderWatcher", "{1A00680E-F793-44A2-A113-6D5A8EF2FD70}"},
+};
+const std::vector<platform::comtest::WrittenIdentifier> kWrittenInterfaces = {
+    {"IFAUtility", "{978FCB02-096B-4974-8CEE-DD74D6E59292}"},
+    {"IObjectVector", "{E43DF85F-B570-4D7C-B043-5393897C43A0}"},
+    {"IFAVersionInfo", "{FD41E6D7-8D6C-44A8-A106-AA9C4AAE4F95}"},
+    {"IComDlg", "{EE371964-1F73-4ECF-BA78-B4EF5D07AC9E}"},
+    {"IFolderWatcher", "{FC9D95F6-D33C-43F3-8A0C-12B31D119B71}"},
+    {"IFolderWatcherEvents", "{FF7BB0B9-F6D4-4B71-9EB3-D9F915338F1F}"},
+};
+
 using RegistrationTest = UtilityServerTest;
 
 TEST_F(RegistrationTest, EveryClassHasItsKeys) {
@@ -44,6 +62,15 @@ TEST_F(RegistrationTest, EveryClassHasItsKeys) {
   ComPtr<IUnknown> none;
   EXPECT_NE(CoCreateInstance(unused, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(none.put())),
             S_OK);
+}
+
+TEST_F(RegistrationTest, StringResource100IsTheProjectName) { EXPECT_EQ(resourceString(100), "FgAutoUtility"); }
+
+TEST_F(RegistrationTest, IdentifiersAreTheWrittenOnes) {
+  platform::comtest::expectWrittenIdentifiers("{194529E5-6253-4ACA-8A22-32F79389EA97}", "1.0", kWrittenClasses, kWrittenInterfaces);
+  // Every class has a factory: each answers its interface under the written identifiers.
+  for (size_t i = 0; i < 5; ++i)
+    platform::comtest::expectCreatedAs(kWrittenClasses[i], kWrittenInterfaces[i]);
 }
 
 TEST_F(RegistrationTest, UnregistrationRemovesTheClassKeys) {

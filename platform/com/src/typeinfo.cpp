@@ -171,4 +171,14 @@ const DispInterface* defaultSourceInterface(const ClassDescription& description)
   return nullptr;
 }
 
+HRESULT classInfoGuid(const ClassDescription& description, uint32_t kind, GUID* guid) {
+  if (guid == nullptr) return E_POINTER;
+  *guid = GUID_NULL;
+  if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
+  const DispInterface* source = defaultSourceInterface(description);
+  if (source == nullptr) return E_INVALIDARG;
+  *guid = *source->iid;
+  return S_OK;
+}
+
 }  // namespace platform

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/com/typeinfo.h"
 #include "platform/registry.h"
+#include "platform/strings.h"
 
 namespace platform::comtest {
 
@@ -153,6 +155,41 @@ std::string classesValue(const std::string& key, const std::string& name) {
 
 std::string classKey(const CLSID& clsid) { return "CLSID\\" + platform::guidToString(clsid); }
 
+std::pair<std::string, std::string> documentationOf(ITypeInfo* info, MEMBERID id) {
+  BSTR name = nullptr;
+  BSTR help = nullptr;
+  EXPECT_EQ(info->GetDocumentation(id, &name, &help, nullptr, nullptr), S_OK);
+  return {take(name), take(help)};
+}
+
+GUID writtenGuid(const char* text) {
+  GUID guid = GUID_NULL;
+  EXPECT_TRUE(platform::guidFromString(text, guid)) << text;
+  return guid;
+}
+
+void expectWrittenIdentifiers(const char* libid, const std::string& version,
+                              const std::vector<WrittenIdentifier>& classes,
+                              const std::vector<WrittenIdentifier>& interfaces) {
+  EXPECT_NE(classesValue(std::string("TypeLib\\") + libid + "\\" + version), "<missing>") << "type library " << libid;
+  for (const WrittenIdentifier& entry : classes)
+    EXPECT_NE(classesValue(std::string("CLSID\\") + entry.text), "<missing>") << entry.name << " " << entry.text;
+  for (const WrittenIdentifier& entry : interfaces) {
+    const std::string key = std::string("Interface\\") + entry.text;
+    EXPECT_EQ(classesValue(key), entry.name) << entry.text;
+    EXPECT_EQ(classesValue(key + "\\TypeLib"), libid) << entry.name;
+  }
+}
+
+void expectCreatedAs(const WrittenIdentifier& clsid, const WrittenIdentifier& iid) {
+  IUnknown* object = nullptr;
+  EXPECT_EQ(CoCreateInstance(writtenGuid(clsid.text), nullptr, CLSCTX_INPROC_SERVER, writtenGuid(iid.text),
+                             reinterpret_cast<void**>(&object)),
+            S_OK)
+      << clsid.name << " as " << iid.name;
+  if (object != nullptr) object->Release();
+}
+
 std::filesystem::path makeScratchRegistry(const std::string& prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) return {};
@@ -197,6 +234,16 @@ void InprocServerTest::expectClassKeys(const CLSID& clsid, const std::string& de
       << "Programmable";
   EXPECT_EQ(std::filesystem::path(classesValue(key + "\\InprocServer32")), std::filesystem::path(server_));
   EXPECT_EQ(classesValue(key + "\\InprocServer32", "ThreadingModel"), threading);
+}
+
+std::string InprocServerTest::resourceString(uint32_t id) const {
+  const std::filesystem::path library(server_);
+  std::string name = library.stem().string();
+  if (name.rfind("lib", 0) == 0) name.erase(0, 3);
+  platform::StringTable table;
+  if (!table.load((library.parent_path() / (name + "Strings.txt")).string())) return "<missing>";
+  const std::string* text = table.find(id);
+  return text != nullptr ? *text : "<missing>";
 }
 
 void InprocServerTest::expectOnlyEntryPoints(const std::vector<std::string>& hidden) const {

@@ -2,11 +2,17 @@
 // screenshots.
 //   fgwGraphViewHost [--screenshot FILE]
 // Registers the control and the subclassing component in $FIELDGATE_REGISTRY_DIR (a temporary
-// folder when unset) and shows a small sample graph.
+// folder when unset, removed however the program ends) and shows a small sample graph. Without a
+// display it says so and ends with status 3.
 #include <QApplication>
 #include <QImage>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +71,64 @@ void addLink(Edges* edges, const char* from, const char* to) {
   SysFreeString(b);
 }
 
+constexpr int kNoDisplay = 3;
+
+// Whether a display to show windows on is named; a platform other than the desktop ones (the
+// offscreen one, for screenshots) needs none.
+bool displayNamed() {
+  auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  const std::string platform = chosen != nullptr ? chosen : "";
+  if (platform.rfind("wayland", 0) == 0) return named("WAYLAND_DISPLAY");
+  if (platform.rfind("xcb", 0) == 0) return named("DISPLAY");
+  if (!platform.empty()) return true;
+  return named("DISPLAY") || named("WAYLAND_DISPLAY");
+}
+
+void noDisplay() {
+  std::fprintf(stderr,
+               "fgwGraphViewHost: no display to show the window on; set DISPLAY, or run with "
+               "QT_QPA_PLATFORM=offscreen and --screenshot\n");
+}
+
+// A display that is named but cannot be opened ends Qt with a fatal message: say what it means.
+void onQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  if (type != QtFatalMsg) return;
+  noDisplay();
+  _exit(kNoDisplay);
+}
+
+// The temporary folder goes however this process ends, SIGKILL and crashes included: a child
+// process waits for the end of a pipe that only this process holds open, then removes it.
+bool guardTemporaryFolder(const std::string& folder) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return false;
+  }
+  if (child == 0) {
+    close(ends[1]);
+    // Signals sent to the whole group (a terminal's Ctrl+C, a test's kill) must not end the
+    // guard before the host.
+    for (int number : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) signal(number, SIG_IGN);
+    char byte;
+    while (read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    _exit(0);
+  }
+  close(ends[0]);
+  return true;  // the write end stays open until this process ends
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,13 +136,23 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--screenshot" && i + 1 < argc) screenshot = argv[++i];
   }
+  if (!displayNamed()) {
+    noDisplay();
+    return kNoDisplay;
+  }
   std::string temporary;
   if (std::getenv("FIELDGATE_REGISTRY_DIR") == nullptr) {
     std::string pattern = (std::filesystem::temp_directory_path() / "fg_graphhost_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 2;
     temporary = pattern;
+    if (!guardTemporaryFolder(temporary)) {
+      std::filesystem::remove_all(temporary);
+      std::fprintf(stderr, "fgwGraphViewHost: cannot guard the temporary folder %s\n", temporary.c_str());
+      return 2;
+    }
     setenv("FIELDGATE_REGISTRY_DIR", (temporary + "/registry").c_str(), 1);
   }
+  qInstallMessageHandler(onQtMessage);
   QApplication app(argc, argv);
   CoInitialize(nullptr);
   if (!registerLibrary(FG_SUBCLASSER_LIBRARY) || !registerLibrary(FG_GRAPHVIEW_LIBRARY)) return 2;

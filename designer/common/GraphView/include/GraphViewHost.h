@@ -1,7 +1,7 @@
 #pragma once
 // What a container in the same process does with a graph view control it created: give it its
 // site, initialise or read and write its persisted properties, embed its window, tell it that
-// it is shown or resized.
+// it is shown or resized and that an ambient property changed.
 #include "GraphView.h"
 #include "IGraphPropertyBag.h"
 #include "IGraphViewSite.h"
@@ -15,4 +15,6 @@ void fgGraphViewReadProperties(GraphView* control, IGraphPropertyBag* bag);
 void fgGraphViewWriteProperties(GraphView* control, IGraphPropertyBag* bag);
 QWidget* fgGraphViewWindow(GraphView* control);
 void fgGraphViewShown(GraphView* control);
+// An ambient property of the container changed (by its name).
+void fgGraphViewAmbientChanged(GraphView* control, const char* name);
 }

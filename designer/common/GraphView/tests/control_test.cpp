@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,8 +20,11 @@
 #include "platform/com/clienttest.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/safearray.h"
+#include "platform/com/typeinfo.h"
+#include "control/qtpainting.h"
 #include "platform/module.h"
 #include "platform/qtapplication.h"
+#include "platform/devicecontext.h"
 #include "platform/window.h"
 
 namespace {
@@ -28,6 +33,31 @@ using platform::comtest::boolean;
 using platform::comtest::i4;
 using platform::comtest::invoke;
 using platform::comtest::str;
+using platform::comtest::documentationOf;
+using platform::comtest::WrittenIdentifier;
+
+// The control library's identifiers as the host is compiled against them.
+const std::vector<WrittenIdentifier> kWrittenClasses = {
+    {"GraphView", "{44D88C1F-823D-40BE-AFFE-09B45A0EC961}"}, {"GraphNode", "{5A24ED47-6E62-421D-8670-E1FDCE237F94}"},
+    {"GraphEdge", "{AEB6A81D-C484-40E6-B677-8EDB99011C4A}"}, {"Nodes", "{336BC8DE-6E00-44EB-87CC-FF9313B34697}"},
+    {"Edges", "{FE096040-CDEA-4DB7-9D29-D1E36BF174A5}"},     {"IAmEditable", "{FA2F25DD-7211-45E5-8E27-0B6351B5739F}"},
+    {"EdgeArrow", "{6EFA424A-5BFE-414A-9668-E33D9023C8D1}"},
+};
+const std::vector<WrittenIdentifier> kWrittenInterfaces = {
+    {"_GraphView", "{65B96F65-DC00-42EC-BC29-CE9CAC2B518F}"},  {"_GraphNode", "{5EBAB304-28A2-43A0-AB77-6DAA08A589A6}"},
+    {"_GraphEdge", "{4E527CED-91DD-440B-9B6D-095A719F86EB}"},  {"_Nodes", "{2CF2EC13-3B16-445A-B406-437D831B742D}"},
+    {"_Edges", "{A6BE7F6F-EACE-44DE-A273-C770F1761C76}"},      {"_IAmEditable", "{CE364C4F-A2DF-4A86-8B9D-AD46D6B62A66}"},
+    {"_EdgeArrow", "{2D50CBE6-8EA5-4BF3-AD9E-7DC8A20155AC}"},  {"__GraphView", "{C396C6DD-E307-4BCD-8204-4870EB675D13}"},
+};
+
+// An object answers the interface written out.
+void expectAnswers(IUnknown* object, const WrittenIdentifier& iid) {
+  IUnknown* answer = nullptr;
+  EXPECT_EQ(object->QueryInterface(platform::comtest::writtenGuid(iid.text), reinterpret_cast<void**>(&answer)), S_OK)
+      << iid.name;
+  if (answer != nullptr) answer->Release();
+}
+
 
 class TestSite final : public IGraphViewSite {
  public:
@@ -132,6 +162,11 @@ TEST_F(ControlTest, MembersAnswerByTheirDispatchIdentifiers) {
   VariantInit(&handle);
   ASSERT_EQ(invoke(control_, 0x6803001D, DISPATCH_PROPERTYGET, {}, &handle), S_OK);
   EXPECT_TRUE(platform::isWindow(handle.lVal));
+  // The device context is the control window's own.
+  VARIANT dc;
+  VariantInit(&dc);
+  ASSERT_EQ(invoke(control_, 0x6803001C, DISPATCH_PROPERTYGET, {}, &dc), S_OK);
+  EXPECT_EQ(platform::windowFromDC(dc.lVal), handle.lVal);
 }
 
 TEST_F(ControlTest, NodesAndEdgesThroughTheirMembers) {
@@ -356,6 +391,215 @@ TEST_F(ControlTest, PersistedPropertiesFollowTheirDefaults) {
   designed->Release();
 }
 
+TEST_F(ControlTest, IdentifiersAreTheWrittenOnes) {
+  platform::comtest::expectWrittenIdentifiers("{CFF1782E-2B5A-46EE-BF46-60DE00714017}", "1.0", kWrittenClasses,
+                                              kWrittenInterfaces);
+  EXPECT_EQ(platform::comtest::classesValue("GraphViewLib.GraphView\\CLSID"), kWrittenClasses[0].text);
+  platform::comtest::expectCreatedAs(kWrittenClasses[0], kWrittenInterfaces[0]);
+  platform::comtest::expectCreatedAs(kWrittenClasses[6], kWrittenInterfaces[6]);
+  IDispatch* collection = nodes();
+  IDispatch* page = addNode(collection, "Page1", 100, 100);
+  IDispatch* other = addNode(collection, "Page2", 200, 100);
+  Edges* edges = nullptr;
+  ASSERT_EQ(control_->get_Edges(&edges), S_OK);
+  GraphEdge* edge = nullptr;
+  ASSERT_EQ(edges->Add(platform::comtest::Bstr("Page1"), platform::comtest::Bstr("Page2"), &edge), S_OK);
+  expectAnswers(page, kWrittenInterfaces[1]);
+  expectAnswers(edge, kWrittenInterfaces[2]);
+  expectAnswers(collection, kWrittenInterfaces[3]);
+  expectAnswers(edges, kWrittenInterfaces[4]);
+  expectAnswers(page, kWrittenInterfaces[5]);
+  edge->Release();
+  edges->Release();
+  other->Release();
+  page->Release();
+  collection->Release();
+}
+
+TEST_F(ControlTest, TheEventsAreDescribedInTheirOrderWithTheirHelpTexts) {
+  IProvideClassInfo2* info = nullptr;
+  ASSERT_EQ(control_->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&info)), S_OK);
+  GUID source = GUID_NULL;
+  ASSERT_EQ(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), S_OK);
+  EXPECT_EQ(platform::guidToString(source), kWrittenInterfaces[7].text);
+  ITypeInfo* klass = nullptr;
+  ASSERT_EQ(info->GetClassInfo(&klass), S_OK);
+  HREFTYPE ref = 0;
+  ASSERT_EQ(klass->GetRefTypeOfImplType(1, &ref), S_OK);
+  ITypeInfo* events = nullptr;
+  ASSERT_EQ(klass->GetRefTypeInfo(ref, &events), S_OK);
+  TYPEATTR* attr = nullptr;
+  ASSERT_EQ(events->GetTypeAttr(&attr), S_OK);
+  EXPECT_EQ(attr->cFuncs, 17);
+  events->ReleaseTypeAttr(attr);
+  // The designer binds its handlers by position: KeyDown is the fifth, OLEDragOver the last.
+  const std::pair<uint32_t, DISPID> positions[] = {{0, 1}, {4, -602}, {9, 5}, {16, 12}};
+  for (const auto& [position, id] : positions) {
+    FUNCDESC* desc = nullptr;
+    ASSERT_EQ(events->GetFuncDesc(position, &desc), S_OK);
+    EXPECT_EQ(desc->memid, id) << position;
+    events->ReleaseFuncDesc(desc);
+  }
+  EXPECT_EQ(documentationOf(events, -602).second, "Event fire when a  key is  pressed down.");
+  EXPECT_EQ(documentationOf(events, -605).second, "Event fired when a mouse button is pressed on the control.");
+  BSTR names[8] = {};
+  uint32_t count = 0;
+  ASSERT_EQ(events->GetNames(12, names, 8, &count), S_OK);
+  ASSERT_EQ(count, 8u);
+  EXPECT_EQ(platform::comtest::take(names[7]), "State");
+  for (uint32_t i = 0; i < 7; ++i) SysFreeString(names[i]);
+  events->Release();
+  klass->Release();
+  info->Release();
+}
+
+TEST_F(ControlTest, ANodeIsWhatTheLabelEditorEdits) {
+  IDispatch* collection = nodes();
+  IDispatch* page = addNode(collection, "Page1", 100, 100);
+  IAmEditable* editable = nullptr;
+  ASSERT_EQ(page->QueryInterface(IID_IAmEditable, reinterpret_cast<void**>(&editable)), S_OK);
+  IUnknown* identity = nullptr;
+  IUnknown* nodeIdentity = nullptr;
+  editable->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+  page->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&nodeIdentity));
+  EXPECT_EQ(identity, nodeIdentity);
+  identity->Release();
+  nodeIdentity->Release();
+
+  VARIANT_BOOL editing = VARIANT_TRUE;
+  EXPECT_EQ(editable->get_IsBeingEditted(&editing), S_OK);
+  EXPECT_EQ(editing, VARIANT_FALSE);
+  EXPECT_EQ(editable->put_IsBeingEditted(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(editable->get_IsBeingEditted(&editing), S_OK);
+  EXPECT_EQ(editing, VARIANT_TRUE);
+  EXPECT_EQ(editable->put_Label(platform::comtest::Bstr("Renamed")), S_OK);
+  VARIANT label;
+  VariantInit(&label);
+  EXPECT_EQ(invoke(page, 0x68030007, DISPATCH_PROPERTYGET, {}, &label), S_OK);
+  EXPECT_EQ(platform::fromBstr(label.bstrVal), "Renamed");
+  VariantClear(&label);
+
+  // Its font is the control's node font object; its text lies under the icon, in graph co-ordinates.
+  IDispatch* font = nullptr;
+  IDispatch* nodeFont = nullptr;
+  ASSERT_EQ(editable->get_Font(&font), S_OK);
+  ASSERT_EQ(control_->get_NodeFont(&nodeFont), S_OK);
+  EXPECT_EQ(font, nodeFont);
+  font->Release();
+  nodeFont->Release();
+  EXPECT_EQ(control_->ScrollBy(0, 40), S_OK);
+  EditableRect rect{};
+  ASSERT_EQ(editable->get_TextRect(&rect), S_OK);
+  int32_t top = 0;
+  int32_t height = 0;
+  static_cast<GraphNode*>(page)->get_y(&top);
+  static_cast<GraphNode*>(page)->get_Height(&height);
+  EXPECT_GE(rect.top, top + height);
+  EXPECT_LT(rect.left, rect.right);
+  // Late-bound, the rectangle is its four values.
+  VARIANT values;
+  VariantInit(&values);
+  ASSERT_EQ(invoke(editable, platform::comtest::dispIdOf(editable, "TextRect"), DISPATCH_PROPERTYGET, {}, &values), S_OK);
+  ASSERT_EQ(values.vt, VT_ARRAY | VT_I4);
+  int32_t index = 1;
+  int32_t second = 0;
+  SafeArrayGetElement(values.parray, &index, &second);
+  EXPECT_EQ(second, rect.top);
+  VariantClear(&values);
+  editable->Release();
+  page->Release();
+  collection->Release();
+}
+
+TEST_F(ControlTest, EdgesWorkOnTheControlTheirTheControlNames) {
+  GraphView* other = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_GraphView, nullptr, CLSCTX_INPROC_SERVER, IID_GraphView,
+                             reinterpret_cast<void**>(&other)),
+            S_OK);
+  Nodes* otherNodes = nullptr;
+  ASSERT_EQ(other->get_Nodes(&otherNodes), S_OK);
+  VARIANT missing;
+  VariantInit(&missing);
+  missing.vt = VT_ERROR;
+  missing.scode = DISP_E_PARAMNOTFOUND;
+  GraphNode* node = nullptr;
+  for (const char* key : {"A", "B"}) {
+    ASSERT_EQ(otherNodes->Add(platform::comtest::Bstr(key), 1, missing, missing, missing, missing, &node), S_OK);
+    node->Release();
+  }
+  Edges* edges = nullptr;
+  ASSERT_EQ(control_->get_Edges(&edges), S_OK);
+  ASSERT_EQ(edges->putref_TheControl(other), S_OK);
+  GraphView* named = nullptr;
+  ASSERT_EQ(edges->get_TheControl(&named), S_OK);
+  EXPECT_EQ(named, other);
+  named->Release();
+  GraphEdge* edge = nullptr;
+  ASSERT_EQ(edges->Add(platform::comtest::Bstr("A"), platform::comtest::Bstr("B"), &edge), S_OK);
+  edge->Release();
+  Edges* otherEdges = nullptr;
+  ASSERT_EQ(other->get_Edges(&otherEdges), S_OK);
+  int32_t count = 0;
+  EXPECT_EQ(otherEdges->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  otherEdges->Release();
+  // Something that is no control of this library is refused and changes nothing.
+  EXPECT_EQ(edges->putref_TheControl(reinterpret_cast<GraphView*>(static_cast<IDispatch*>(otherNodes))),
+            static_cast<HRESULT>(0x800A0005u));
+  EXPECT_EQ(edges->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  // Without a control the collection fails by the convention.
+  ASSERT_EQ(edges->putref_TheControl(nullptr), S_OK);
+  EXPECT_EQ(edges->get_Count(&count), kGraphViewError);
+  otherNodes->Release();
+  edges->Release();
+  other->Release();
+}
+
+TEST_F(ControlTest, HidingFocusAndAmbientChangesAreTraced) {
+  QWidget* window = fgGraphViewWindow(control_);
+  QWidget frame;
+  auto* other = new QLineEdit(&frame);
+  window->setParent(&frame);
+  frame.show();
+  frame.activateWindow();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!frame.isActiveWindow() && std::chrono::steady_clock::now() < deadline) QApplication::processEvents();
+  ASSERT_TRUE(frame.isActiveWindow());
+  testing::internal::CaptureStderr();
+  fgGraphViewAmbientChanged(control_, "UserMode");
+  window->setFocus();
+  // Renaming moves the focus to the control's own edit box: it stays inside the control.
+  IDispatch* collection = nodes();
+  IDispatch* page = addNode(collection, "Page1", 100, 100);
+  EXPECT_EQ(invoke(page, 0x6803000C, DISPATCH_PROPERTYPUT, {boolean(true)}, nullptr), S_OK);
+  EXPECT_EQ(control_->StartNodeLabelEdit(), S_OK);
+  EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+  other->setFocus();
+  window->hide();
+  const std::string traced = testing::internal::GetCapturedStderr();
+  window->setParent(nullptr);
+  auto count = [&](const std::string& line) {
+    size_t found = 0;
+    for (size_t at = traced.find(line); at != std::string::npos; at = traced.find(line, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("-->  <UserControl_AmbientChanged(UserMode)>\r\n"), 1u) << traced;
+  EXPECT_EQ(count("-->  <UserControl_EnterFocus>\r\n"), 1u) << traced;
+  EXPECT_EQ(count("-->  <UserControl_ExitFocus>\r\n"), 1u) << traced;
+  EXPECT_EQ(count("-->  <UserControl_Hide> Run-time Mode\r\n"), 1u) << traced;
+  page->Release();
+  collection->Release();
+}
+
+TEST_F(ControlTest, TheDefaultIconsHaveTheirKeys) {
+  graphview::QtImageLists& lists = graphview::QtImageLists::instance();
+  const int32_t list = lists.defaultImageList();
+  const std::pair<const char*, int32_t> keys[] = {{"NormalPage", 1}, {"EntryPage", 2}, {"ExitPage", 3}, {"ErrorPage", 4},
+                                                  {"normalpage", 0}, {"OtherPage", 0}};
+  for (const auto& [key, index] : keys) EXPECT_EQ(lists.indexOfKey(list, key), index) << key;
+}
+
 TEST_F(ControlTest, PrintingRefusesWhatIsNoPictureBox) {
   VARIANT textBox = str("a text box");
   EXPECT_EQ(control_->PrintToPictureBox(&textBox), kGraphViewError);
@@ -368,6 +612,26 @@ TEST_F(ControlTest, PrintingRefusesWhatIsNoPictureBox) {
             "[GraphView ActiveX Control][gvWorkspace]  PrintToPictureBox: Parameter not a PictureBox");
   SysFreeString(source);
   info->Release();
+}
+
+// Without the subclassing component the control cannot start; it says so under its class's name.
+TEST(ControlCreation, AFailedStartIsReportedAsTheControlsError) {
+  const std::filesystem::path root = platform::comtest::makeScratchRegistry("fg_graphview");
+  ASSERT_FALSE(root.empty());
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  platform::Module module;
+  ASSERT_TRUE(module.open(FG_GRAPHVIEW_LIBRARY)) << module.error();
+  auto registerServer = reinterpret_cast<DllRegisterServerFunction>(module.symbol("DllRegisterServer"));
+  ASSERT_EQ(registerServer(), S_OK);
+  GraphView* control = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_GraphView, nullptr, CLSCTX_INPROC_SERVER, IID_GraphView,
+                             reinterpret_cast<void**>(&control)),
+            kGraphViewError);
+  EXPECT_EQ(control, nullptr);
+  const platform::comtest::ErrorRecord error = platform::comtest::takeError();
+  EXPECT_EQ(error.source.rfind("[GraphView ActiveX Control][GraphView]  UserControl_Initialize: ", 0), 0u) << error.source;
+  CoUninitialize();
+  platform::comtest::removeScratchRegistry(root);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Mouse, keys, selection, node dragging and label editing, checked by what they select, move and
 // raise, in order.
+#include <QApplication>
+#include <QDragMoveEvent>
+#include <QMimeData>
 #include <QStyle>
+#include <stdexcept>
 
+#include "control/graphwindow.h"
 #include "graph_fixture.h"
 
 namespace {
@@ -378,6 +383,45 @@ TEST_F(InteractionTest, HitTestsFollowMovesAndLabels) {
   EXPECT_EQ(core_->nodeHitTest(340, 140), a_);
   core_->nodeFont->size = 20;  // through the font object: the index follows too
   EXPECT_EQ(core_->nodeHitTest(340, 140), a_);
+}
+
+// A failing handler of the drag's feedback is reported under the feedback's own routine, not under
+// the drag-over in which the window asks for it.
+TEST_F(GraphTest, TheWindowTrapsEachDragEventUnderItsOwnRoutine) {
+  struct FailingFeedback final : GraphEvents {
+    void OLEGiveFeedback(int32_t&, bool&) override { throw std::runtime_error("feedback failed"); }
+    void OLEDragOver(DataObject&, int32_t&, int16_t&, int16_t&, float&, float&, int16_t&) override { ++over; }
+    int over = 0;
+  } events;
+  graphview::GraphWindow window;
+  window.resize(400, 300);
+  Services services;
+  services.window = platform::windowHandle(&window);
+  services.metrics = &metrics_;
+  services.imageLists = &images_;
+  services.events = &events;
+  services.drag = &drag_;
+  GraphCore core(services);
+  window.attach(&core);
+  std::vector<std::string> failed;
+  window.trap = [&](const char* routine, const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const std::exception& e) {
+      failed.push_back(std::string(routine) + e.what());
+    }
+  };
+  DataObject data;
+  int32_t allowed = 3;
+  core.dragStart(data, allowed);
+  QMimeData mime;
+  QDragEnterEvent enter(QPoint(200, 150), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  QDragMoveEvent move(QPoint(200, 150), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &move);
+  EXPECT_EQ(events.over, 2);
+  EXPECT_EQ(failed, std::vector<std::string>{"m_imgDragNode_OLEGiveFeedback: feedback failed"});
+  window.attach(nullptr);
 }
 
 }  // namespace

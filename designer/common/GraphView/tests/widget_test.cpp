@@ -19,6 +19,7 @@
 #include "GSubClass.h"
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
+#include "control/nodedragmime.h"
 #include "widget_fixture.h"
 #include "platform/com/activation.h"
 #include "platform/com/picture.h"
@@ -280,6 +281,27 @@ TEST_F(WidgetTest, AForeignDropBringsItsDataToTheHost) {
   point->Release();
   container->Release();
   sink->Release();
+}
+
+// A drop target that reads a format the drag's source only promised gets it from the source, which
+// is asked once (OLESetData); formats with a value are never asked for.
+TEST(NodeDragData, APromisedFormatIsAskedOfTheSourceOnceWhenRead) {
+  std::vector<int16_t> asked;
+  graphview::NodeDragMime mime([&](int16_t format) {
+    asked.push_back(format);
+    return std::string("given late");
+  });
+  graphview::DataObject data;
+  data.data[1] = "page names";
+  data.data[3000] = "";
+  mime.setDragData(data);
+  EXPECT_TRUE(mime.hasFormat(graphview::formatMimeType(3000)));
+  EXPECT_EQ(mime.text().toStdString(), "page names");
+  EXPECT_EQ(mime.data(graphview::formatMimeType(1)).toStdString(), "page names");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(mime.data(graphview::formatMimeType(3000)).toStdString(), "given late");
+  EXPECT_EQ(mime.data(graphview::formatMimeType(3000)).toStdString(), "given late");
+  EXPECT_EQ(asked, std::vector<int16_t>{3000});
 }
 
 }  // namespace

@@ -3,57 +3,28 @@
 
 #include "GSubClass.h"
 #include "clsTimer.h"
-#include "dispargs.h"
 #include "errors.h"
 #include "platform/com/connectionpoint.h"
 #include "platform/com/dispatchtable.h"
 #include "platform/com/objectbase.h"
+#include "platform/com/typeinfo.h"
 #include "platform/module.h"
 #include "platform/window.h"
 #include "subclassing.h"
+#include "typelib.h"
 
 FG_COM_SERVER_MODULE()
 
 namespace {
 
-using platform::DispMember;
-using platform::DispParam;
-using platform::PARAMFLAG_FIN;
-
 // ---- GSubClass
-
-HRESULT attachThunk(void* self, VARIANT* slots);
-HRESULT detachThunk(void* self, VARIANT* slots);
-
-const DispParam kAttachParams[] = {{"iwp", VT_VARIANT, PARAMFLAG_FIN, nullptr},
-                                   {"hwnd", VT_I4, PARAMFLAG_FIN, nullptr},
-                                   {"iMsg", VT_I4, PARAMFLAG_FIN, nullptr}};
-const DispParam kCallOldParams[] = {{"hwnd", VT_I4, PARAMFLAG_FIN, nullptr},
-                                    {"iMsg", VT_I4, PARAMFLAG_FIN, nullptr},
-                                    {"wParam", VT_I4, PARAMFLAG_FIN, nullptr},
-                                    {"lParam", VT_I4, PARAMFLAG_FIN, nullptr}};
-
-const DispMember kGSubClassMembers[] = {
-    {"AttachMessage", 0x60030001, DISPATCH_METHOD, kAttachParams, VT_EMPTY, false,
-     "Start subclassing for a particular message.", attachThunk},
-    {"DetachMessage", 0x60030002, DISPATCH_METHOD, kAttachParams, VT_EMPTY, false,
-     "Stop subclassing for a particular message.", detachThunk},
-    {"CurrentMessage", 0x68030000, DISPATCH_PROPERTYGET, {}, VT_I4, false,
-     "Returns the message currently being worked on.  Only valid in the MsgResponse and WindowProc items of your "
-     "implemented interface.",
-     platform::dispThunk<&GSubClass::get_CurrentMessage>},
-    {"CallOldWindowProc", 0x60030003, DISPATCH_METHOD, kCallOldParams, VT_I4, false,
-     "Calls the window procedure for this handle which was installed before you added the subclass.",
-     platform::dispThunk<&GSubClass::CallOldWindowProc>},
-};
-const platform::DispInterface kGSubClassTable = {"_GSubClass", &IID_GSubClass, "", kGSubClassMembers};
 
 class CGSubClass : public platform::ObjectRoot<platform::SingleThreaded>,
                    public platform::DispatchImpl<GSubClass>,
                    public platform::SupportErrorInfoImpl<IID_GSubClass> {
  public:
   static constexpr bool allowsAggregation = false;
-  CGSubClass() : DispatchImpl(kGSubClassTable) {}
+  CGSubClass() : DispatchImpl(subclasser::kGSubClassTable) {}
   void* findInterface(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_GSubClass) return static_cast<GSubClass*>(this);
     if (iid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
@@ -77,22 +48,6 @@ class CGSubClass : public platform::ObjectRoot<platform::SingleThreaded>,
   }
 };
 
-// A late-bound caller passes the client as an object; its ISubClass pointer is its identity.
-template <bool Attach>
-HRESULT registrationThunk(void* self, VARIANT* slots) {
-  IUnknown* object = subclasser::objectArgument(slots[0]);
-  if (object == nullptr) return DISP_E_TYPEMISMATCH;
-  ISubClass* client = nullptr;
-  if (FAILED(object->QueryInterface(IID_ISubClass, reinterpret_cast<void**>(&client)))) return DISP_E_TYPEMISMATCH;
-  auto* subclass = static_cast<GSubClass*>(self);
-  const HRESULT hr = Attach ? subclass->AttachMessage(client, slots[1].lVal, slots[2].lVal)
-                            : subclass->DetachMessage(client, slots[1].lVal, slots[2].lVal);
-  client->Release();
-  return hr;
-}
-HRESULT attachThunk(void* self, VARIANT* slots) { return registrationThunk<true>(self, slots); }
-HRESULT detachThunk(void* self, VARIANT* slots) { return registrationThunk<false>(self, slots); }
-
 // ---- clsTimer
 
 class CTimer;
@@ -106,33 +61,14 @@ thread_local TimerTable t_timers;
 
 void timerProcedure(uint32_t id);
 
-HRESULT putIntervalThunk(void* self, VARIANT* slots);
-HRESULT putItemThunk(void* self, VARIANT* slots);
-HRESULT putrefItemThunk(void* self, VARIANT* slots);
-
-const DispParam kItemParam[] = {{nullptr, VT_VARIANT, PARAMFLAG_FIN, nullptr}};
-const DispParam kIntervalParam[] = {{nullptr, VT_VARIANT, PARAMFLAG_FIN, nullptr}};
-constexpr const char* kItemHelp = "Gets/sets a piece of additional data to store with the timer.";
-constexpr const char* kIntervalHelp = "Gets/sets the interval at which the timer fires.  Set to zero to stop the timer.";
-const DispMember kTimerMembers[] = {
-    {"Item", 0x40030002, DISPATCH_PROPERTYGET, {}, VT_VARIANT, false, kItemHelp,
-     platform::dispThunk<&clsTimer::get_Item>},
-    {"Item", 0x40030002, DISPATCH_PROPERTYPUT, kItemParam, VT_EMPTY, false, kItemHelp, putItemThunk},
-    {"Item", 0x40030002, DISPATCH_PROPERTYPUTREF, kItemParam, VT_EMPTY, false, kItemHelp, putrefItemThunk},
-    {"Interval", 0x68030001, DISPATCH_PROPERTYGET, {}, VT_I4, false, kIntervalHelp,
-     platform::dispThunk<&clsTimer::get_Interval>},
-    {"Interval", 0x68030001, DISPATCH_PROPERTYPUT, kIntervalParam, VT_EMPTY, false, kIntervalHelp, putIntervalThunk},
-    {"PulseTimer", 0x60030003, DISPATCH_METHOD, {}, VT_EMPTY, false, "", platform::dispThunk<&clsTimer::PulseTimer>},
-};
-const platform::DispInterface kTimerTable = {"_clsTimer", &IID_clsTimer, "", kTimerMembers};
-
 class CTimer : public platform::ObjectRoot<platform::SingleThreaded>,
                public platform::DispatchImpl<clsTimer>,
                public IConnectionPointContainer,
+               public IProvideClassInfo2,
                public platform::SupportErrorInfoImpl<IID_clsTimer> {
  public:
   static constexpr bool allowsAggregation = false;
-  CTimer() : DispatchImpl(kTimerTable), events_(static_cast<clsTimer*>(this), this, DIID_clsTimerEvents) {
+  CTimer() : DispatchImpl(subclasser::kTimerTable), events_(static_cast<clsTimer*>(this), this, DIID_clsTimerEvents) {
     VariantInit(&item_);
   }
   ~CTimer() override { VariantClear(&item_); }
@@ -140,6 +76,7 @@ class CTimer : public platform::ObjectRoot<platform::SingleThreaded>,
   void* findInterface(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_clsTimer) return static_cast<clsTimer*>(this);
     if (iid == IID_IConnectionPointContainer) return static_cast<IConnectionPointContainer*>(this);
+    if (iid == IID_IProvideClassInfo || iid == IID_IProvideClassInfo2) return static_cast<IProvideClassInfo2*>(this);
     if (iid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
     return nullptr;
   }
@@ -191,6 +128,13 @@ class CTimer : public platform::ObjectRoot<platform::SingleThreaded>,
     events_.AddRef();
     return S_OK;
   }
+
+  HRESULT GetClassInfo(ITypeInfo** info) override { return platform::createClassTypeInfo(subclasser::kTimerClass, info); }
+  HRESULT GetGUID(uint32_t kind, GUID* guid) override { return platform::classInfoGuid(subclasser::kTimerClass, kind, guid); }
+  // IUnknown of the extra interfaces goes to the object's own.
+  HRESULT QueryInterface(REFIID iid, void** object) override = 0;
+  ULONG AddRef() override = 0;
+  ULONG Release() override = 0;
 
   uint32_t systemTimer() const { return systemTimer_; }
 
@@ -244,22 +188,6 @@ void timerProcedure(uint32_t id) {
   }
 }
 
-HRESULT putIntervalThunk(void* self, VARIANT* slots) {
-  int32_t value = 0;
-  const HRESULT hr = subclasser::int32Argument(slots[0], &value);
-  if (FAILED(hr)) return hr;
-  HRESULT result = static_cast<clsTimer*>(self)->put_Interval(&value);
-  // A caller that passed a reference sees the value as the timer left it.
-  if (slots[0].vt == (VT_BYREF | VT_I4) && slots[0].plVal != nullptr) *slots[0].plVal = value;
-  return result;
-}
-HRESULT putItemThunk(void* self, VARIANT* slots) {
-  return static_cast<clsTimer*>(self)->put_Item(subclasser::dereferenced(slots[0]));
-}
-HRESULT putrefItemThunk(void* self, VARIANT* slots) {
-  return static_cast<clsTimer*>(self)->putref_Item(subclasser::dereferenced(slots[0]));
-}
-
 const platform::ServerClass kClasses[] = {
     {&CLSID_GSubClass, "fgwSubClasser.GSubClass", "fgwSubClasser.GSubClass", nullptr,
      "Apartment", true, platform::classFactoryOf<CGSubClass>},
@@ -270,18 +198,4 @@ const platform::ServerClass kClasses[] = {
 
 }  // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return platform::serverGetClassObject(kClasses, clsid, iid, out);
-}
-
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return platform::serverCanUnloadNow(); }
-
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return platform::serverRegister(kClasses, platform::moduleFileName(reinterpret_cast<const void*>(&DllRegisterServer)));
-}
-
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() { return platform::serverUnregister(kClasses); }
-
-}
+FG_COM_SERVER_ENTRY_POINTS(kClasses, subclasser::kTypeLibrary)

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cstdio>
+#include <stdexcept>
 
 #include "clsTimer.h"
 #include "frmabout.h"
@@ -15,17 +16,14 @@
 #include "platform/com/picture.h"
 #include "platform/com/safearray.h"
 #include "platform/module.h"
+#include "platform/devicecontext.h"
 #include "platform/picturebox.h"
 #include "platform/window.h"
-#include "sinkobject.h"
+#include "messageclient.h"
+#include "typelib.h"
 
 namespace graphview {
 
-using platform::DispMember;
-using platform::DispParam;
-using platform::dispThunk;
-using platform::PARAMFLAG_FIN;
-using platform::PARAMFLAG_FOPT;
 using namespace platform;
 
 // ---- errors and traces
@@ -68,39 +66,6 @@ HRESULT raiseControlError(const std::string& name, const std::string& text) {
 }
 
 HRESULT raiseControlErrorText(const std::string& text) { return raiseControlError("GraphView", text); }
-
-// ---- the client of the control's own window messages
-
-class MessageClient final : public graphview::SinkObject<ISubClass, IID_ISubClass> {
- public:
-  explicit MessageClient(CGraphView* control) : control_(control) {}
-  void forget() { control_ = nullptr; }
-  HRESULT Invoke(DISPID, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT get_MsgResponse(int32_t* response) override {
-    if (response == nullptr) return E_POINTER;
-    *response = emrConsume;
-    if (control_ != nullptr && subclass_ != nullptr) {
-      int32_t message = 0;
-      subclass_->get_CurrentMessage(&message);
-      *response = control_->responseFor(static_cast<uint32_t>(message));
-    }
-    return S_OK;
-  }
-  HRESULT put_MsgResponse(int32_t) override { return S_OK; }
-  HRESULT WindowProc(int32_t, int32_t iMsg, int32_t wParam, int32_t lParam, int32_t* result) override {
-    if (result != nullptr) *result = 0;
-    if (control_ == nullptr) return S_OK;
-    const int32_t answer = control_->onMessage(static_cast<uint32_t>(iMsg), static_cast<uint32_t>(wParam), lParam);
-    if (result != nullptr) *result = answer;
-    return S_OK;
-  }
-  GSubClass* subclass_ = nullptr;
-
- private:
-  CGraphView* control_;
-};
 
 // ---- the member table
 
@@ -247,7 +212,11 @@ const DispMember kMembers[] = {
 };
 #undef FG_M
 static_assert(std::size(kMembers) == 58);
-const platform::DispInterface kTable = {"_GraphView", &IID_GraphView, "", kMembers};
+}  // namespace
+
+const platform::DispInterface kGraphViewTable = {"_GraphView", &IID_GraphView, "", kMembers};
+
+namespace {
 
 template <class T>
 HRESULT give(T value, T* out) {
@@ -335,7 +304,7 @@ struct MouseArgs {
 
 // ---- life cycle
 
-CGraphView::CGraphView() : DispatchImpl(kTable), events_(static_cast<GraphView*>(this), this, DIID_GraphViewEvents) {}
+CGraphView::CGraphView() : DispatchImpl(kGraphViewTable), events_(static_cast<GraphView*>(this), this, DIID_GraphViewEvents) {}
 
 CGraphView::~CGraphView() = default;
 
@@ -344,37 +313,42 @@ HRESULT CGraphView::finalConstruct() {
   debugTrace(" GraphView Debug Mode Started");
   debugTrace("-----------------------------------------------------");
   trace("<UserControl_Initialize>");
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return E_UNEXPECTED;
-  window_ = std::make_unique<GraphWindow>();
-  window_->setAttribute(Qt::WA_OpaquePaintEvent);
-  const HRESULT hr = CoCreateInstance(CLSID_GSubClass, nullptr, CLSCTX_INPROC_SERVER, IID_GSubClass,
-                                      reinterpret_cast<void**>(&subclass_));
-  if (FAILED(hr)) return hr;
-  Services services;
-  services.window = windowHandle(window_.get());
-  services.subclass = subclass_;
-  services.makeTimer = [] {
-    clsTimer* timer = nullptr;
-    CoCreateInstance(CLSID_clsTimer, nullptr, CLSCTX_INPROC_SERVER, IID_clsTimer, reinterpret_cast<void**>(&timer));
-    return timer;
-  };
-  services.metrics = &metrics_;
-  services.imageLists = &QtImageLists::instance();
-  services.events = this;
-  services.trace = [](const std::string& line) { debugTrace(line); };
-  services.drag = window_.get();
-  services.overlayChanged = [this] {
-    if (window_ != nullptr) window_->overlayChanged();
-  };
-  core_ = std::make_unique<GraphCore>(std::move(services));
-  window_->attach(core_.get());
-  window_->trap = [this](const char* routine, const std::function<void()>& body) { trapped(routine, body); };
-  window_->defaultPainted = [this] {
-    if (core_ != nullptr && core_->enabled && runMode()) subclassOwnWindow();
-  };
-  messages_ = new MessageClient(this);
-  messages_->subclass_ = subclass_;
-  return S_OK;
+  return trapped("UserControl_Initialize: ", [&] {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+      throw std::runtime_error("The control needs the application's user interface");
+    window_ = std::make_unique<GraphWindow>();
+    window_->setAttribute(Qt::WA_OpaquePaintEvent);
+    const HRESULT hr = CoCreateInstance(CLSID_GSubClass, nullptr, CLSCTX_INPROC_SERVER, IID_GSubClass,
+                                        reinterpret_cast<void**>(&subclass_));
+    if (FAILED(hr)) throw ComError(hr);
+    Services services;
+    services.window = windowHandle(window_.get());
+    services.subclass = subclass_;
+    services.makeTimer = [] {
+      clsTimer* timer = nullptr;
+      CoCreateInstance(CLSID_clsTimer, nullptr, CLSCTX_INPROC_SERVER, IID_clsTimer, reinterpret_cast<void**>(&timer));
+      return timer;
+    };
+    services.metrics = &metrics_;
+    services.imageLists = &QtImageLists::instance();
+    services.events = this;
+    services.trace = [](const std::string& line) { debugTrace(line); };
+    services.drag = window_.get();
+    services.overlayChanged = [this] {
+      if (window_ != nullptr) window_->overlayChanged();
+    };
+    services.nodeFont = [this](IDispatch** out) { return get_NodeFont(out); };
+    core_ = std::make_unique<GraphCore>(std::move(services));
+    window_->attach(core_.get());
+    window_->trap = [this](const char* routine, const std::function<void()>& body) { trapped(routine, body); };
+    window_->defaultPainted = [this] {
+      if (core_ != nullptr && core_->enabled && runMode()) subclassOwnWindow();
+    };
+    window_->hidden = [this] { hidden(); };
+    window_->focusChanged = [this](bool entered) { focusChanged(entered); };
+    messages_ = new MessageClient(this);
+    messages_->subclass_ = subclass_;
+  });
 }
 
 void CGraphView::finalRelease() { terminate(); }
@@ -382,17 +356,24 @@ void CGraphView::finalRelease() { terminate(); }
 void CGraphView::terminate() {
   if (core_ == nullptr) return;
   trace("<UserControl_Terminate>");
-  unsubclassOwnWindow();
-  events_.unadviseAll();
-  for (IUnknown** object : {reinterpret_cast<IUnknown**>(&nodes_), reinterpret_cast<IUnknown**>(&edges_),
-                            reinterpret_cast<IUnknown**>(&arrow_), reinterpret_cast<IUnknown**>(&nodeFontObject_),
-                            reinterpret_cast<IUnknown**>(&edgeFontObject_), reinterpret_cast<IUnknown**>(&mouseIcon_)}) {
-    if (*object != nullptr) (*object)->Release();
-    *object = nullptr;
+  // Its failures are reported under the class's own name, as at creation.
+  try {
+    unsubclassOwnWindow();
+    events_.unadviseAll();
+    for (IUnknown** object : {reinterpret_cast<IUnknown**>(&nodes_), reinterpret_cast<IUnknown**>(&edges_),
+                              reinterpret_cast<IUnknown**>(&arrow_), reinterpret_cast<IUnknown**>(&nodeFontObject_),
+                              reinterpret_cast<IUnknown**>(&edgeFontObject_), reinterpret_cast<IUnknown**>(&mouseIcon_)}) {
+      if (*object != nullptr) (*object)->Release();
+      *object = nullptr;
+    }
+  } catch (...) {
+    raiseControlError("GraphView", "UserControl_Terminate: " + caughtDescription());
   }
   window_->attach(nullptr);
   window_->trap = nullptr;
   window_->defaultPainted = nullptr;
+  window_->hidden = nullptr;
+  window_->focusChanged = nullptr;
   core_.reset();
   if (messages_ != nullptr) {
     messages_->forget();
@@ -407,9 +388,15 @@ void CGraphView::terminate() {
 void* CGraphView::findInterface(REFIID iid) {
   if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_GraphView) return static_cast<GraphView*>(this);
   if (iid == IID_IConnectionPointContainer) return static_cast<IConnectionPointContainer*>(this);
+  if (iid == IID_IProvideClassInfo || iid == IID_IProvideClassInfo2) return static_cast<IProvideClassInfo2*>(this);
   if (iid == IID_ISupportErrorInfo) return static_cast<ISupportErrorInfo*>(this);
+  if (iid == CLSID_GraphView) return this;  // finds the control behind an object of this library
   return nullptr;
 }
+
+HRESULT CGraphView::GetClassInfo(ITypeInfo** info) { return createClassTypeInfo(kGraphViewClass, info); }
+
+HRESULT CGraphView::GetGUID(uint32_t kind, GUID* guid) { return classInfoGuid(kGraphViewClass, kind, guid); }
 
 void CGraphView::trace(const std::string& text) const { debugTrace(text); }
 
@@ -531,6 +518,18 @@ void CGraphView::show() {
   });
 }
 
+void CGraphView::hidden() {
+  trace(std::string("<UserControl_Hide> ") + (runMode() ? "Run-time Mode" : "Design-time Mode"));
+}
+
+void CGraphView::focusChanged(bool entered) {
+  trace(entered ? "<UserControl_EnterFocus>" : "<UserControl_ExitFocus>");
+}
+
+void CGraphView::ambientChanged(const std::string& name) {
+  trapped("UserControl_AmbientChanged: ", [&] { trace("<UserControl_AmbientChanged(" + name + ")>"); });
+}
+
 void CGraphView::resized() {
   trapped("UserControl_Resize: ", [&] { core_->resize(); });
 }
@@ -615,11 +614,13 @@ void CGraphView::SelChange() {
 }
 
 void CGraphView::BeforeNodeLabelEdit(const std::string& label, bool& cancel) {
-  VARIANT_BOOL c = toVariantBool(cancel);
-  std::vector<VARIANT> args{text(label), byRefBool(&c)};
-  fire(2, args);
-  VariantClear(&args[0]);
-  cancel = c != 0;
+  trapped("m_NodeLabelEditor_BeforeLabelEdit: ", [&] {
+    VARIANT_BOOL c = toVariantBool(cancel);
+    std::vector<VARIANT> args{text(label), byRefBool(&c)};
+    fire(2, args);
+    VariantClear(&args[0]);
+    cancel = c != 0;
+  });
 }
 
 void CGraphView::AfterNodeLabelEdit(const std::string& oldLabel, std::string& newLabel, bool& cancel) {
@@ -835,7 +836,7 @@ HRESULT CGraphView::putref_Picture(IDispatch* picture) {
 }
 
 HRESULT CGraphView::get_hWnd(int32_t* value) { return give(windowHandle(window_.get()), value); }
-HRESULT CGraphView::get_hdc(int32_t* value) { return give(windowHandle(window_.get()) | 1, value); }
+HRESULT CGraphView::get_hdc(int32_t* value) { return give(windowDC(windowHandle(window_.get())), value); }
 
 HRESULT CGraphView::put_Enabled(VARIANT_BOOL* value) {
   if (value == nullptr) return E_POINTER;

@@ -12,6 +12,7 @@
 #include "graphcore.h"
 #include "platform/com/dispatchtable.h"
 #include "platform/com/objectbase.h"
+#include "platform/com/typeinfo.h"
 #include "platform/picturebox.h"
 #include "graphwindow.h"
 #include "qtpainting.h"
@@ -28,6 +29,7 @@ class MessageClient;
 class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
                    public platform::DispatchImpl<GraphView>,
                    public IConnectionPointContainer,
+                   public IProvideClassInfo2,
                    public platform::SupportErrorInfoImpl<IID_GraphView>,
                    public GraphEvents {
  public:
@@ -48,6 +50,9 @@ class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
   void readProperties(IGraphPropertyBag& bag);
   void writeProperties(IGraphPropertyBag& bag);
   void show();
+  void hidden();
+  void focusChanged(bool entered);
+  void ambientChanged(const std::string& name);
   void resized();
   void terminate();
   // The window's messages the control asked for.
@@ -117,6 +122,14 @@ class CGraphView : public platform::ObjectRoot<platform::SingleThreaded>,
   // ---- IConnectionPointContainer
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
   HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+
+  // ---- IProvideClassInfo2
+  HRESULT GetClassInfo(ITypeInfo** info) override;
+  HRESULT GetGUID(uint32_t kind, GUID* guid) override;
+  // IUnknown of the extra interfaces goes to the object's own.
+  HRESULT QueryInterface(REFIID iid, void** object) override = 0;
+  ULONG AddRef() override = 0;
+  ULONG Release() override = 0;
 
   // ---- events of the core, raised to the host
   void SelChange() override;

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "platform/window.h"
+#include "nodedragmime.h"
 #include "qtpainting.h"
 
 namespace graphview {
@@ -95,8 +96,6 @@ Qt::DropAction actionOf(int32_t effect) {
 
 QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-const QString kFormatPrefix = QStringLiteral("application/x-fieldgate-format-");
-
 // The data of a drag from anywhere, by the formats of a data object: text, files, our own.
 DataObject fromMime(const QMimeData* mime) {
   DataObject data;
@@ -111,11 +110,9 @@ DataObject fromMime(const QMimeData* mime) {
     }
     if (!files.empty()) data.data[15] = files;
   }
-  for (const QString& format : mime->formats()) {
-    if (!format.startsWith(kFormatPrefix)) continue;
-    bool ok = false;
-    const int number = format.mid(kFormatPrefix.size()).toInt(&ok);
-    if (ok) data.data[static_cast<int16_t>(number)] = mime->data(format).toStdString();
+  for (const QString& type : mime->formats()) {
+    int16_t format = 0;
+    if (formatOfMimeType(type, format)) data.data[format] = mime->data(type).toStdString();
   }
   return data;
 }
@@ -193,6 +190,7 @@ bool GraphWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) focusMoved();
   if (event->type() == QEvent::FocusOut && editBox_->isVisible()) {
     guarded("m_NodeLabelEditor_AfterLabelEdit: ", [&] { core_->endEdit(true); });
   }
@@ -254,6 +252,30 @@ void GraphWindow::paintEvent(QPaintEvent*) {
   if (defaultPainted) defaultPainted();
 }
 
+void GraphWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (hidden) hidden();
+}
+
+void GraphWindow::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  focusMoved();
+}
+
+void GraphWindow::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  focusMoved();
+}
+
+void GraphWindow::focusMoved() {
+  // Qt names the new focus widget before it tells the old one.
+  QWidget* now = QApplication::focusWidget();
+  const bool inside = now != nullptr && (now == this || isAncestorOf(now));
+  if (inside == focusInside_) return;
+  focusInside_ = inside;
+  if (focusChanged) focusChanged(inside);
+}
+
 bool GraphWindow::dragDetect(Point clientPoint) {
   // The pointer leaving the drag rectangle with the button still down is a drag; a release first
   // is a click.
@@ -290,11 +312,17 @@ void GraphWindow::runNodeDrag(const Rect& dragImage) {
   int32_t allowed = 3;
   guarded("m_imgDragNode_OLEStartDrag: ", [&] { core_->dragStart(dragData_, allowed); });
   auto* drag = new QDrag(this);
-  auto* mime = new QMimeData();
-  for (const auto& [format, value] : dragData_.data) {
-    mime->setData(kFormatPrefix + QString::number(format), QByteArray::fromStdString(value));
-    if (format == 1) mime->setText(QString::fromStdString(value));
-  }
+  auto* mime = new NodeDragMime([this](int16_t format) {
+    std::string value;
+    guarded("m_imgDragNode_OLESetData: ", [&] {
+      int16_t asked = format;
+      if (core_ != nullptr) core_->dragSetData(dragData_, asked);
+      auto found = dragData_.data.find(format);
+      if (found != dragData_.data.end()) value = found->second;
+    });
+    return value;
+  });
+  mime->setDragData(dragData_);
   drag->setMimeData(mime);
   const Qt::DropAction result = drag->exec(actionsOf(allowed), actionOf(allowed));
   int32_t effect = effectOf(result);
@@ -303,7 +331,8 @@ void GraphWindow::runNodeDrag(const Rect& dragImage) {
 
 void GraphWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (core_ == nullptr) return;
-  DataObject foreign = fromMime(event->mimeData());
+  // The control's own node drag brings its data along; only a foreign one is read.
+  DataObject foreign = core_->draggingNodes() ? DataObject{} : fromMime(event->mimeData());
   DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->proposedAction());
   const QPointF at = event->position();
@@ -321,16 +350,19 @@ void GraphWindow::dragEnterEvent(QDragEnterEvent* event) {
 
 void GraphWindow::dragMoveEvent(QDragMoveEvent* event) {
   if (core_ == nullptr) return;
-  DataObject foreign = fromMime(event->mimeData());
+  // The control's own node drag brings its data along; only a foreign one is read.
+  DataObject foreign = core_->draggingNodes() ? DataObject{} : fromMime(event->mimeData());
   DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->proposedAction());
   const QPointF at = event->position();
   guarded("UserControl_OLEDragOver: ", [&] {
     core_->dragOver(data, effect, buttonsOf(event->buttons()), shiftOf(event->modifiers()),
                     static_cast<float>(at.x()), static_cast<float>(at.y()), 2, Point{at.toPoint().x(), at.toPoint().y()});
-    bool defaultCursors = true;
-    if (core_->draggingNodes()) core_->dragGiveFeedback(effect, defaultCursors);
   });
+  if (core_->draggingNodes()) {
+    bool defaultCursors = true;
+    guarded("m_imgDragNode_OLEGiveFeedback: ", [&] { core_->dragGiveFeedback(effect, defaultCursors); });
+  }
   if (effect != 0) {
     event->setDropAction(actionOf(effect));
     event->accept();
@@ -347,7 +379,8 @@ void GraphWindow::dragLeaveEvent(QDragLeaveEvent*) {
 
 void GraphWindow::dropEvent(QDropEvent* event) {
   if (core_ == nullptr) return;
-  DataObject foreign = fromMime(event->mimeData());
+  // The control's own node drag brings its data along; only a foreign one is read.
+  DataObject foreign = core_->draggingNodes() ? DataObject{} : fromMime(event->mimeData());
   DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->dropAction());
   const QPointF at = event->position();

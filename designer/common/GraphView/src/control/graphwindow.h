@@ -18,6 +18,9 @@ class GraphWindow final : public QWidget, public DragServices {
   // Called when the window paints by its own default handling (the control takes its messages
   // back from there in run mode).
   std::function<void()> defaultPainted;
+  // The container hid the window; the window gained (true) or lost the focus.
+  std::function<void()> hidden;
+  std::function<void(bool entered)> focusChanged;
   // Paints the overlays over what the core painted.
   void paintOverlays(QPainter& painter);
   void overlayChanged();
@@ -35,6 +38,9 @@ class GraphWindow final : public QWidget, public DragServices {
   void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -43,9 +49,13 @@ class GraphWindow final : public QWidget, public DragServices {
 
  private:
   void guarded(const char* routine, const std::function<void()>& body);
+  // The focus moved: reported when it enters the control or leaves it, not when it moves between
+  // the window and its edit box.
+  void focusMoved();
   GraphCore* core_ = nullptr;
   QLineEdit* editBox_ = nullptr;
   DataObject dragData_;
+  bool focusInside_ = false;
 };
 
 }  // namespace graphview

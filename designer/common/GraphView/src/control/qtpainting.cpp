@@ -43,15 +43,26 @@ QtImageLists& QtImageLists::instance() {
   return lists;
 }
 
-int32_t QtImageLists::addList(std::vector<QImage> images) {
-  lists_.push_back(std::move(images));
+int32_t QtImageLists::addList(std::vector<QImage> images, std::vector<std::string> keys) {
+  keys.resize(images.size());
+  lists_.push_back(List{std::move(images), std::move(keys)});
   return static_cast<int32_t>(lists_.size()) + 0x4C00;
 }
 
 const std::vector<QImage>* QtImageLists::images(int32_t imageList) const {
   const int32_t index = imageList - 0x4C00 - 1;
   if (index < 0 || index >= static_cast<int32_t>(lists_.size())) return nullptr;
-  return &lists_[static_cast<size_t>(index)];
+  return &lists_[static_cast<size_t>(index)].images;
+}
+
+int32_t QtImageLists::indexOfKey(int32_t imageList, const std::string& key) const {
+  const int32_t index = imageList - 0x4C00 - 1;
+  if (index < 0 || index >= static_cast<int32_t>(lists_.size()) || key.empty()) return 0;
+  const std::vector<std::string>& keys = lists_[static_cast<size_t>(index)].keys;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == key) return static_cast<int32_t>(i) + 1;
+  }
+  return 0;
 }
 
 bool QtImageLists::iconSize(int32_t imageList, int32_t& width, int32_t& height) {
@@ -85,7 +96,9 @@ QImage pageIcon(int role) {
 }  // namespace
 
 int32_t QtImageLists::defaultImageList() {
-  if (default_ == 0) default_ = addList({pageIcon(0), pageIcon(1), pageIcon(2), pageIcon(3)});
+  if (default_ == 0)
+    default_ = addList({pageIcon(0), pageIcon(1), pageIcon(2), pageIcon(3)},
+                       {"NormalPage", "EntryPage", "ExitPage", "ErrorPage"});
   return default_;
 }
 

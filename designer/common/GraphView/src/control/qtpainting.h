@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <memory>
+#include <string>
 #include <QPainter>
 #include <vector>
 
@@ -31,12 +32,18 @@ class QtImageLists final : public ImageLists {
   static QtImageLists& instance();
   bool iconSize(int32_t imageList, int32_t& width, int32_t& height) override;
   int32_t defaultImageList() override;
-  // A new list of images of one size; its handle.
-  int32_t addList(std::vector<QImage> images);
+  // A new list of images of one size, each under its key (or none); its handle.
+  int32_t addList(std::vector<QImage> images, std::vector<std::string> keys = {});
   const std::vector<QImage>* images(int32_t imageList) const;
+  // The index (from 1) of the image under that key, 0 when the list has none.
+  int32_t indexOfKey(int32_t imageList, const std::string& key) const;
 
  private:
-  std::vector<std::vector<QImage>> lists_;
+  struct List {
+    std::vector<QImage> images;
+    std::vector<std::string> keys;
+  };
+  std::vector<List> lists_;
   int32_t default_ = 0;
 };
 

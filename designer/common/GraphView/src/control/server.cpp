@@ -3,6 +3,7 @@
 #include "objects.h"
 #include "GraphViewHost.h"
 #include "platform/module.h"
+#include "typelib.h"
 
 FG_COM_SERVER_MODULE()
 
@@ -22,19 +23,9 @@ const platform::ServerClass kClasses[] = {
 
 }  // namespace
 
+FG_COM_SERVER_ENTRY_POINTS(kClasses, graphview::kGraphViewLib)
+
 extern "C" {
-
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return platform::serverGetClassObject(kClasses, clsid, iid, out);
-}
-
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return platform::serverCanUnloadNow(); }
-
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return platform::serverRegister(kClasses, platform::moduleFileName(reinterpret_cast<const void*>(&DllRegisterServer)));
-}
-
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() { return platform::serverUnregister(kClasses); }
 
 __attribute__((visibility("default"))) void fgGraphViewSetSite(GraphView* control, IGraphViewSite* site) {
   static_cast<graphview::CGraphView*>(control)->setSite(site);
@@ -53,6 +44,9 @@ __attribute__((visibility("default"))) QWidget* fgGraphViewWindow(GraphView* con
 }
 __attribute__((visibility("default"))) void fgGraphViewShown(GraphView* control) {
   static_cast<graphview::CGraphView*>(control)->show();
+}
+__attribute__((visibility("default"))) void fgGraphViewAmbientChanged(GraphView* control, const char* name) {
+  static_cast<graphview::CGraphView*>(control)->ambientChanged(name != nullptr ? name : "");
 }
 
 }

@@ -1,183 +1,29 @@
 #pragma once
-// The graph view without its pixels: nodes and edges with their keyed collections, selection,
-// hit tests, snapping, co-ordinates, scrolling and extent, node dragging, label editing and the
-// events in their order. It works on a window of the window layer (messages, invalidation,
-// scroll bars) and paints through a Canvas.
-#include <functional>
+// The graph view without its pixels: one core over the pieces that can be read apart, each in
+// its own files: the items and their keyed collections (items.h, keyedlist.h, collections.cpp),
+// selection and hit tests (selection.cpp), node dragging (dragging.cpp), scrolling and extent
+// (scrolling.cpp), label editing (labeleditor.h, labelediting.cpp) and painting through a Canvas
+// (painting.cpp). It works on a window of the window layer (messages, invalidation, scroll bars)
+// and raises the host's events (graphevents.h) in their order.
 #include <map>
-#include <unordered_map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "GSubClass.h"
 #include "canvas.h"
-#include "clsTimer.h"
-#include "platform/com/connectionpoint.h"
-#include "platform/com/variant.h"
 #include "geometry.h"
+#include "grapherror.h"
+#include "graphevents.h"
+#include "items.h"
+#include "keyedlist.h"
+#include "labeleditor.h"
+#include "platform/com/connectionpoint.h"
+#include "services.h"
 
 namespace graphview {
 
-class GraphCore;
-
-// A failure with the number the control's callers see: 5 invalid argument, 457 key in use,
-// 6 overflow, or the control's own 0x80040000.
-class GraphError : public std::runtime_error {
- public:
-  GraphError(int32_t number, const std::string& description) : std::runtime_error(description), number_(number) {}
-  int32_t number() const { return number_; }
-
- private:
-  int32_t number_;
-};
-constexpr int32_t kErrInvalidArgument = 5;
-constexpr int32_t kErrOverflow = 6;
-constexpr int32_t kErrKeyInUse = 457;
-
-// The control an item belongs to, or none once the control is gone.
-using ControlLink = std::shared_ptr<GraphCore*>;
-
-struct Node {
-  std::weak_ptr<GraphCore*> owner;
-  int32_t x = 0;
-  int32_t y = 0;
-  std::string label;
-  std::string toolTipText;
-  std::string key;
-  int32_t imageIndex = 0;  // from 0
-  bool selected = false;
-  bool isBeingEditted = false;
-  Rect dragIcon{};
-  Rect dragLabel{};
-  bool outlineShown = false;  // the drag outline is on the screen
-  bool inGraph = false;
-  platform::Variant tag;      // the caller's value or object
-  void* wrapper = nullptr;    // the automation object handed out for it, while one lives
-};
-
-struct Edge {
-  std::weak_ptr<GraphCore*> owner;
-  std::string fromNode;
-  std::string toNode;
-  std::string label;
-  bool selected = false;
-  bool inGraph = false;
-  void* wrapper = nullptr;
-};
-
-using NodePtr = std::shared_ptr<Node>;
-using EdgePtr = std::shared_ptr<Edge>;
-
-// Insertion order; keys compare without regard to letter case.
-template <class T>
-class KeyedList {
- public:
-  size_t size() const { return items_.size(); }
-  const std::vector<std::pair<std::string, std::shared_ptr<T>>>& items() const { return items_; }
-  std::shared_ptr<T> find(const std::string& key) const;
-  // Error 457 when the key is taken.
-  void add(const std::string& key, std::shared_ptr<T> item);
-  // Error 5 when the key is missing.
-  std::shared_ptr<T> remove(const std::string& key);
-  void clear() {
-    items_.clear();
-    byKey_.clear();
-  }
-
- private:
-  std::vector<std::pair<std::string, std::shared_ptr<T>>> items_;
-  std::unordered_map<std::string, std::shared_ptr<T>> byKey_;  // by the key in lower case
-};
-
-std::string lowerKey(const std::string& key);
-std::string edgeKey(const std::string& from, const std::string& to);
-
-// A drag's data: values by clipboard format number.
-struct DataObject {
-  std::map<int16_t, std::string> data;
-  void clear() { data.clear(); }
-};
-
-// The host's side of the events, in the order of the event interface; by-reference arguments
-// come back changed.
-class GraphEvents {
- public:
-  virtual ~GraphEvents() = default;
-  virtual void SelChange() {}
-  virtual void BeforeNodeLabelEdit(const std::string& /*label*/, bool& /*cancel*/) {}
-  virtual void AfterNodeLabelEdit(const std::string& /*oldLabel*/, std::string& /*newLabel*/, bool& /*cancel*/) {}
-  virtual void NodeMoved(const NodePtr& /*node*/) {}
-  virtual void KeyDown(int16_t& /*keyCode*/, int16_t& /*shift*/) {}
-  virtual void KeyPress(int16_t& /*keyAscii*/) {}
-  virtual void KeyUp(int16_t& /*keyCode*/, int16_t& /*shift*/) {}
-  virtual void MouseDown(int16_t& /*button*/, int16_t& /*shift*/, float& /*x*/, float& /*y*/) {}
-  virtual void MouseMove(int16_t& /*button*/, int16_t& /*shift*/, float& /*x*/, float& /*y*/) {}
-  virtual void MouseUp(int16_t& /*button*/, int16_t& /*shift*/, float& /*x*/, float& /*y*/) {}
-  virtual void DblClick() {}
-  virtual void OLEStartDrag(DataObject& /*data*/, int32_t& /*allowedEffects*/) {}
-  virtual void OLESetData(DataObject& /*data*/, int16_t& /*dataFormat*/) {}
-  virtual void OLEGiveFeedback(int32_t& /*effect*/, bool& /*defaultCursors*/) {}
-  virtual void OLECompleteDrag(int32_t& /*effect*/) {}
-  virtual void OLEDragDrop(DataObject& /*data*/, int32_t& /*effect*/, int16_t& /*button*/, int16_t& /*shift*/,
-                           float& /*x*/, float& /*y*/) {}
-  virtual void OLEDragOver(DataObject& /*data*/, int32_t& /*effect*/, int16_t& /*button*/, int16_t& /*shift*/,
-                           float& /*x*/, float& /*y*/, int16_t& /*state*/) {}
-};
-
-// The system services a node drag needs: drag detection and the drag loop, run by the widget.
-class DragServices {
- public:
-  virtual ~DragServices() = default;
-  // True when the pointer leaves the drag rectangle around the press point with the button down.
-  virtual bool dragDetect(Point clientPoint) = 0;
-  // Runs the drag of the node outline rectangle (client co-ordinates) to its end; the control's
-  // drag events are called meanwhile.
-  virtual void runNodeDrag(const Rect& dragImage) = 0;
-};
-
-// The two window scroll bars as the control sees them, with line and page steps; value changes
-// arrive as onChange / onScroll.
+// The two window scroll bars as the control sees them, with line and page steps (scrollbars.h).
 class ScrollBars;
-
-struct ScrollInfoView {
-  int32_t min = 0, max = 0, page = 0, value = 0;
-};
-
-// The in-place label editor's state; the widget shows its box.
-struct LabelEditor {
-  NodePtr item;
-  std::string oldLabel;
-  int32_t centreX = 0;
-  std::string boxText;
-  Rect box{};
-  bool boxVisible = false;
-  bool ending = false;
-};
-
-// The rubber band: two client corners.
-struct FocusRect {
-  Point pt1{};
-  Point pt2{};
-  bool visible = false;
-  Rect rect() const {
-    return Rect{modMath::Min(pt1.x, pt2.x), modMath::Min(pt1.y, pt2.y), modMath::Max(pt1.x, pt2.x),
-                modMath::Max(pt1.y, pt2.y)};
-  }
-};
-
-struct Services {
-  platform::WindowHandle window = 0;
-  GSubClass* subclass = nullptr;            // held by the control
-  std::function<clsTimer*()> makeTimer;     // a new timer, one reference for the caller
-  TextMetrics* metrics = nullptr;
-  ImageLists* imageLists = nullptr;
-  GraphEvents* events = nullptr;
-  DragServices* drag = nullptr;
-  std::function<void(const std::string&)> trace;  // debug trace lines
-  std::function<void()> overlayChanged;           // the rubber band, outlines or label box moved
-};
 
 class GraphCore {
  public:
@@ -333,6 +179,7 @@ class GraphCore {
   void geometryChanged() { ++geometryVersion_; }
   void setNodeLabel(Node& node, const std::string& label);
   Services& services() { return services_; }
+  HRESULT nodeFontObject(IDispatch** out) const { return services_.nodeFont ? services_.nodeFont(out) : E_NOTIMPL; }
   // What items and objects hold to reach the control; empty once it has gone.
   std::weak_ptr<GraphCore*> link() const { return link_; }
   void trace(const std::string& text) const;

@@ -94,5 +94,8 @@ HRESULT createInterfaceTypeInfo(const DispInterface& table, uint32_t typeFlags, 
 HRESULT createClassTypeInfo(const ClassDescription& description, ITypeInfo** out);
 // The default source interface of a class: the one flagged default and source.
 const DispInterface* defaultSourceInterface(const ClassDescription& description);
+// IProvideClassInfo2::GetGUID of a class so described: the default source interface's identifier
+// for GUIDKIND_DEFAULT_SOURCE_DISP_IID, E_INVALIDARG (and GUID_NULL) for any other kind.
+HRESULT classInfoGuid(const ClassDescription& description, uint32_t kind, GUID* guid);
 
 }  // namespace platform

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/com.h"
 #include "platform/com/comptr.h"
+
+class ITypeInfo;
 
 namespace platform::comtest {
 
@@ -162,6 +165,25 @@ class AggregatingOuter final : public IUnknown {
   ULONG refs = 1;
 };
 
+// An identifier as the interface's documents write it out: the name and the braced text.
+struct WrittenIdentifier {
+  const char* name;
+  const char* text;
+};
+// The braced text as a GUID; a malformed text fails the test and gives GUID_NULL.
+GUID writtenGuid(const char* text);
+// Registration wrote the type library, each class and each interface under the identifiers as
+// written: "TypeLib\{libid}\<version>", "CLSID\{clsid}" and "Interface\{iid}" named after it.
+// A wrong constant in a server's header registers under another identifier and fails here.
+void expectWrittenIdentifiers(const char* libid, const std::string& version,
+                              const std::vector<WrittenIdentifier>& classes,
+                              const std::vector<WrittenIdentifier>& interfaces);
+// An object of the class written clsid, created in process, answers the interface written iid.
+void expectCreatedAs(const WrittenIdentifier& clsid, const WrittenIdentifier& iid);
+
+// The name and help text a type's information gives a member (MEMBERID_NIL: the type itself).
+std::pair<std::string, std::string> documentationOf(ITypeInfo* info, MEMBERID id);
+
 // A value in the classes hive, "<missing>" when there is none.
 std::string classesValue(const std::string& key, const std::string& name = "");
 // "CLSID\{...}".
@@ -196,6 +218,9 @@ class InprocServerTest : public ::testing::Test {
   // asked, this server as its library and the threading model.
   void expectClassKeys(const CLSID& clsid, const std::string& description, const std::string& threading = "Apartment",
                        bool programmable = true) const;
+  // String resource id of the server: its table (libNAME.so has NAMEStrings.txt) beside it in the
+  // programs folder; "<missing>" when there is none.
+  std::string resourceString(uint32_t id) const;
   // The server library exports its four entry points and none of the names given.
   void expectOnlyEntryPoints(const std::vector<std::string>& hidden) const;
 
