@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/com/activation.h"
-#include "platform/com/standaloneobject.h"
+#include "platform/com/sinkobject.h"
 
-class SubClassClient::Sink final : public platform::StandaloneObject<ISubClass, IID_ISubClass> {
+class SubClassClient::Sink final : public platform::SinkObject<ISubClass, IID_ISubClass> {
  public:
   Sink(Response response, Procedure procedure) : response_(std::move(response)), procedure_(std::move(procedure)) {}
 
@@ -15,15 +15,6 @@ class SubClassClient::Sink final : public platform::StandaloneObject<ISubClass, 
   }
   GSubClass* subclass = nullptr;
 
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    if (count != nullptr) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
     return E_NOTIMPL;
   }
@@ -53,9 +44,7 @@ class SubClassClient::Sink final : public platform::StandaloneObject<ISubClass, 
 };
 
 SubClassClient::SubClassClient(Response response, Procedure procedure)
-    : sink_(new Sink(std::move(response), std::move(procedure))) {
-  sink_->AddRef();
-}
+    : sink_(new Sink(std::move(response), std::move(procedure))) {}
 
 SubClassClient::~SubClassClient() {
   detachAll();

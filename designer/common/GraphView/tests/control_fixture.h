@@ -11,7 +11,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/clienttest.h"
 #include "platform/module.h"
-#include "sinkobject.h"
+#include "platform/com/sinkobject.h"
 
 namespace graphtest {
 
@@ -44,6 +44,6 @@ class ControlFixture : public ::testing::Test {
 };
 
 // A test's sink of the control's events; it says in Invoke what it does with each one.
-using EventSinkBase = graphview::SinkObject<IDispatch, DIID_GraphViewEvents>;
+using EventSinkBase = platform::SinkObject<IDispatch, DIID_GraphViewEvents>;
 
 }  // namespace graphtest

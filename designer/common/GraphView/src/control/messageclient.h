@@ -4,11 +4,11 @@
 // control forgets it before it ends; a message arriving later is answered 0.
 #include "GSubClass.h"
 #include "control.h"
-#include "sinkobject.h"
+#include "platform/com/sinkobject.h"
 
 namespace graphview {
 
-class MessageClient final : public SinkObject<ISubClass, IID_ISubClass> {
+class MessageClient final : public platform::SinkObject<ISubClass, IID_ISubClass> {
  public:
   explicit MessageClient(CGraphView* control) : control_(control) {}
   void forget() { control_ = nullptr; }

@@ -6,7 +6,7 @@
 
 #include "platform/com/connectionpoint.h"
 #include "scrollbars.h"
-#include "sinkobject.h"
+#include "platform/com/sinkobject.h"
 
 namespace graphview {
 
@@ -14,7 +14,7 @@ using namespace platform;
 
 namespace {
 
-class TimerSink final : public SinkObject<IDispatch, DIID_clsTimerEvents> {
+class TimerSink final : public platform::SinkObject<IDispatch, DIID_clsTimerEvents> {
  public:
   explicit TimerSink(GraphCore* core) : core_(core) {}
   void forget() { core_ = nullptr; }

@@ -7,14 +7,14 @@
 
 #include "GSubClass.h"
 #include "platform/window.h"
-#include "sinkobject.h"
+#include "platform/com/sinkobject.h"
 
 namespace graphview {
 
 constexpr int32_t efsHorizontal = 0;
 constexpr int32_t efsVertical = 1;
 
-class ScrollBars final : public SinkObject<ISubClass, IID_ISubClass> {
+class ScrollBars final : public platform::SinkObject<ISubClass, IID_ISubClass> {
  public:
   // onEvent(bar, scrolling): a value change of the bar, while a thumb is dragged or not.
   ScrollBars(GSubClass* subclass, std::function<void(int32_t, bool)> onEvent);

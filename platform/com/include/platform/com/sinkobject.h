@@ -1,10 +1,11 @@
 #pragma once
-// The IUnknown of an object the control hands the subclassing component: a client of window
-// messages or the sink of a timer's events. It answers IUnknown, IDispatch and Iid with
-// Interface, describes no type, and begins with the one reference its maker holds.
+// The IUnknown and IDispatch of a sink a client hands a server on the user-interface thread: a
+// client of window messages, the sink of a timer's or a control's events. It answers IUnknown,
+// IDispatch and Iid with Interface, describes no type, and begins with the one reference its
+// maker holds. The count is not atomic: such sinks live on one thread.
 #include "platform/com/dispatch.h"
 
-namespace graphview {
+namespace platform {
 
 template <class Interface, const IID& Iid>
 class SinkObject : public Interface {
@@ -46,4 +47,4 @@ class SinkObject : public Interface {
   ULONG refs_ = 1;
 };
 
-}  // namespace graphview
+}  // namespace platform
