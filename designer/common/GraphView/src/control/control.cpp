@@ -18,6 +18,7 @@
 #include "platform/module.h"
 #include "platform/devicecontext.h"
 #include "platform/picturebox.h"
+#include "platform/cursor.h"
 #include "platform/window.h"
 #include "messageclient.h"
 #include "typelib.h"
@@ -986,22 +987,9 @@ HRESULT CGraphView::put_MousePointer(int32_t pointer) {
 }
 
 void CGraphView::applyCursor() {
-  static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::ArrowCursor, Qt::CrossCursor, Qt::IBeamCursor,
-                                           Qt::ArrowCursor, Qt::SizeAllCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor,
-                                           Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::UpArrowCursor, Qt::WaitCursor,
-                                           Qt::ForbiddenCursor, Qt::BusyCursor, Qt::WhatsThisCursor, Qt::SizeAllCursor};
-  constexpr int32_t kCustom = 99;
-  if (mousePointer_ == kCustom) {
-    const QImage icon = pictureImageOf(mouseIcon_);
-    if (icon.isNull()) {
-      window_->setCursor(Qt::ArrowCursor);
-    } else {
-      // An icon's hot spot is its centre.
-      window_->setCursor(QCursor(QPixmap::fromImage(icon), icon.width() / 2, icon.height() / 2));
-    }
-    return;
-  }
-  if (mousePointer_ >= 0 && mousePointer_ < static_cast<int32_t>(std::size(shapes))) window_->setCursor(shapes[mousePointer_]);
+  QCursor cursor;
+  const QImage icon = mousePointer_ == platform::mousepointer::kCustom ? pictureImageOf(mouseIcon_) : QImage();
+  if (platform::cursorOfPointer(mousePointer_, &icon, &cursor)) window_->setCursor(cursor);
 }
 
 HRESULT CGraphView::get_MousePointer(int32_t* pointer) { return give(mousePointer_, pointer); }
