@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,10 @@ class ListViewHeader : public QHeaderView {
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    // The base leaves the painter clipped to nothing; draw the icon in the state it came in.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     if (logicalIndex < 0 || logicalIndex >= static_cast<int>(owner_.columns_.size())) return;
     const int32_t icon = owner_.columns_[static_cast<size_t>(logicalIndex)]->Icon();
     if (icon < 1 || owner_.headerIcons_ == nullptr) return;
@@ -54,8 +58,10 @@ class ListViewHeader : public QHeaderView {
     int32_t width = 0, height = 0;
     if (!platform::imageListIconSize(list, width, height)) return;
     const int textWidth = fontMetrics().horizontalAdvance(owner_.headerItem()->text(logicalIndex));
-    const int x = std::min(rect.left() + 6 + textWidth + 4, rect.right() - width - 2);
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const int x = std::min(rect.left() + margin + textWidth + 4, rect.right() - width - 2);
     painter->save();
+    painter->setClipRect(rect);
     platform::imageListDraw(list, icon - 1, *painter, x, rect.top() + (rect.height() - height) / 2);
     painter->restore();
   }
@@ -161,6 +167,7 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
   header_->setStretchLastSection(false);
   header_->setSectionsClickable(true);
   header_->setSectionsMovable(false);
+  header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
