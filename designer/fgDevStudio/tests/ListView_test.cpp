@@ -158,6 +158,38 @@ TEST_F(ListViewTest, HitTestTakesTwipsOfTheClientAreaHeaderIncluded) {
   EXPECT_EQ(list_->HitTest(static_cast<float>(10 * tx), static_cast<float>(150 * ty)), nullptr);
 }
 
+TEST_F(ListViewTest, MouseEventsGiveButtonShiftAndTwipsThatHitTestResolves) {
+  fill({{"first", ""}, {"second", ""}});
+  list_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list_.get()));
+  struct Seen {
+    int32_t button;
+    int32_t shift;
+    ListItem* item;
+  };
+  std::vector<Seen> downs, ups;
+  list_->addMouseDown([&](int32_t Button, int32_t Shift, float x, float y) {
+    downs.push_back({Button, Shift, list_->HitTest(x, y)});
+  });
+  list_->addMouseUp([&](int32_t Button, int32_t Shift, float x, float y) {
+    ups.push_back({Button, Shift, list_->HitTest(x, y)});
+  });
+  int doubles = 0;
+  list_->addDblClick([&] { ++doubles; });
+  ListItem* second = &list_->ListItems().Item(2);
+  const QPoint at = list_->visualItemRect(second).center();
+  QTest::mouseClick(list_->viewport(), Qt::RightButton, Qt::ControlModifier, at);
+  QTest::mouseDClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_GE(downs.size(), 1u);
+  ASSERT_GE(ups.size(), 1u);
+  EXPECT_EQ(downs[0].button, 2);
+  EXPECT_EQ(downs[0].shift, 2);
+  EXPECT_EQ(downs[0].item, second);
+  EXPECT_EQ(ups[0].button, 2);
+  EXPECT_EQ(ups[0].item, second);
+  EXPECT_EQ(doubles, 1);
+}
+
 TEST_F(ListViewTest, AfterLabelEditMayRefuseOrChangeTheNewText) {
   ListItem& item = list_->ListItems().Add("NewDynamo1");
   list_->show();
