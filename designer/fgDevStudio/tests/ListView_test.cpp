@@ -188,6 +188,18 @@ TEST_F(ListViewTest, MouseEventsGiveButtonShiftAndTwipsThatHitTestResolves) {
   EXPECT_EQ(ups[0].button, 2);
   EXPECT_EQ(ups[0].item, second);
   EXPECT_EQ(doubles, 1);
+
+  // Del taken by the form; another key goes on to the list.
+  std::vector<int16_t> keys;
+  list_->addKeyDown([&](int16_t& KeyCode, int32_t) {
+    keys.push_back(KeyCode);
+    if (KeyCode == platform::VK_DELETE) KeyCode = 0;
+  });
+  list_->setSelectedItem(second);
+  QTest::keyClick(list_.get(), Qt::Key_Delete);
+  QTest::keyClick(list_.get(), Qt::Key_Up);
+  EXPECT_EQ(keys, (std::vector<int16_t>{static_cast<int16_t>(platform::VK_DELETE), static_cast<int16_t>(platform::VK_UP)}));
+  EXPECT_EQ(list_->currentItem(), &list_->ListItems().Item(1));
 }
 
 TEST_F(ListViewTest, AfterLabelEditMayRefuseOrChangeTheNewText) {

@@ -106,6 +106,45 @@ TEST(RichTextBox, CharacterFromPositionAndLineIndex) {
   EXPECT_EQ(platform::sendMessage(box.hWnd(), EM_LINEINDEX, 3, 0), -1);
 }
 
+TEST(RichTextBox, KeyDownMayTakeTheKeyAndMouseDownGivesTwipsForTheCaret) {
+  RichTextBox box;
+  box.resize(300, 120);
+  box.setText("first\r\nsecond line");
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  std::vector<std::pair<int16_t, int32_t>> keys;
+  box.addKeyDown([&](int16_t& KeyCode, int32_t Shift) {
+    keys.emplace_back(KeyCode, Shift);
+    if (KeyCode == platform::VK_F1 || KeyCode == platform::VK_DELETE) KeyCode = 0;
+  });
+  box.setSelStart(0);
+  QTest::keyClick(&box, Qt::Key_Delete);
+  EXPECT_EQ(box.Text(), "first\r\nsecond line");
+  QTest::keyClick(&box, Qt::Key_F1, Qt::ShiftModifier);
+  QTest::keyClick(&box, Qt::Key_X);
+  EXPECT_EQ(box.Text(), "xfirst\r\nsecond line");
+  // The Shift key itself goes down too.
+  std::erase_if(keys, [](const auto& key) { return key.first == static_cast<int16_t>(platform::VK_SHIFT); });
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0], std::make_pair(static_cast<int16_t>(platform::VK_DELETE), 0));
+  EXPECT_EQ(keys[1], std::make_pair(static_cast<int16_t>(platform::VK_F1), 1));
+  EXPECT_EQ(keys[2].first, 'X');
+
+  // The editors' right click: twips to pixels, then the character under the point.
+  int32_t under = -1, button = 0;
+  box.addMouseDown([&](int32_t Button, int32_t, float x, float y) {
+    button = Button;
+    under = box.CharFromPos(modUtility::MakePoint(static_cast<int32_t>(x) / platform::twipsPerPixelX(),
+                                                  static_cast<int32_t>(y) / platform::twipsPerPixelY()));
+  });
+  QTextCursor cursor(box.document()->findBlockByNumber(1));
+  cursor.setPosition(cursor.position() + 2);
+  const QPoint at = box.cursorRect(cursor).center() + QPoint(1, 0);
+  QTest::mouseClick(box.viewport(), Qt::RightButton, Qt::NoModifier, at);
+  EXPECT_EQ(button, 2);
+  EXPECT_EQ(under, 10);  // "xfirst" CR LF "se"
+}
+
 TEST(RichTextBox, EditMessagesUndoCutCopyPasteAndClear) {
   RichTextBox box;
   box.setText("alpha beta");

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "forms/controls/ClassProcedure.h"
+#include "forms/controls/EventMasks.h"
 #include "forms/controls/ImageList.h"
 #include "forms/controls/Keys.h"
 #include "platform/imagelist.h"
@@ -21,22 +22,6 @@ namespace {
 constexpr int32_t kDefaultColumnTwips = 1440;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-int32_t buttonMask(Qt::MouseButtons buttons) {
-  int32_t mask = 0;
-  if (buttons & Qt::LeftButton) mask |= 1;
-  if (buttons & Qt::RightButton) mask |= 2;
-  if (buttons & Qt::MiddleButton) mask |= 4;
-  return mask;
-}
-
-int32_t shiftMask(Qt::KeyboardModifiers modifiers) {
-  int32_t mask = 0;
-  if (modifiers & Qt::ShiftModifier) mask |= 1;
-  if (modifiers & Qt::ControlModifier) mask |= 2;
-  if (modifiers & Qt::AltModifier) mask |= 4;
-  return mask;
-}
 
 }  // namespace
 
@@ -389,15 +374,25 @@ int32_t ListView::handleMessage(uint32_t message, uint32_t wParam, int32_t lPara
         return 0;
       }
       return 1;
+    case platform::WM_KEYDOWN: {
+      if (keyDown_.empty()) return 0;
+      int16_t keyCode = static_cast<int16_t>(wParam);
+      const int32_t shift = controls::KeyShiftMask();
+      const std::vector<KeyHandler> handlers = keyDown_;
+      for (const KeyHandler& handler : handlers) handler(keyCode, shift);
+      // A handler that clears the code takes the key.
+      handled = keyCode == 0;
+      return 0;
+    }
     default: return 0;
   }
 }
 
 void ListView::raiseMouse(const std::vector<MouseHandler>& handlers, QMouseEvent* event) {
   const QPoint client = event->position().toPoint() + viewport()->geometry().topLeft();
-  const int32_t button = buttonMask(event->type() == QEvent::MouseButtonRelease ? Qt::MouseButtons(event->button())
+  const int32_t button = controls::ButtonMask(event->type() == QEvent::MouseButtonRelease ? Qt::MouseButtons(event->button())
                                                                                  : event->buttons());
-  const int32_t shift = shiftMask(event->modifiers());
+  const int32_t shift = controls::ShiftMask(event->modifiers());
   const float x = static_cast<float>(client.x() * platform::twipsPerPixelX());
   const float y = static_cast<float>(client.y() * platform::twipsPerPixelY());
   const std::vector<MouseHandler> copy = handlers;

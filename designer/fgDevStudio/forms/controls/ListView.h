@@ -111,6 +111,8 @@ class ListView : public QTreeWidget {
   // Button mask (1 left, 2 right, 4 middle), shift mask (1 Shift, 2 Ctrl, 4 Alt), twips.
   using MouseHandler = std::function<void(int32_t Button, int32_t Shift, float x, float y)>;
   using Handler = std::function<void()>;
+  // Setting KeyCode to 0 takes the key from the control.
+  using KeyHandler = std::function<void(int16_t& KeyCode, int32_t Shift)>;
 
   explicit ListView(QWidget* parent = nullptr);
   ~ListView() override;
@@ -192,6 +194,7 @@ class ListView : public QTreeWidget {
   void addMouseDown(MouseHandler handler) { mouseDown_.push_back(std::move(handler)); }
   void addMouseUp(MouseHandler handler) { mouseUp_.push_back(std::move(handler)); }
   void addDblClick(Handler handler) { dblClick_.push_back(std::move(handler)); }
+  void addKeyDown(KeyHandler handler) { keyDown_.push_back(std::move(handler)); }
 
   // The window procedure's answers to the list-view messages, for the class procedure.
   int32_t handleMessage(uint32_t message, uint32_t wParam, int32_t lParam, bool& handled);
@@ -231,4 +234,5 @@ class ListView : public QTreeWidget {
   std::vector<MouseHandler> mouseDown_;
   std::vector<MouseHandler> mouseUp_;
   std::vector<Handler> dblClick_;
+  std::vector<KeyHandler> keyDown_;
 };

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
 
 #include "forms/controls/ClassProcedure.h"
+#include "forms/controls/EventMasks.h"
 
 namespace {
 
@@ -38,6 +40,8 @@ int32_t rgbOf(const QColor& color) { return color.red() | (color.green() << 8) |
 RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
   setAcceptRichText(false);
   setLineWrapMode(QTextEdit::NoWrap);
+  // The forms open their own menus from MouseUp.
+  setContextMenuPolicy(Qt::NoContextMenu);
   QObject::connect(this, &QTextEdit::textChanged, this, [this] {
     const std::vector<Handler> handlers = change_;
     for (const Handler& handler : handlers) handler();
@@ -167,6 +171,36 @@ int32_t RichTextBox::handleMessage(uint32_t message, uint32_t wParam, int32_t lP
     case WM_COPY: copy(); return 0;
     case WM_PASTE: paste(); return 0;
     case WM_CLEAR: textCursor().removeSelectedText(); return 0;
+    case platform::WM_KEYDOWN: {
+      int16_t keyCode = static_cast<int16_t>(wParam);
+      const int32_t shift = controls::KeyShiftMask();
+      const std::vector<KeyHandler> handlers = keyDown_;
+      for (const KeyHandler& handler : handlers) handler(keyCode, shift);
+      // A handler that clears the code takes the key.
+      handled = keyCode == 0;
+      return 0;
+    }
     default: handled = false; return 0;
   }
+}
+
+void RichTextBox::raiseMouse(const std::vector<MouseHandler>& handlers, QMouseEvent* event, Qt::MouseButtons buttons) {
+  const QPoint client = event->position().toPoint() + viewport()->geometry().topLeft();
+  const float x = static_cast<float>(client.x() * platform::twipsPerPixelX());
+  const float y = static_cast<float>(client.y() * platform::twipsPerPixelY());
+  const int32_t button = controls::ButtonMask(buttons);
+  const int32_t shift = controls::ShiftMask(event->modifiers());
+  const std::vector<MouseHandler> copy = handlers;
+  for (const MouseHandler& handler : copy) handler(button, shift, x, y);
+}
+
+void RichTextBox::mousePressEvent(QMouseEvent* event) {
+  // The handlers see the selection as it was before the press moves the caret.
+  raiseMouse(mouseDown_, event, event->button());
+  QTextEdit::mousePressEvent(event);
+}
+
+void RichTextBox::mouseReleaseEvent(QMouseEvent* event) {
+  QTextEdit::mouseReleaseEvent(event);
+  raiseMouse(mouseUp_, event, event->button());
 }

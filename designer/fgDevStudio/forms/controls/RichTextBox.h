@@ -22,6 +22,10 @@ constexpr uint32_t WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEA
 class RichTextBox : public QTextEdit {
  public:
   using Handler = std::function<void()>;
+  // Setting KeyCode to 0 takes the key from the box.
+  using KeyHandler = std::function<void(int16_t& KeyCode, int32_t Shift)>;
+  // Button mask, shift mask, twips of the client area.
+  using MouseHandler = std::function<void(int32_t Button, int32_t Shift, float x, float y)>;
 
   explicit RichTextBox(QWidget* parent = nullptr);
   ~RichTextBox() override;
@@ -53,6 +57,9 @@ class RichTextBox : public QTextEdit {
 
   // Raised after each change of the text, by the user or by code.
   void addChange(Handler handler) { change_.push_back(std::move(handler)); }
+  void addKeyDown(KeyHandler handler) { keyDown_.push_back(std::move(handler)); }
+  void addMouseDown(MouseHandler handler) { mouseDown_.push_back(std::move(handler)); }
+  void addMouseUp(MouseHandler handler) { mouseUp_.push_back(std::move(handler)); }
 
   int32_t handleMessage(uint32_t message, uint32_t wParam, int32_t lParam, bool& handled);
 
@@ -60,6 +67,14 @@ class RichTextBox : public QTextEdit {
   int32_t toRunTime(int32_t documentPosition) const;
   int32_t toDocument(int32_t runTimePosition) const;
 
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
  private:
+  void raiseMouse(const std::vector<MouseHandler>& handlers, QMouseEvent* event, Qt::MouseButtons buttons);
   std::vector<Handler> change_;
+  std::vector<KeyHandler> keyDown_;
+  std::vector<MouseHandler> mouseDown_;
+  std::vector<MouseHandler> mouseUp_;
 };
