@@ -21,6 +21,7 @@ TEST(RichTextBox, TextWithCrLfReadsBackByteForByte) {
                                "SELECT *\r\nFROM Orders\r\n",
                                "\r\n\r\nblank lines\r\n\r\n",
                                "one line",
+                               "tab\tand no-break\xC2\xA0space",
                                "Gr\xC3\xBC\xC3\x9F" "e\r\n\xE2\x82\xAC 5"};
   for (const std::string& text : texts) {
     box.setText(text);

@@ -53,7 +53,8 @@ RichTextBox::~RichTextBox() { controls::ClassProcedure<RichTextBox>::Leave(platf
 
 platform::WindowHandle RichTextBox::hWnd() { return platform::windowHandle(this); }
 
-std::string RichTextBox::Text() const { return withCrLf(toPlainText()).toStdString(); }
+// The raw text: the plain text would turn no-break spaces into blanks.
+std::string RichTextBox::Text() const { return withCrLf(document()->toRawText()).toStdString(); }
 
 void RichTextBox::setText(const std::string& text) { setPlainText(withoutCrLf(text)); }
 
