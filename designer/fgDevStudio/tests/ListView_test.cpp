@@ -78,10 +78,19 @@ TEST_F(ListViewTest, ItemsAddedOrChangedWhileSortedTakeTheirPlace) {
   ASSERT_NE(list_->SelectedItem(), nullptr);
   EXPECT_EQ(list_->SelectedItem()->Text(), "one");
   EXPECT_EQ(one.Index(), 1);
-  // Unsorted, a new item goes to the end.
+  // Unsorted, a new item goes to the end or before the position given.
   list_->setSorted(false);
   list_->ListItems().Add("alpha");
   EXPECT_EQ(names().back(), "alpha");
+  list_->ListItems().Add(1, "", "first");
+  list_->ListItems().Add(3, "", "third");
+  EXPECT_EQ(names(), (std::vector<std::string>{"first", "one", "third", "two", "three", "alpha"}));
+  EXPECT_THROW(list_->ListItems().Add(8, "", "beyond"), std::invalid_argument);
+  // Sorted, the position given does not count.
+  list_->setSortKey(0);
+  list_->setSorted(true);
+  list_->ListItems().Add(1, "", "zulu");
+  EXPECT_EQ(names().back(), "zulu");
 }
 
 TEST_F(ListViewTest, AHeaderClickSortsAsTheFormsHandlerSays) {

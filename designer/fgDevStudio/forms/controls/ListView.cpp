@@ -192,6 +192,12 @@ ColumnHeader& ListView::ColumnHeaderList::Item(int32_t index) const {
 }
 
 ListItem& ListView::ListItemList::Add(const std::string& key, const std::string& text, int32_t smallIcon) {
+  return Add(Count() + 1, key, text, smallIcon);
+}
+
+ListItem& ListView::ListItemList::Add(int32_t index, const std::string& key, const std::string& text,
+                                      int32_t smallIcon) {
+  if (index < 1 || index > Count() + 1) throw std::invalid_argument("Index out of bounds");
   if (!key.empty()) {
     for (int i = 0; i < Count(); ++i)
       if (controls::SameKey(static_cast<ListItem*>(owner_.topLevelItem(i))->Key(), key))
@@ -203,7 +209,7 @@ ListItem& ListView::ListItemList::Add(const std::string& key, const std::string&
   if (owner_.checkboxes_) item->setCheckState(0, Qt::Unchecked);
   item->smallIcon_ = smallIcon;
   item->showIcon();
-  owner_.placeSorted(item);
+  owner_.placeSorted(item, index);
   return *item;
 }
 
@@ -248,9 +254,9 @@ void ListView::sortNow() {
   sorting_ = false;
 }
 
-void ListView::placeSorted(ListItem* item) {
+void ListView::placeSorted(ListItem* item, int32_t index) {
   if (!sorted_) {
-    addTopLevelItem(item);
+    insertTopLevelItem(index - 1, item);
     return;
   }
   // After the items it equals, so equal texts keep the order they came in.

@@ -143,6 +143,8 @@ class ListView : public QTreeWidget {
     // Added at the end, or at its place while the list is sorted.
     ListItem& Add(const std::string& key, const std::string& text, int32_t smallIcon = 0);
     ListItem& Add(const std::string& text) { return Add(std::string(), text); }
+    // Before the item at index (Count + 1 appends), unless the list is sorted.
+    ListItem& Add(int32_t index, const std::string& key, const std::string& text, int32_t smallIcon = 0);
     ListItem& Item(int32_t index) const;
     ListItem& Item(const std::string& key) const;
     ListItem& operator()(int32_t index) const { return Item(index); }
@@ -212,7 +214,7 @@ class ListView : public QTreeWidget {
   friend class LabelEditDelegate;
   bool lessForSort(const ListItem* a, const ListItem* b) const;
   void sortNow();
-  void placeSorted(ListItem* item);
+  void placeSorted(ListItem* item, int32_t index);
   void raiseMouse(const std::vector<MouseHandler>& handlers, QMouseEvent* event);
   bool finishLabelEdit(std::string& newText);
   void autoSizeColumn(int32_t column, bool useHeader);
