@@ -7,8 +7,11 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "forms/controls/ListView.h"
 #include "platform/com/bstr.h"
 #include "platform/com/font.h"
+#include "platform/windowstyle.h"
+#include "shell/Forms.h"
 #include "shell/modResources.h"
 
 namespace modUtility {
@@ -132,7 +135,37 @@ void SelectAllText(QLineEdit& textBox) { textBox.setSelection(0, static_cast<int
 
 void SelectAllText(QTextEdit& textBox) { textBox.selectAll(); }
 
+void ModifyWindowStyle(platform::WindowHandle hWnd, uint32_t lStyle, bool bRemove) {
+  const uint32_t style = platform::windowStyle(hWnd);
+  platform::setWindowStyle(hWnd, bRemove ? style & ~lStyle : style | lStyle);
+}
+
 int32_t TranslateColor(uint32_t color, int32_t) { return platform::translateColor(color); }
+
+// ---- list views and forms
+
+bool SelectListItem(ListView& rListView, const std::string& sText) {
+  rListView.Refresh();
+  ListItem* item = rListView.FindItem(sText);
+  if (item == nullptr) return false;
+  rListView.setSelectedItem(item);
+  item->EnsureVisible();
+  return true;
+}
+
+void SetColumnHeaderIcon(platform::WindowHandle hWndListView, int32_t iColumn, int32_t iImage) {
+  auto* list = dynamic_cast<ListView*>(platform::windowWidget(hWndListView));
+  if (list == nullptr || iColumn < 1 || iColumn > list->ColumnHeaders().Count()) return;
+  list->ColumnHeaders().Item(iColumn).setIcon(iImage);
+}
+
+void ToggleHeaderButtons(ListView& rListView) {
+  const auto header = static_cast<platform::WindowHandle>(platform::sendMessage(rListView.hWnd(), LVM_GETHEADER, 0, 0));
+  ModifyWindowStyle(header, platform::HDS_BUTTONS, (platform::windowStyle(header) & platform::HDS_BUTTONS) != 0);
+  platform::invalidateRect(rListView.hWnd(), nullptr, true);
+}
+
+bool IsFormLoaded(const std::string& sFormName) { return Forms::IsFormLoaded(sFormName); }
 
 // ---- shell execution
 

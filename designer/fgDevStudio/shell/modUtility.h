@@ -10,6 +10,7 @@
 #include "platform/window.h"
 
 class IFont;
+class ListView;
 class QFont;
 class QLineEdit;
 class QTextEdit;
@@ -95,6 +96,22 @@ void SetRedraw(platform::WindowHandle window, bool redraw);
 
 void SelectAllText(QLineEdit& textBox);
 void SelectAllText(QTextEdit& textBox);
+
+// Adds the style bits to the window's style, or takes them away when bRemove is true.
+void ModifyWindowStyle(platform::WindowHandle hWnd, uint32_t lStyle, bool bRemove);
+
+// ---- list views and forms
+
+// Repaints the list, finds the item with that text (the list's own find), selects it and
+// scrolls it into view; false when there is none.
+bool SelectListItem(ListView& rListView, const std::string& sText);
+// Shows image iImage (from 1) of the header's image list at the right of column iColumn's text
+// (from 1); 0 shows none. A window that is no list view or a column it lacks changes nothing.
+void SetColumnHeaderIcon(platform::WindowHandle hWndListView, int32_t iColumn, int32_t iImage);
+// Flips whether the list's column headers act as buttons, and redraws the list.
+void ToggleHeaderButtons(ListView& rListView);
+// True when a loaded form has exactly that name (letter case counts).
+bool IsFormLoaded(const std::string& sFormName);
 
 // An automation colour (system colours included) as plain RGB; -1 when it cannot be translated.
 // The palette is not looked at.

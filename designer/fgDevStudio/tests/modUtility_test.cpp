@@ -12,6 +12,7 @@
 #include "platform/com/font.h"
 #include "platform/qtapplication.h"
 #include "platform/window.h"
+#include "platform/windowstyle.h"
 
 using namespace modUtility;
 
@@ -202,6 +203,32 @@ TEST(CopyFont, BetweenAFontObjectAndAWidgetFont) {
   BOOL32 underline = 0;
   ASSERT_EQ(semibold->get_Underline(&underline), S_OK);
   EXPECT_NE(underline, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowStyleHelper, AddsAndRemovesBitsLeavingTheOthers) {
+  QLineEdit box;
+  const platform::WindowHandle window = platform::windowHandle(&box);
+  constexpr uint32_t kOther = 0x0040;
+  ModifyWindowStyle(window, kOther, false);
+  ModifyWindowStyle(window, 0x2000, false);
+  EXPECT_NE(box.validator(), nullptr);
+  box.setText("12");
+  box.insert("x3");
+  EXPECT_EQ(box.text(), "12");
+  ModifyWindowStyle(window, 0x2000, true);
+  EXPECT_EQ(box.validator(), nullptr);
+  box.insert("x");
+  EXPECT_EQ(box.text(), "12x");
+  EXPECT_EQ(platform::windowStyle(window), kOther);
+  // Removing bits that are not there changes nothing.
+  ModifyWindowStyle(window, 0x2000, true);
+  EXPECT_EQ(platform::windowStyle(window), kOther);
+  ModifyWindowStyle(window, kOther, true);
+  EXPECT_EQ(platform::windowStyle(window), 0u);
 }
 
 }  // namespace
