@@ -18,6 +18,7 @@
 #include "platform/com/activation.h"
 #include "platform/module.h"
 #include "qtpainting.h"
+#include "platform/imagelist.h"
 
 using namespace graphview;
 using Clock = std::chrono::steady_clock;
@@ -128,7 +129,10 @@ int main(int argc, char** argv) {
     head.angle = modMath::Angle(c, end);
     lines.push_back({QPoint(c.x, c.y), QPoint(end.x, end.y), head.polygon()});
   }
-  const std::vector<QImage>* icons = QtImageLists::instance().images(QtImageLists::instance().defaultImageList());
+  const int32_t iconList = QtImageLists::instance().defaultImageList();
+  std::vector<QImage> iconImages;
+  for (int32_t i = 0; i < platform::imageListCount(iconList); ++i) iconImages.push_back(*platform::imageListImage(iconList, i));
+  const std::vector<QImage>* icons = &iconImages;
   const QFont font = toQFont(*core.nodeFont);
   const double floor = best(5, [&] {
     QPainter painter(&image);

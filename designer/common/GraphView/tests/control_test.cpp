@@ -596,7 +596,7 @@ TEST_F(ControlTest, TheDefaultIconsHaveTheirKeys) {
   graphview::QtImageLists& lists = graphview::QtImageLists::instance();
   const int32_t list = lists.defaultImageList();
   const std::pair<const char*, int32_t> keys[] = {{"NormalPage", 1}, {"EntryPage", 2}, {"ExitPage", 3}, {"ErrorPage", 4},
-                                                  {"normalpage", 0}, {"OtherPage", 0}};
+                                                  {"normalpage", 1}, {"OtherPage", 0}};
   for (const auto& [key, index] : keys) EXPECT_EQ(lists.indexOfKey(list, key), index) << key;
 }
 

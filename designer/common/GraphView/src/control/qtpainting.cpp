@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 
+#include "platform/imagelist.h"
 #include "platform/window.h"
 
 namespace graphview {
@@ -43,34 +44,12 @@ QtImageLists& QtImageLists::instance() {
   return lists;
 }
 
-int32_t QtImageLists::addList(std::vector<QImage> images, std::vector<std::string> keys) {
-  keys.resize(images.size());
-  lists_.push_back(List{std::move(images), std::move(keys)});
-  return static_cast<int32_t>(lists_.size()) + 0x4C00;
-}
-
-const std::vector<QImage>* QtImageLists::images(int32_t imageList) const {
-  const int32_t index = imageList - 0x4C00 - 1;
-  if (index < 0 || index >= static_cast<int32_t>(lists_.size())) return nullptr;
-  return &lists_[static_cast<size_t>(index)].images;
-}
-
 int32_t QtImageLists::indexOfKey(int32_t imageList, const std::string& key) const {
-  const int32_t index = imageList - 0x4C00 - 1;
-  if (index < 0 || index >= static_cast<int32_t>(lists_.size()) || key.empty()) return 0;
-  const std::vector<std::string>& keys = lists_[static_cast<size_t>(index)].keys;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == key) return static_cast<int32_t>(i) + 1;
-  }
-  return 0;
+  return platform::imageListIndexOfKey(imageList, key) + 1;
 }
 
 bool QtImageLists::iconSize(int32_t imageList, int32_t& width, int32_t& height) {
-  const std::vector<QImage>* list = images(imageList);
-  if (list == nullptr || list->empty()) return false;
-  width = list->front().width();
-  height = list->front().height();
-  return true;
+  return platform::imageListIconSize(imageList, width, height);
 }
 
 namespace {
@@ -96,9 +75,10 @@ QImage pageIcon(int role) {
 }  // namespace
 
 int32_t QtImageLists::defaultImageList() {
-  if (default_ == 0)
-    default_ = addList({pageIcon(0), pageIcon(1), pageIcon(2), pageIcon(3)},
-                       {"NormalPage", "EntryPage", "ExitPage", "ErrorPage"});
+  if (default_ != 0) return default_;
+  default_ = platform::imageListCreate(32, 32);
+  static const char* const keys[] = {"NormalPage", "EntryPage", "ExitPage", "ErrorPage"};
+  for (int role = 0; role < 4; ++role) platform::imageListAdd(default_, pageIcon(role), keys[role]);
   return default_;
 }
 
@@ -132,18 +112,7 @@ void QtCanvas::fillPolygon(const std::vector<Point>& points, int32_t color) {
 }
 
 bool QtCanvas::drawImage(int32_t imageList, int32_t index, Point at, bool blendHighlight) {
-  const std::vector<QImage>* list = QtImageLists::instance().images(imageList);
-  if (list == nullptr || index < 0 || index >= static_cast<int32_t>(list->size())) return false;
-  QImage image = (*list)[static_cast<size_t>(index)];
-  if (blendHighlight) {
-    QPainter blend(&image);
-    blend.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    QColor highlight = toQColor(static_cast<int32_t>(platform::sysColor(platform::COLOR_HIGHLIGHT)));
-    highlight.setAlpha(128);
-    blend.fillRect(image.rect(), highlight);
-  }
-  painter_.drawImage(at.x, at.y, image);
-  return true;
+  return platform::imageListDraw(imageList, index, painter_, at.x, at.y, blendHighlight);
 }
 
 void QtCanvas::drawText(const Rect& area, const std::string& text, const Font& font, int32_t color, uint32_t flags) {

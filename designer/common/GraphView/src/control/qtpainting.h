@@ -26,24 +26,18 @@ class QtTextMetrics final : public TextMetrics {
   Font font_;
 };
 
-// Image lists by 32-bit handle; the default one holds the four page icons.
+// The window layer's image lists (platform/imagelist.h), which the designer's image-list controls
+// fill: a handle the host gives the control draws the pictures the host put there. The default
+// list holds the four page icons.
 class QtImageLists final : public ImageLists {
  public:
   static QtImageLists& instance();
   bool iconSize(int32_t imageList, int32_t& width, int32_t& height) override;
   int32_t defaultImageList() override;
-  // A new list of images of one size, each under its key (or none); its handle.
-  int32_t addList(std::vector<QImage> images, std::vector<std::string> keys = {});
-  const std::vector<QImage>* images(int32_t imageList) const;
-  // The index (from 1) of the image under that key, 0 when the list has none.
+  // The index (from 1) of the image under that key, letter case ignored; 0 when the list has none.
   int32_t indexOfKey(int32_t imageList, const std::string& key) const;
 
  private:
-  struct List {
-    std::vector<QImage> images;
-    std::vector<std::string> keys;
-  };
-  std::vector<List> lists_;
   int32_t default_ = 0;
 };
 
