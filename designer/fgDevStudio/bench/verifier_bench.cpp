@@ -15,7 +15,7 @@
 #include "editors/verifier/clsModelVerifier.h"
 #include "platform/com/enumvariant.h"
 #include "shell/modResources.h"
-#include "verifier_fixture.h"
+#include "model_fixture.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string pageName(int i) {
 
 // Every page leads on to the next by its default link, the last to the exit page; four
 // conditional links before it go further ahead.
-void build(verifiertest::App& app) {
+void build(modeltest::App& app) {
   app.page("Exit").page("Error").exit("Exit").error("Error").report("report.rpt").file("report.rpt");
   for (int i = 0; i < kPages; ++i) app.page(pageName(i));
   app.entry(pageName(0));
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   CoInitialize(nullptr);
   int status = 0;
   try {
-    verifiertest::App app(std::filesystem::path(folder) / "app");
+    modeltest::App app(std::filesystem::path(folder) / "app");
     auto start = Clock::now();
     build(app);
     const double buildTime = millisSince(start);

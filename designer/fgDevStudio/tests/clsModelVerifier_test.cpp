@@ -11,12 +11,12 @@
 #include "designer_fixture.h"
 #include "editors/clsDesignerEditors.h"
 #include "platform/com/clienttest.h"
-#include "verifier_fixture.h"
+#include "modelservers_fixture.h"
 
 namespace {
 
-using verifiertest::App;
-using verifiertest::Condition;
+using modeltest::App;
+using modeltest::Condition;
 
 constexpr int32_t W = clsModelVerifyError::kWarning;
 constexpr int32_t E = clsModelVerifyError::kError;
@@ -186,12 +186,11 @@ std::vector<Row> rows() {
   };
 }
 
-class Verifier : public platform::comtest::InprocServerTest {
+class Verifier : public modeltest::ModelServers {
  protected:
-  Verifier() : InprocServerTest(FG_AUTOMODEL_SERVER, "fg_verifier") {}
+  Verifier() : ModelServers("fg_verifier") {}
   void SetUp() override {
-    InprocServerTest::SetUp();
-    ASSERT_EQ(platform::comtest::regsvr(FG_AUTOUTILITY_SERVER, ""), 0);
+    ASSERT_NO_FATAL_FAILURE(ModelServers::SetUp());
     scratch.write("odbc.ini", "[ODBC Data Sources]\nSales=SQLite3\n\n[Sales]\nDriver=SQLite3\n");
     scratch.write("user-odbc.ini", "[ODBC Data Sources]\nMine=SQLite3\n\n[Mine]\nDriver=SQLite3\n");
     scratch.write("KESTRIN.INI", "[Databases]\nStock=stock.db;LOCAL;OR;\n");
@@ -221,7 +220,7 @@ TEST_F(Verifier, RulesInTheirOrder) {
     ASSERT_NO_THROW(row.build(app));
     // Stored with its flag, so that Modified tells whether the run changed it.
     ASSERT_EQ(app.model()->put_Deployable(platform::toVariantBool(row.storedDeployable)), S_OK);
-    ASSERT_EQ(app.model()->Store(verifiertest::Bstr((folder / "app.fgm").string())), S_OK);
+    ASSERT_EQ(app.model()->Store(modeltest::Bstr((folder / "app.fgm").string())), S_OK);
     ASSERT_FALSE(flag(app.model(), &IFAModel::get_Modified));
 
     clsModelVerifier verifier;

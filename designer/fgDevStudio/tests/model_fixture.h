@@ -1,5 +1,5 @@
 #pragma once
-// Applications for the verifier's tests and benchmark, built through the real model server: a
+// Applications for the editors' tests and benchmarks, built through the real model server: a
 // model, its folder with the pages' files, and small helpers for pages, links, conditions,
 // dynamos and script blocks. Failed calls throw std::runtime_error.
 #include <filesystem>
@@ -13,7 +13,7 @@
 #include "platform/com/comptr.h"
 #include "shell/modComError.h"
 
-namespace verifiertest {
+namespace modeltest {
 
 using platform::ComPtr;
 
@@ -56,6 +56,7 @@ class App {
   }
 
   IFAModel* model() const { return model_.get(); }
+  IFALinkCollection* links() const { return links_.get(); }
   const std::filesystem::path& folder() const { return folder_; }
 
   // A page with its HTML file in the folder, or without.
@@ -66,12 +67,16 @@ class App {
     return *this;
   }
   App& link(const std::string& from, const std::string& to, const Condition& condition = {}) {
+    addLink(from, to, condition);
+    return *this;
+  }
+  ComPtr<IFALink> addLink(const std::string& from, const std::string& to, const Condition& condition = {}) {
     ComPtr<IFALink> link;
     modComError::Check(links_->Add(Bstr(from), Bstr(to), link.put()));
     ComPtr<IFAExpression> expression;
     modComError::Check(link->get_Condition(expression.put()));
     fillCondition(expression.get(), condition);
-    return *this;
+    return link;
   }
   App& entry(const std::string& name) { return set(&IFAModel::put_EntryPage, name); }
   App& exit(const std::string& name) { return set(&IFAModel::put_ExitPage, name); }
@@ -130,4 +135,4 @@ class App {
   ComPtr<IFALinkCollection> links_;
 };
 
-}  // namespace verifiertest
+}  // namespace modeltest
