@@ -1,12 +1,12 @@
 #include "editors/verifier/clsModelVerifier.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <unordered_set>
 
 #include "FGAUTOMODELLib.h"
 #include "IFAUtility.h"
+#include "UCOStringUtils.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/enumvariant.h"
@@ -86,15 +86,9 @@ void forEachItem(Collection* collection, const IID& iid, const std::function<voi
 
 std::string conditionText(IFAExpression* condition) { return readText(condition, &IFAExpression::get_Text); }
 
-std::string lowerCase(std::string value) {
-  std::transform(value.begin(), value.end(), value.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return value;
-}
-
 bool containsIgnoringCase(const std::vector<std::string>& names, const std::string& name) {
-  const std::string wanted = lowerCase(name);
-  return std::any_of(names.begin(), names.end(), [&](const std::string& entry) { return lowerCase(entry) == wanted; });
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::string& entry) { return UCOStringUtils::cmpNoCase(entry, name); });
 }
 
 // The shell's path rule on this system: a path is absolute when it starts with "/".
