@@ -1,6 +1,7 @@
 // The condition editor's logic over the real model, utility and HTML form model servers, with
 // the field names and values of two small pages.
 #include "editors/conditions/ctlExpressionEditorState.h"
+#include "editors/conditions/frmConditionState.h"
 
 #include <gtest/gtest.h>
 
@@ -210,24 +211,9 @@ TEST_F(ExpressionEditor, NewPartsTakeWhatTheBoxesOffer) {
   editor->RunAction(State::kNew);
   EXPECT_EQ(editor->Rows(), (Texts{"Age = 21  AND", "Age = 21"}));
 
-  // The dialog writes the editor's parts back only on OK.
+  // The dialog writes the editor's parts back only on OK, in their order.
   EXPECT_EQ(modelText(), "");
-  ComPtr<clsExpression> parts = editor->Expression();
-  ASSERT_EQ(condition->Clear(), S_OK);
-  for (int32_t index = 1; index <= parts->Count(); ++index) {
-    ComPtr<IFAExpressionPart> part = parts->Parts(index);
-    BSTR variable = nullptr;
-    BSTR value = nullptr;
-    FARelationalOp op = efaEqual;
-    FALogicalOp logical = efaAnd;
-    ASSERT_EQ(part->get_variable(&variable), S_OK);
-    ASSERT_EQ(part->get_value(&value), S_OK);
-    ASSERT_EQ(part->get_relationalOp(&op), S_OK);
-    ASSERT_EQ(part->get_logicalOp(&logical), S_OK);
-    EXPECT_EQ(condition->AddRelationalExpr(variable, op, value, logical), S_OK);
-    SysFreeString(variable);
-    SysFreeString(value);
-  }
+  frmConditionState::WriteBack(*editor, *condition.get());
   EXPECT_EQ(modelText(), "Age = 21 AND Age = 21");
 
   editor = std::make_unique<State>();

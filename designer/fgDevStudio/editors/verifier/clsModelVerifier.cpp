@@ -15,6 +15,7 @@
 #include "shell/modAppUtility.h"
 #include "shell/modComError.h"
 #include "shell/modODBCUtility.h"
+#include "shell/modPath.h"
 #include "shell/modResources.h"
 #include "shell/modUtility.h"
 
@@ -91,14 +92,6 @@ bool containsIgnoringCase(const std::vector<std::string>& names, const std::stri
                      [&](const std::string& entry) { return UCOStringUtils::cmpNoCase(entry, name); });
 }
 
-// The shell's path rule on this system: a path is absolute when it starts with "/".
-bool isRelativePath(const std::string& path) { return !path.empty() && path.front() != '/'; }
-
-std::string inFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
 }  // namespace
 
 clsModelVerifier::clsModelVerifier() = default;
@@ -170,7 +163,7 @@ void clsModelVerifier::CheckModelRules() {
   if (report.empty()) {
     AddWarning(kNoReport, application);
   } else {
-    const std::string tested = isRelativePath(report) ? inFolder(modelFolder_, report) : report;
+    const std::string tested = modPath::IsRelativePath(report) ? modPath::InFolder(modelFolder_, report) : report;
     if (!fileExists(tested)) AddWarning(kNoReportFile, application, tested);
   }
   if (!errorPage_.empty() && !GetLinksToOrFrom(errorPage_).empty()) {
@@ -188,7 +181,7 @@ void clsModelVerifier::CheckPages() {
     const std::string name = readText(page, &IFAPage::get_Name);
     pageNames_.push_back(name);
     const std::string htmlFile = readText(page, &IFAPage::get_HtmlFile);
-    if (!fileExists(inFolder(modelFolder_, htmlFile))) AddError(kNoHtmlFile, name, htmlFile);
+    if (!fileExists(modPath::InFolder(modelFolder_, htmlFile))) AddError(kNoHtmlFile, name, htmlFile);
 
     const LinkList outgoing = GetLinksFrom(name);
     const bool hasDefault =
