@@ -13,7 +13,6 @@
 #include <string>
 
 #include "editors/verifier/clsModelVerifier.h"
-#include "platform/com/enumvariant.h"
 #include "shell/modResources.h"
 #include "model_fixture.h"
 
@@ -49,38 +48,18 @@ double millisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string take(BSTR text) {
-  std::string out = platform::fromBstr(text);
-  SysFreeString(text);
-  return out;
-}
-
 // From-page, to-page and condition text of every link.
 size_t walkLinks(IFAModel* model) {
   ComPtr<IFALinkCollection> links;
-  modComError::Check(model->get_Links(links.put()));
-  ComPtr<IUnknown> enumeratorObject;
-  modComError::Check(links->get__NewEnum(enumeratorObject.put()));
-  ComPtr<IEnumVARIANT> enumerator;
-  modComError::Check(enumeratorObject->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(enumerator.put())));
+  modAutomation::Check(model->get_Links(links.put()));
   size_t characters = 0;
-  VARIANT item;
-  VariantInit(&item);
-  ULONG fetched = 0;
-  while (enumerator->Next(1, &item, &fetched) == S_OK) {
-    ComPtr<IFALink> link;
-    modComError::Check(item.pdispVal->QueryInterface(IID_IFALink, reinterpret_cast<void**>(link.put())));
-    VariantClear(&item);
-    BSTR text = nullptr;
-    modComError::Check(link->get_FromPage(&text));
-    characters += take(text).size();
-    modComError::Check(link->get_ToPage(&text));
-    characters += take(text).size();
+  modAutomation::ForEachItem<IFALink>(links.get(), IID_IFALink, [&](IFALink* link) {
+    characters += modAutomation::ReadText(link, &IFALink::get_FromPage).size();
+    characters += modAutomation::ReadText(link, &IFALink::get_ToPage).size();
     ComPtr<IFAExpression> condition;
-    modComError::Check(link->get_Condition(condition.put()));
-    modComError::Check(condition->get_Text(&text));
-    characters += take(text).size();
-  }
+    modAutomation::Check(link->get_Condition(condition.put()));
+    characters += modAutomation::ReadText(condition.get(), &IFAExpression::get_Text).size();
+  });
   return characters;
 }
 

@@ -5,11 +5,11 @@
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "shell/clsString.h"
-#include "shell/modComError.h"
+#include "shell/modAutomation.h"
 
 namespace {
 
-using modComError::Check;
+using modAutomation::Check;
 
 platform::ComPtr<IObjectVector> newVector() {
   platform::ComPtr<IObjectVector> vector;

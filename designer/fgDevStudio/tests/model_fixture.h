@@ -11,7 +11,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/comptr.h"
-#include "shell/modComError.h"
+#include "shell/modAutomation.h"
 
 namespace modeltest {
 
@@ -40,7 +40,7 @@ class Bstr {
 
 inline void fillCondition(IFAExpression* expression, const Condition& condition) {
   for (const Part& part : condition) {
-    modComError::Check(expression->AddRelationalExpr(Bstr(part.variable), static_cast<FARelationalOp>(part.relationalOp),
+    modAutomation::Check(expression->AddRelationalExpr(Bstr(part.variable), static_cast<FARelationalOp>(part.relationalOp),
                                                      Bstr(part.value), static_cast<FALogicalOp>(part.logicalOp)));
   }
 }
@@ -49,10 +49,10 @@ class App {
  public:
   explicit App(std::filesystem::path folder) : folder_(std::move(folder)) {
     std::filesystem::create_directories(folder_);
-    modComError::Check(CoCreateInstance(CLSID_FAModel, nullptr, CLSCTX_INPROC_SERVER, IID_IFAModel,
+    modAutomation::Check(CoCreateInstance(CLSID_FAModel, nullptr, CLSCTX_INPROC_SERVER, IID_IFAModel,
                                         reinterpret_cast<void**>(model_.put())));
-    modComError::Check(model_->get_Pages(pages_.put()));
-    modComError::Check(model_->get_Links(links_.put()));
+    modAutomation::Check(model_->get_Pages(pages_.put()));
+    modAutomation::Check(model_->get_Links(links_.put()));
   }
 
   IFAModel* model() const { return model_.get(); }
@@ -62,7 +62,7 @@ class App {
   // A page with its HTML file in the folder, or without.
   App& page(const std::string& name, bool withFile = true) {
     ComPtr<IFAPage> page;
-    modComError::Check(pages_->Add(Bstr(name), Bstr(""), 0, 0, page.put()));
+    modAutomation::Check(pages_->Add(Bstr(name), Bstr(""), 0, 0, page.put()));
     if (withFile) file(name + ".htm");
     return *this;
   }
@@ -72,9 +72,9 @@ class App {
   }
   ComPtr<IFALink> addLink(const std::string& from, const std::string& to, const Condition& condition = {}) {
     ComPtr<IFALink> link;
-    modComError::Check(links_->Add(Bstr(from), Bstr(to), link.put()));
+    modAutomation::Check(links_->Add(Bstr(from), Bstr(to), link.put()));
     ComPtr<IFAExpression> expression;
-    modComError::Check(link->get_Condition(expression.put()));
+    modAutomation::Check(link->get_Condition(expression.put()));
     fillCondition(expression.get(), condition);
     return link;
   }
@@ -84,26 +84,26 @@ class App {
   App& report(const std::string& path) { return set(&IFAModel::put_ReportToRun, path); }
   App& dynamo(const std::string& name, const std::string& dsn, const std::string& sql) {
     ComPtr<IFADynamoMgr> manager;
-    modComError::Check(model_->get_DynamoMgr(manager.put()));
+    modAutomation::Check(model_->get_DynamoMgr(manager.put()));
     ComPtr<IFADynamoCollection> dynamos;
-    modComError::Check(manager->get_Dynamos(dynamos.put()));
+    modAutomation::Check(manager->get_Dynamos(dynamos.put()));
     ComPtr<IFADynamo> dynamo;
-    modComError::Check(dynamos->Add(Bstr(name), dynamo.put()));
-    modComError::Check(dynamo->put_DSN(Bstr(dsn)));
-    modComError::Check(dynamo->put_SQL(Bstr(sql)));
+    modAutomation::Check(dynamos->Add(Bstr(name), dynamo.put()));
+    modAutomation::Check(dynamo->put_DSN(Bstr(dsn)));
+    modAutomation::Check(dynamo->put_SQL(Bstr(sql)));
     return *this;
   }
   App& script(const Condition& condition, const std::string& script) {
     ComPtr<IFAScriptMgr> manager;
-    modComError::Check(model_->get_ScriptMgr(manager.put()));
+    modAutomation::Check(model_->get_ScriptMgr(manager.put()));
     ComPtr<IFAScriptBlockCollection> blocks;
-    modComError::Check(manager->get_ScriptBlocks(blocks.put()));
+    modAutomation::Check(manager->get_ScriptBlocks(blocks.put()));
     ComPtr<IFAScriptBlock> block;
-    modComError::Check(blocks->Add(0, block.put()));
+    modAutomation::Check(blocks->Add(0, block.put()));
     ComPtr<IFAExpression> expression;
-    modComError::Check(block->get_Condition(expression.put()));
+    modAutomation::Check(block->get_Condition(expression.put()));
     fillCondition(expression.get(), condition);
-    modComError::Check(block->put_Script(Bstr(script)));
+    modAutomation::Check(block->put_Script(Bstr(script)));
     return *this;
   }
   // An empty file at a path relative to the folder.
@@ -125,7 +125,7 @@ class App {
 
  private:
   App& set(HRESULT (IFAModel::*setter)(BSTR), const std::string& value) {
-    modComError::Check((model_.get()->*setter)(Bstr(value)));
+    modAutomation::Check((model_.get()->*setter)(Bstr(value)));
     return *this;
   }
 

@@ -4,9 +4,9 @@
 #include "platform/com/automationobject.h"
 #include "platform/com/bstr.h"
 #include "shell/modAppUtility.h"
-#include "shell/modComError.h"
+#include "shell/modAutomation.h"
 
-using modComError::Check;
+using modAutomation::Check;
 using platform::ComPtr;
 
 namespace {
@@ -39,12 +39,6 @@ ComPtr<IObjectVector> newVector() {
   return vector;
 }
 
-std::string take(BSTR text) {
-  std::string out = platform::fromBstr(text);
-  SysFreeString(text);
-  return out;
-}
-
 template <class Body>
 HRESULT guarded(Body&& body) noexcept {
   return platform::automationCall(GUID_NULL, IID_IFAExpression, std::forward<Body>(body));
@@ -69,14 +63,11 @@ std::string clsExpression::Text() const {
   const int32_t count = Count();
   for (int32_t index = 1; index <= count; ++index) {
     ComPtr<IFAExpressionPart> part = Parts(index);
-    BSTR value = nullptr;
-    Check(part->get_variable(&value));
-    text += take(value) + " ";
+    text += modAutomation::ReadText(part.get(), &IFAExpressionPart::get_variable) + " ";
     FARelationalOp relationalOp = efaEqual;
     Check(part->get_relationalOp(&relationalOp));
     text += modAppUtility::RelationalOpText(relationalOp) + " ";
-    Check(part->get_value(&value));
-    text += take(value) + " ";
+    text += modAutomation::ReadText(part.get(), &IFAExpressionPart::get_value) + " ";
     if (index < count) {
       FALogicalOp logicalOp = efaAnd;
       Check(part->get_logicalOp(&logicalOp));
@@ -111,15 +102,9 @@ void clsExpression::AddRelationalExpr(const std::string& variable, int32_t relat
   ComPtr<IFAExpressionPart> part;
   Check(CoCreateInstance(CLSID_FAExpressionPart, nullptr, CLSCTX_INPROC_SERVER, IID_IFAExpressionPart,
                          reinterpret_cast<void**>(part.put())));
-  BSTR text = platform::toBstr(variable);
-  const HRESULT variableSet = part->put_variable(text);
-  SysFreeString(text);
-  Check(variableSet);
+  modAutomation::WriteText(part.get(), &IFAExpressionPart::put_variable, variable);
   Check(part->put_relationalOp(static_cast<FARelationalOp>(relationalOp)));
-  text = platform::toBstr(value);
-  const HRESULT valueSet = part->put_value(text);
-  SysFreeString(text);
-  Check(valueSet);
+  modAutomation::WriteText(part.get(), &IFAExpressionPart::put_value, value);
   Check(part->put_logicalOp(static_cast<FALogicalOp>(logicalOp)));
   Check(parts_->PushBack(part.get()));
 }

@@ -2,9 +2,9 @@
 
 #include "platform/com/automationobject.h"
 #include "platform/com/bstr.h"
-#include "shell/modComError.h"
+#include "shell/modAutomation.h"
 
-using modComError::Check;
+using modAutomation::Check;
 using platform::ComPtr;
 
 namespace {
@@ -19,15 +19,6 @@ const platform::DispMember kMembers[] = {
 };
 const platform::DispInterface kTable = {"IFALink", &IID_IFALink, "Fieldgate Link Interface", kMembers};
 
-std::string read(IFALink& link, HRESULT (IFALink::*getter)(BSTR*)) {
-  BSTR text = nullptr;
-  const HRESULT result = (link.*getter)(&text);
-  std::string out = platform::fromBstr(text);
-  SysFreeString(text);
-  Check(result);
-  return out;
-}
-
 }  // namespace
 
 clsLink::clsLink() : StandaloneDispatch(kTable) {}
@@ -41,8 +32,8 @@ void clsLink::Condition(IFAExpression& rExpression) {
 }
 
 void clsLink::Clone(IFALink& rAnotherLink) {
-  FromPage = read(rAnotherLink, &IFALink::get_FromPage);
-  ToPage = read(rAnotherLink, &IFALink::get_ToPage);
+  FromPage = modAutomation::ReadText(&rAnotherLink, &IFALink::get_FromPage);
+  ToPage = modAutomation::ReadText(&rAnotherLink, &IFALink::get_ToPage);
   ComPtr<IFAExpression> condition;
   Check(rAnotherLink.get_Condition(condition.put()));
   if (condition) {

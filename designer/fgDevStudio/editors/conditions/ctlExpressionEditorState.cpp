@@ -2,29 +2,21 @@
 
 #include <algorithm>
 #include <exception>
-#include <functional>
 
 #include "UCOStringUtils.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
-#include "platform/com/enumvariant.h"
 #include "shell/modAppUtility.h"
-#include "shell/modComError.h"
+#include "shell/modAutomation.h"
 #include "shell/modResources.h"
 
-using modComError::Check;
+using modAutomation::Check;
 using platform::ComPtr;
 
 namespace {
 
 constexpr int32_t kDefaultName = 11;
 constexpr int32_t kDefaultValue = 12;
-
-std::string take(BSTR text) {
-  std::string out = platform::fromBstr(text);
-  SysFreeString(text);
-  return out;
-}
 
 ComPtr<IObjectVector> newVector() {
   ComPtr<IObjectVector> vector;
@@ -38,29 +30,15 @@ ComPtr<IFAExpressionPart> newPart(const std::string& variable, int32_t relationa
   ComPtr<IFAExpressionPart> part;
   Check(CoCreateInstance(CLSID_FAExpressionPart, nullptr, CLSCTX_INPROC_SERVER, IID_IFAExpressionPart,
                          reinterpret_cast<void**>(part.put())));
-  BSTR text = platform::toBstr(variable);
-  HRESULT result = part->put_variable(text);
-  SysFreeString(text);
-  Check(result);
-  text = platform::toBstr(value);
-  result = part->put_value(text);
-  SysFreeString(text);
-  Check(result);
+  modAutomation::WriteText(part.get(), &IFAExpressionPart::put_variable, variable);
+  modAutomation::WriteText(part.get(), &IFAExpressionPart::put_value, value);
   Check(part->put_relationalOp(static_cast<FARelationalOp>(relationalOp)));
   Check(part->put_logicalOp(static_cast<FALogicalOp>(logicalOp)));
   return part;
 }
 
-std::string variableOf(IFAExpressionPart* part) {
-  BSTR text = nullptr;
-  Check(part->get_variable(&text));
-  return take(text);
-}
-std::string valueOf(IFAExpressionPart* part) {
-  BSTR text = nullptr;
-  Check(part->get_value(&text));
-  return take(text);
-}
+std::string variableOf(IFAExpressionPart* part) { return modAutomation::ReadText(part, &IFAExpressionPart::get_variable); }
+std::string valueOf(IFAExpressionPart* part) { return modAutomation::ReadText(part, &IFAExpressionPart::get_value); }
 int32_t relationalOf(IFAExpressionPart* part) {
   FARelationalOp op = efaEqual;
   Check(part->get_relationalOp(&op));
@@ -80,33 +58,9 @@ std::string attribute(Element* element, const char* name) {
   VARIANT_BOOL present = VARIANT_FALSE;
   const HRESULT result = element->GetAttribute(attributeName, &value, &present);
   SysFreeString(attributeName);
-  std::string text = take(value);
+  std::string text = modAutomation::TakeText(value);
   Check(result);
   return present != VARIANT_FALSE ? text : std::string();
-}
-
-template <class I, class Collection>
-void forEachItem(Collection* collection, const IID& iid, const std::function<void(I*)>& visit) {
-  ComPtr<IUnknown> enumeratorObject;
-  Check(collection->get__NewEnum(enumeratorObject.put()));
-  ComPtr<IEnumVARIANT> enumerator;
-  Check(enumeratorObject->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(enumerator.put())));
-  for (;;) {
-    VARIANT item;
-    VariantInit(&item);
-    ULONG fetched = 0;
-    if (enumerator->Next(1, &item, &fetched) != S_OK || fetched == 0) {
-      VariantClear(&item);
-      return;
-    }
-    ComPtr<I> object;
-    const HRESULT asked = item.vt == VT_DISPATCH && item.pdispVal != nullptr
-                              ? item.pdispVal->QueryInterface(iid, reinterpret_cast<void**>(object.put()))
-                              : E_NOINTERFACE;
-    VariantClear(&item);
-    Check(asked);
-    visit(object.get());
-  }
 }
 
 bool listHolds(const std::vector<std::string>& items, const std::string& text) {
@@ -308,7 +262,7 @@ void ctlExpressionEditorState::FillFieldValues() {
     }
     ComPtr<IHtmlOptionCollection> options;
     Check(field->get_Options(options.put()));
-    forEachItem<IHtmlOption>(options.get(), IID_IHtmlOption, [&](IHtmlOption* option) {
+    modAutomation::ForEachItem<IHtmlOption>(options.get(), IID_IHtmlOption, [&](IHtmlOption* option) {
       const std::string optionValue = attribute(option, "value");
       if (!optionValue.empty()) offer(optionValue);
     });
@@ -354,13 +308,10 @@ void ctlExpressionEditorState::ApplyEdit(int32_t box) {
   const ComboBox& combo = boxes_[box];
   switch (box) {
     case kName:
-    case kValue: {
-      BSTR text = platform::toBstr(combo.text);
-      const HRESULT result = box == kName ? edited->put_variable(text) : edited->put_value(text);
-      SysFreeString(text);
-      Check(result);
+    case kValue:
+      modAutomation::WriteText(edited.get(), box == kName ? &IFAExpressionPart::put_variable : &IFAExpressionPart::put_value,
+                               combo.text);
       break;
-    }
     case kOperator:
       if (combo.listIndex < 0) return;
       Check(edited->put_relationalOp(static_cast<FARelationalOp>(combo.itemData[static_cast<size_t>(combo.listIndex)])));
@@ -412,10 +363,10 @@ std::vector<ComPtr<IHtmlInput>> ctlExpressionEditorState::fields() const {
   if (!parsed_ || !page_) return out;
   ComPtr<IHtmlFormCollection> forms;
   Check(page_->get_Forms(forms.put()));
-  forEachItem<IHtmlForm>(forms.get(), IID_IHtmlForm, [&](IHtmlForm* form) {
+  modAutomation::ForEachItem<IHtmlForm>(forms.get(), IID_IHtmlForm, [&](IHtmlForm* form) {
     ComPtr<IHtmlInputCollection> elements;
     Check(form->get_Elements(elements.put()));
-    forEachItem<IHtmlInput>(elements.get(), IID_IHtmlInput, [&](IHtmlInput* field) {
+    modAutomation::ForEachItem<IHtmlInput>(elements.get(), IID_IHtmlInput, [&](IHtmlInput* field) {
       field->AddRef();
       out.emplace_back(field);
     });

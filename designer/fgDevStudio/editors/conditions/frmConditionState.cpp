@@ -1,10 +1,10 @@
 #include "editors/conditions/frmConditionState.h"
 
 #include "platform/com/bstr.h"
-#include "shell/modComError.h"
+#include "shell/modAutomation.h"
 #include "shell/modPath.h"
 
-using modComError::Check;
+using modAutomation::Check;
 using platform::ComPtr;
 
 void frmConditionState::Prepare(ctlExpressionEditorState& editor, IFAExpression& condition,
@@ -12,11 +12,7 @@ void frmConditionState::Prepare(ctlExpressionEditorState& editor, IFAExpression&
   editor.SetExpression(condition);
   ComPtr<IFAPage> page = application.SelectedPage();
   if (!page) return;
-  BSTR htmlFile = nullptr;
-  const HRESULT result = page->get_HtmlFile(&htmlFile);
-  const std::string name = platform::fromBstr(htmlFile);
-  SysFreeString(htmlFile);
-  Check(result);
+  const std::string name = modAutomation::ReadText(page.get(), &IFAPage::get_HtmlFile);
   editor.HTMLFile(modPath::InFolder(application.ModelFolder(), name));
   editor.ParseHTMLFile();
 }

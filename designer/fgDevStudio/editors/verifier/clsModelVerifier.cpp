@@ -1,7 +1,6 @@
 #include "editors/verifier/clsModelVerifier.h"
 
 #include <algorithm>
-#include <functional>
 #include <unordered_set>
 
 #include "FGAUTOMODELLib.h"
@@ -9,17 +8,18 @@
 #include "UCOStringUtils.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
-#include "platform/com/enumvariant.h"
 #include "platform/cursor.h"
 #include "shell/clsWaitCursor.h"
 #include "shell/modAppUtility.h"
-#include "shell/modComError.h"
+#include "shell/modAutomation.h"
 #include "shell/modODBCUtility.h"
 #include "shell/modPath.h"
 #include "shell/modResources.h"
 #include "shell/modUtility.h"
 
-using modComError::Check;
+using modAutomation::Check;
+using modAutomation::ForEachItem;
+using modAutomation::ReadText;
 using platform::ComPtr;
 
 namespace {
@@ -45,47 +45,7 @@ constexpr int16_t kSqlWithoutDataSource = 3016;
 constexpr int16_t kNoReportFile = 3017;
 constexpr int16_t kEmptyScript = 3018;
 
-std::string text(BSTR value) {
-  std::string out = platform::fromBstr(value);
-  SysFreeString(value);
-  return out;
-}
-
-template <class I>
-std::string readText(I* object, HRESULT (I::*getter)(BSTR*)) {
-  BSTR value = nullptr;
-  const HRESULT result = (object->*getter)(&value);
-  if (FAILED(result)) {
-    SysFreeString(value);
-    modComError::Fail(result);
-  }
-  return text(value);
-}
-
-template <class I, class Collection>
-void forEachItem(Collection* collection, const IID& iid, const std::function<void(I*)>& visit) {
-  ComPtr<IUnknown> enumeratorObject;
-  Check(collection->get__NewEnum(enumeratorObject.put()));
-  ComPtr<IEnumVARIANT> enumerator;
-  Check(enumeratorObject->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(enumerator.put())));
-  for (;;) {
-    VARIANT item;
-    VariantInit(&item);
-    ULONG fetched = 0;
-    const HRESULT result = enumerator->Next(1, &item, &fetched);
-    Check(result);
-    if (result != S_OK || fetched == 0) break;
-    ComPtr<I> object;
-    const HRESULT asked = item.vt == VT_DISPATCH && item.pdispVal != nullptr
-                              ? item.pdispVal->QueryInterface(iid, reinterpret_cast<void**>(object.put()))
-                              : E_NOINTERFACE;
-    VariantClear(&item);
-    Check(asked);
-    visit(object.get());
-  }
-}
-
-std::string conditionText(IFAExpression* condition) { return readText(condition, &IFAExpression::get_Text); }
+std::string conditionText(IFAExpression* condition) { return ReadText(condition, &IFAExpression::get_Text); }
 
 bool containsIgnoringCase(const std::vector<std::string>& names, const std::string& name) {
   return std::any_of(names.begin(), names.end(),
@@ -139,10 +99,10 @@ bool clsModelVerifier::CheckModel() {
 void clsModelVerifier::readLinks() {
   ComPtr<IFALinkCollection> links;
   Check(model_->get_Links(links.put()));
-  forEachItem<IFALink>(links.get(), IID_IFALink, [&](IFALink* link) {
+  ForEachItem<IFALink>(links.get(), IID_IFALink, [&](IFALink* link) {
     ComPtr<IFAExpression> condition;
     Check(link->get_Condition(condition.put()));
-    links_.push_back({readText(link, &IFALink::get_FromPage), readText(link, &IFALink::get_ToPage),
+    links_.push_back({ReadText(link, &IFALink::get_FromPage), ReadText(link, &IFALink::get_ToPage),
                       conditionText(condition.get())});
   });
   for (size_t i = 0; i < links_.size(); ++i) {
@@ -153,10 +113,10 @@ void clsModelVerifier::readLinks() {
 
 void clsModelVerifier::CheckModelRules() {
   const std::string application = modResources::LoadResString(kApplicationContext);
-  exitPage_ = readText(model_.get(), &IFAModel::get_ExitPage);
-  entryPage_ = readText(model_.get(), &IFAModel::get_EntryPage);
-  errorPage_ = readText(model_.get(), &IFAModel::get_ErrorPage);
-  const std::string report = readText(model_.get(), &IFAModel::get_ReportToRun);
+  exitPage_ = ReadText(model_.get(), &IFAModel::get_ExitPage);
+  entryPage_ = ReadText(model_.get(), &IFAModel::get_EntryPage);
+  errorPage_ = ReadText(model_.get(), &IFAModel::get_ErrorPage);
+  const std::string report = ReadText(model_.get(), &IFAModel::get_ReportToRun);
   if (exitPage_.empty()) AddError(kNoExitPage, application);
   if (entryPage_.empty()) AddError(kNoEntryPage, application);
   if (errorPage_.empty()) AddError(kNoErrorPage, application);
@@ -177,10 +137,10 @@ void clsModelVerifier::CheckModelRules() {
 void clsModelVerifier::CheckPages() {
   ComPtr<IFAPageCollection> pages;
   Check(model_->get_Pages(pages.put()));
-  forEachItem<IFAPage>(pages.get(), IID_IFAPage, [&](IFAPage* page) {
-    const std::string name = readText(page, &IFAPage::get_Name);
+  ForEachItem<IFAPage>(pages.get(), IID_IFAPage, [&](IFAPage* page) {
+    const std::string name = ReadText(page, &IFAPage::get_Name);
     pageNames_.push_back(name);
-    const std::string htmlFile = readText(page, &IFAPage::get_HtmlFile);
+    const std::string htmlFile = ReadText(page, &IFAPage::get_HtmlFile);
     if (!fileExists(modPath::InFolder(modelFolder_, htmlFile))) AddError(kNoHtmlFile, name, htmlFile);
 
     const LinkList outgoing = GetLinksFrom(name);
@@ -221,39 +181,30 @@ void clsModelVerifier::CheckReachability() {
   }
 }
 
-// Depth first over an explicit stack, so that a long chain of pages cannot exhaust the call
-// stack; a link to a page without record (no such page, or its name in other letter case) is
-// passed over and the page's other links are still followed.
 void clsModelVerifier::MarkReachedFromEntry(const std::string& pageName) {
-  clsPageVerify* start = FindPageVerify(pageName);
-  if (start == nullptr) return;
-  start->ReachedFromEntry = true;
-  std::vector<const std::string*> pending{&start->PageName};
-  while (!pending.empty()) {
-    const std::string& page = *pending.back();
-    pending.pop_back();
-    for (const Link* link : GetLinksFrom(page)) {
-      clsPageVerify* target = FindPageVerify(link->toPage);
-      if (target == nullptr || target->ReachedFromEntry) continue;
-      target->ReachedFromEntry = true;
-      pending.push_back(&target->PageName);
-    }
-  }
+  markAlongLinks(pageName, &clsPageVerify::ReachedFromEntry, true);
 }
 
 void clsModelVerifier::MarkCanReachExit(const std::string& pageName) {
+  markAlongLinks(pageName, &clsPageVerify::CanReachExit, false);
+}
+
+// Depth first over an explicit stack, so that a long chain of pages cannot exhaust the call
+// stack; a link to a page without record (no such page, or its name in other letter case) is
+// passed over and the page's other links are still followed.
+void clsModelVerifier::markAlongLinks(const std::string& pageName, bool clsPageVerify::*mark, bool forward) {
   clsPageVerify* start = FindPageVerify(pageName);
   if (start == nullptr) return;
-  start->CanReachExit = true;
+  start->*mark = true;
   std::vector<const std::string*> pending{&start->PageName};
   while (!pending.empty()) {
     const std::string& page = *pending.back();
     pending.pop_back();
-    for (const Link* link : GetLinksTo(page)) {
-      clsPageVerify* source = FindPageVerify(link->fromPage);
-      if (source == nullptr || source->CanReachExit) continue;
-      source->CanReachExit = true;
-      pending.push_back(&source->PageName);
+    for (const Link* link : forward ? GetLinksFrom(page) : GetLinksTo(page)) {
+      clsPageVerify* next = FindPageVerify(forward ? link->toPage : link->fromPage);
+      if (next == nullptr || next->*mark) continue;
+      next->*mark = true;
+      pending.push_back(&next->PageName);
     }
   }
 }
@@ -295,11 +246,11 @@ void clsModelVerifier::CheckDynamos() {
   Check(manager->get_Dynamos(dynamos.put()));
   bool listsRead = false;
   std::vector<std::string> odbcSources, dmsDatabases;
-  forEachItem<IFADynamo>(dynamos.get(), IID_IFADynamo, [&](IFADynamo* dynamo) {
-    const std::string name = readText(dynamo, &IFADynamo::get_Name);
-    const std::string source = readText(dynamo, &IFADynamo::get_DSN);
+  ForEachItem<IFADynamo>(dynamos.get(), IID_IFADynamo, [&](IFADynamo* dynamo) {
+    const std::string name = ReadText(dynamo, &IFADynamo::get_Name);
+    const std::string source = ReadText(dynamo, &IFADynamo::get_DSN);
     if (source.empty()) {
-      if (!readText(dynamo, &IFADynamo::get_SQL).empty()) AddWarning(kSqlWithoutDataSource, name);
+      if (!ReadText(dynamo, &IFADynamo::get_SQL).empty()) AddWarning(kSqlWithoutDataSource, name);
       return;
     }
     if (!listsRead) {
@@ -319,8 +270,8 @@ void clsModelVerifier::CheckScriptBlocks() {
   Check(model_->get_ScriptMgr(manager.put()));
   ComPtr<IFAScriptBlockCollection> blocks;
   Check(manager->get_ScriptBlocks(blocks.put()));
-  forEachItem<IFAScriptBlock>(blocks.get(), IID_IFAScriptBlock, [&](IFAScriptBlock* block) {
-    if (!readText(block, &IFAScriptBlock::get_Script).empty()) return;
+  ForEachItem<IFAScriptBlock>(blocks.get(), IID_IFAScriptBlock, [&](IFAScriptBlock* block) {
+    if (!ReadText(block, &IFAScriptBlock::get_Script).empty()) return;
     ComPtr<IFAExpression> condition;
     Check(block->get_Condition(condition.put()));
     AddWarning(kEmptyScript, conditionText(condition.get()));

@@ -45,6 +45,8 @@ class clsModelVerifier final : public IModelVerifier {
   void CheckReachability();
   void MarkReachedFromEntry(const std::string& pageName);
   void MarkCanReachExit(const std::string& pageName);
+  // Marks the page and every page reached from it along the links (forward) or against them.
+  void markAlongLinks(const std::string& pageName, bool clsPageVerify::*mark, bool forward);
   clsPageVerify* FindPageVerify(const std::string& pageName);
   LinkList GetLinksFrom(const std::string& pageName) const;
   LinkList GetLinksTo(const std::string& pageName) const;

@@ -1,4 +1,4 @@
-#include "shell/modComError.h"
+#include "shell/modAutomation.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/errorinfo.h"
 
-namespace modComError {
+namespace modAutomation {
 
 void Fail(HRESULT result) {
   platform::ComPtr<IErrorInfo> info;
@@ -21,4 +21,10 @@ void Fail(HRESULT result) {
   throw std::runtime_error(description);
 }
 
-}  // namespace modComError
+std::string TakeText(BSTR text) {
+  std::string out = platform::fromBstr(text);
+  SysFreeString(text);
+  return out;
+}
+
+}  // namespace modAutomation
