@@ -11,6 +11,7 @@
 #include "designer_fixture.h"
 #include "editors/clsDesignerEditors.h"
 #include "platform/com/clienttest.h"
+#include "platform/cursor.h"
 #include "modelservers_fixture.h"
 
 namespace {
@@ -225,8 +226,10 @@ TEST_F(Verifier, RulesInTheirOrder) {
 
     clsModelVerifier verifier;
     verifier.IgnoreWarnings(row.ignoreWarnings);
+    ASSERT_TRUE(platform::setScreenMousePointer(platform::mousepointer::kDefault));
     if (row.fails) {
       EXPECT_THROW(verifier.Verify(app.model(), folder.string()), std::runtime_error);
+      EXPECT_EQ(platform::screenMousePointer(), platform::mousepointer::kDefault) << "the pointer comes back";
       EXPECT_EQ(flag(app.model(), &IFAModel::get_Deployable), row.storedDeployable);
       EXPECT_FALSE(flag(app.model(), &IFAModel::get_Modified));
       continue;
@@ -234,6 +237,7 @@ TEST_F(Verifier, RulesInTheirOrder) {
     bool result = !row.verify;
     for (int run = 0; run < row.runs; ++run) result = verifier.Verify(app.model(), folder.string());
     EXPECT_EQ(result, row.verify);
+    EXPECT_EQ(platform::screenMousePointer(), platform::mousepointer::kDefault) << "the pointer comes back";
     EXPECT_EQ(verifier.IsDeployable(), row.deployable);
     EXPECT_EQ(verifier.IgnoreWarnings(), row.ignoreWarnings);
     EXPECT_EQ(flag(app.model(), &IFAModel::get_Deployable), row.deployable);
