@@ -12,6 +12,7 @@
 #include "editors/clsDesignerEditors.h"
 #include "platform/com/clienttest.h"
 #include "platform/cursor.h"
+#include "platform/msgbox.h"
 #include "modelservers_fixture.h"
 
 namespace {
@@ -297,6 +298,14 @@ TEST_F(Editors, TheInstalledEditorsVerify) {
     app.report("");
     EXPECT_TRUE(verifier->Verify(app.model(), app.folder().string()));
   }
+
+  // The windows are not built yet.
+  auto user = std::make_shared<platform::msgbox::ScriptedMessageBoxes>();
+  platform::msgbox::setBackend(user);
+  EXPECT_EQ(DesignerEditors().AppVerifyDisplay(nullptr, *verifier, true), 2);
+  EXPECT_EQ(DesignerEditors().PagePropertiesDisplay(nullptr, "Entry"), 0);
+  EXPECT_EQ(user->forms.size(), 2u) << "each says so in the error dialog";
+  platform::msgbox::setBackend(nullptr);
   verifier.reset();
   SetDesignerEditors(nullptr);
 }
