@@ -19,36 +19,31 @@ class MissingVerifier final : public IModelVerifier {
   }
 };
 
-// A designer built without its editors: every call fails visibly.
-class MissingEditors final : public IDesignerEditors {
- public:
-  std::unique_ptr<IModelVerifier> NewModelVerifier() override { return std::make_unique<MissingVerifier>(); }
-  int32_t AppVerifyDisplay(QWidget*, IModelVerifier&, bool) override {
-    reportMissing("verification results window");
-    return kCancelled;
-  }
-  bool AppVerifyIsLoaded() const override { return false; }
-  int16_t PagePropertiesDisplay(QWidget*, const std::string&) override {
-    reportMissing("page properties dialog");
-    return 0;
-  }
-  void DynamoManagerDisplay(QWidget*) override { reportMissing("Dynamo Manager"); }
-  bool DynamoManagerIsLoaded() const override { return false; }
-  void DynamoManagerUnload() override {}
-  void ScriptManagerDisplay(QWidget*) override { reportMissing("Script Manager"); }
-  bool ScriptManagerIsLoaded() const override { return false; }
-  void ScriptManagerUnload() override {}
-};
-
 std::unique_ptr<IDesignerEditors>& installed() {
-  static std::unique_ptr<IDesignerEditors> editors = std::make_unique<MissingEditors>();
+  static std::unique_ptr<IDesignerEditors> editors = std::make_unique<MissingDesignerEditors>();
   return editors;
 }
 
 }  // namespace
 
+std::unique_ptr<IModelVerifier> MissingDesignerEditors::NewModelVerifier() { return std::make_unique<MissingVerifier>(); }
+
+int32_t MissingDesignerEditors::AppVerifyDisplay(QWidget*, IModelVerifier&, bool) {
+  reportMissing("verification results window");
+  return kCancelled;
+}
+
+int16_t MissingDesignerEditors::PagePropertiesDisplay(QWidget*, const std::string&) {
+  reportMissing("page properties dialog");
+  return 0;
+}
+
+void MissingDesignerEditors::DynamoManagerDisplay(QWidget*) { reportMissing("Dynamo Manager"); }
+
+void MissingDesignerEditors::ScriptManagerDisplay(QWidget*) { reportMissing("Script Manager"); }
+
 IDesignerEditors& DesignerEditors() { return *installed(); }
 
 void SetDesignerEditors(std::unique_ptr<IDesignerEditors> editors) {
-  installed() = editors ? std::move(editors) : std::make_unique<MissingEditors>();
+  installed() = editors ? std::move(editors) : std::make_unique<MissingDesignerEditors>();
 }

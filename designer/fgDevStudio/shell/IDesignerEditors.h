@@ -46,6 +46,22 @@ class IDesignerEditors {
   virtual void ScriptManagerUnload() = 0;
 };
 
+// A designer without its editors: every call says in the error dialog that the editor is missing
+// and answers as a failure or a cancel. The editors derive from it until each is built.
+class MissingDesignerEditors : public IDesignerEditors {
+ public:
+  std::unique_ptr<IModelVerifier> NewModelVerifier() override;
+  int32_t AppVerifyDisplay(QWidget* parent, IModelVerifier& verifier, bool saving) override;
+  bool AppVerifyIsLoaded() const override { return false; }
+  int16_t PagePropertiesDisplay(QWidget* parent, const std::string& pageName) override;
+  void DynamoManagerDisplay(QWidget* parent) override;
+  bool DynamoManagerIsLoaded() const override { return false; }
+  void DynamoManagerUnload() override {}
+  void ScriptManagerDisplay(QWidget* parent) override;
+  bool ScriptManagerIsLoaded() const override { return false; }
+  void ScriptManagerUnload() override {}
+};
+
 // The editors in use; the stand-in of a designer without them until SetDesignerEditors.
 IDesignerEditors& DesignerEditors();
 // Installs the editors; null puts the stand-in back.

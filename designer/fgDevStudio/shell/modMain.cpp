@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <exception>
 
+#include "editors/clsDesignerEditors.h"
 #include "forms/frmError.h"
 #include "platform/msgbox.h"
 #include "shell/modDebug.h"
@@ -80,6 +81,7 @@ int Main(int argc, char** argv) {
   StopOnSignal stopOnSignal;
   try {
     modDebug::DebugStart();
+    clsDesignerEditors::Install();
     const QString title = QString::fromStdString(modResources::LoadResString(1));
     modDebug::DebugTrace("Loading frmMain...");
     // Stands in for the main window until it is built.

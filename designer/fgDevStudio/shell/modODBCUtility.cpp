@@ -12,21 +12,14 @@
 #include "forms/frmODBCAdmin.h"
 #include "platform/kessvc.h"
 #include "platform/msgbox.h"
-#include "shell/modResources.h"
+#include "shell/modAppUtility.h"
 
 namespace modODBCUtility {
 
 namespace {
 
 constexpr int32_t kFailedToLaunchAdministrator = 1027;
-constexpr int32_t kDMSPrefix = 4004;
 constexpr int32_t kInformationType = 3;
-
-// The prefix counts only as the first four characters, letter case included.
-std::string withoutDMSPrefix(const std::string& name) {
-  const std::string prefix = modResources::LoadResString(kDMSPrefix);
-  return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
-}
 
 // The file the run time's DMS pool reads its logical databases from.
 std::string dmsConfigurationPath() { return platform::kessvc::windowsFolder() + "/KESTRIN.INI"; }
@@ -109,7 +102,7 @@ void FillODBCDataSourceCombo(QComboBox& combo, std::string& name) {
 }
 
 void FillDMSDatabaseCombo(QComboBox& combo, std::string& name) {
-  const std::string shown = withoutDMSPrefix(takeNameFrom(combo, name));
+  const std::string shown = modAppUtility::StripDMSPrefix(takeNameFrom(combo, name));
   fillCombo(combo, GetDMSDatabases(), shown);
 }
 

@@ -32,12 +32,12 @@ std::string FormatResString(int32_t id, const std::vector<std::string>& argument
 std::string TrimNull(const std::string& text) { return text.substr(0, text.find('\0')); }
 
 std::string AddBackslash(const std::string& text) {
-  if (!text.empty() && text.back() == '\\') return text;
-  return text + "\\";
+  if (!text.empty() && text.back() == '/') return text;
+  return text + "/";
 }
 
 std::string RemoveBackslash(const std::string& text) {
-  if (text.size() >= 4 && text.back() == '\\') return text.substr(0, text.size() - 1);
+  if (text.size() >= 2 && text.back() == '/') return text.substr(0, text.size() - 1);
   return text;
 }
 

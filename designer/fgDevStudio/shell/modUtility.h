@@ -57,10 +57,11 @@ std::string FormatResString(int32_t id, const Arguments&... arguments) {
 
 // The text up to its first NUL character.
 std::string TrimNull(const std::string& text);
-// The text followed by "\" unless it ends with one; the empty text gives "\".
+// The folder separator of this system is "/" (modFileSystem holds the path rules): the text
+// followed by "/" unless it ends with one; the empty text gives "/".
 std::string AddBackslash(const std::string& text);
-// Without its final "\" when it has one and is 4 characters or longer (a drive root such as
-// C:\ stays whole).
+// Without its final "/" when it has one, except the root folder "/" itself, which stays whole as
+// a drive's root did.
 std::string RemoveBackslash(const std::string& text);
 
 // ---- fonts: bold, italic, name, size, strikethrough and underline, in that order

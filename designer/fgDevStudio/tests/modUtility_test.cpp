@@ -52,14 +52,14 @@ TEST(FormatResString, FillsATextOfTheTable) {
 }
 
 TEST(TextHelpers, BackslashesAndNulls) {
-  EXPECT_EQ(AddBackslash("C:\\Apps"), "C:\\Apps\\");
-  EXPECT_EQ(AddBackslash("C:\\Apps\\"), "C:\\Apps\\");
-  EXPECT_EQ(AddBackslash(""), "\\");
-  EXPECT_EQ(RemoveBackslash("C:\\Apps\\"), "C:\\Apps");
-  EXPECT_EQ(RemoveBackslash("C:\\"), "C:\\");
-  EXPECT_EQ(RemoveBackslash("ab\\"), "ab\\");
-  EXPECT_EQ(RemoveBackslash("abc\\"), "abc");
-  EXPECT_EQ(RemoveBackslash("C:\\Apps"), "C:\\Apps");
+  // The folder separator is "/"; the root folder stands where a drive's root stood.
+  EXPECT_EQ(AddBackslash("/srv/Apps"), "/srv/Apps/");
+  EXPECT_EQ(AddBackslash("/srv/Apps/"), "/srv/Apps/");
+  EXPECT_EQ(AddBackslash(""), "/");
+  EXPECT_EQ(RemoveBackslash("/srv/Apps/"), "/srv/Apps");
+  EXPECT_EQ(RemoveBackslash("/"), "/");
+  EXPECT_EQ(RemoveBackslash("a/"), "a");
+  EXPECT_EQ(RemoveBackslash("/srv/Apps"), "/srv/Apps");
   EXPECT_EQ(TrimNull("no nul"), "no nul");
   EXPECT_EQ(TrimNull(std::string("\0rest", 5)), "");
   EXPECT_EQ(TrimNull(std::string("name\0\0junk", 10)), "name");

@@ -1,0 +1,30 @@
+#include "shell/modAutomation.h"
+
+#include <string>
+
+#include "platform/com/bstr.h"
+#include "platform/com/comerror.h"
+#include "platform/com/comptr.h"
+#include "platform/com/errorinfo.h"
+
+namespace modAutomation {
+
+void Fail(HRESULT result) {
+  platform::ComPtr<IErrorInfo> info;
+  std::string description;
+  if (GetErrorInfo(0, info.put()) == S_OK && info) {
+    BSTR text = nullptr;
+    if (SUCCEEDED(info->GetDescription(&text))) description = platform::fromBstr(text);
+    SysFreeString(text);
+  }
+  if (description.empty()) description = platform::ComError(result).errorMessage();
+  throw std::runtime_error(description);
+}
+
+std::string TakeText(BSTR text) {
+  std::string out = platform::fromBstr(text);
+  SysFreeString(text);
+  return out;
+}
+
+}  // namespace modAutomation
