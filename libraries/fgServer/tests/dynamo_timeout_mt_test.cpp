@@ -313,10 +313,12 @@ TEST_F(DynamoTimeouts, SlowRowsEndTheDynamoAtTheLimitAndItsConnectionIsClosed) {
 // The database layer has no cancel: a statement whose rows come slowly ends at the first row past
 // the limit instead of running to its last.
 TEST_F(DynamoTimeouts, SlowDmsRowsEndTheDynamoAtTheFirstRowPastTheLimit) {
-  // Forty rows, each a million steps of counting: several seconds in all, a fraction each.
+  // Four hundred rows, each a hundred thousand steps of counting: seconds in all, a few
+  // milliseconds each, so the first row past the limit comes soon after it even on a loaded
+  // machine under a sanitizer.
   dmsDynamo("Slow").setSQL(
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 40000000) "
-      "SELECT x FROM c WHERE x % 1000000 = 0");
+      "SELECT x FROM c WHERE x % 100000 = 0");
   dmsDynamo("Quick");
   EXPECT_EQ(runBounded("Slow"), errorPage());
   EXPECT_TRUE(logged(fsAppMessage(95, "Slow", 1))) << fsgen::allText(recorder_.events());
