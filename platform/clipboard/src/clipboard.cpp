@@ -291,6 +291,18 @@ bool available(FormatId id) {
   return data != nullptr && hasData(*data, id);
 }
 
+std::optional<Bytes> read(FormatId id) {
+  if (!isGui()) return std::nullopt;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data == nullptr ? std::nullopt : takeData(*data, id);
+}
+
+std::vector<FormatId> availableFormats() {
+  if (!isGui()) return {};
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data == nullptr ? std::vector<FormatId>{} : formatsOf(*data);
+}
+
 class Session::Lock {
  public:
   explicit Lock(const std::string& path) : file(path, false) {}

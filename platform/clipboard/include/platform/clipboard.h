@@ -44,8 +44,11 @@ void putFileList(QMimeData& data, const std::vector<std::string>& paths);
 // The local paths of the URI list in order; entries that are not local files are left out.
 std::vector<std::string> takeFileList(const QMimeData& data);
 
-// Whether the clipboard holds the format; needs no session. False without a Qt application.
+// What the clipboard holds, read without a session (as a paste from another program reads it).
+// Nothing without a Qt application.
 bool available(FormatId id);
+std::optional<Bytes> read(FormatId id);
+std::vector<FormatId> availableFormats();
 
 class Session {
  public:
