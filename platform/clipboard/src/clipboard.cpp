@@ -142,24 +142,24 @@ std::string registeredFromMime(const QString& format) {
 
 Bytes bytesOf(const QByteArray& data) { return Bytes(data.begin(), data.end()); }
 
-// The clipboard's users share one lock: one display's clipboard, or a process's own where the
-// platform keeps it in the process.
-std::string lockPath() {
-  const std::string folder = sharedFolder();
-  if (folder.empty()) return "";
+// The lock file of the display whose clipboard the desktop shares; "" where the platform keeps
+// the clipboard inside the process, or when there is no shared folder.
+std::string displayLockPath() {
   const std::string platform = QGuiApplication::platformName().toStdString();
-  std::string key;
   const char* display = nullptr;
   if (platform == "xcb") display = std::getenv("DISPLAY");
   if (platform == "wayland") display = std::getenv("WAYLAND_DISPLAY");
-  if (display != nullptr && display[0] != '\0') {
-    key = platform + "-" + display;
-  } else {
-    key = platform + "-process" + std::to_string(getpid());
-  }
+  if (display == nullptr || display[0] == '\0') return "";
+  const std::string folder = sharedFolder();
+  if (folder.empty()) return "";
+  std::string key = platform + "-" + display;
   std::replace(key.begin(), key.end(), '/', '_');
   return folder + "/clipboard-" + key + ".lock";
 }
+
+// Where the clipboard lives in the process, so does its lock.
+std::mutex g_processLockMutex;
+bool g_processLockHeld = false;
 
 }  // namespace
 
@@ -305,18 +305,35 @@ std::vector<FormatId> availableFormats() {
 
 class Session::Lock {
  public:
-  explicit Lock(const std::string& path) : file(path, false) {}
-  LockedFile file;
+  // Not held() when another session has the clipboard.
+  Lock() {
+    const std::string path = displayLockPath();
+    if (!path.empty()) {
+      file_ = std::make_unique<LockedFile>(path, false);
+      return;
+    }
+    std::lock_guard<std::mutex> guard(g_processLockMutex);
+    if (g_processLockHeld) return;
+    g_processLockHeld = processHeld_ = true;
+  }
+  ~Lock() {
+    if (!processHeld_) return;
+    std::lock_guard<std::mutex> guard(g_processLockMutex);
+    g_processLockHeld = false;
+  }
+  bool held() const { return processHeld_ || (file_ != nullptr && file_->held()); }
+
+ private:
+  std::unique_ptr<LockedFile> file_;
+  bool processHeld_ = false;
 };
 
 Session::Session(std::unique_ptr<Lock> lock) : lock_(std::move(lock)) {}
 
 std::unique_ptr<Session> Session::open() {
   if (!isGui()) return nullptr;
-  const std::string path = lockPath();
-  if (path.empty()) return nullptr;
-  auto lock = std::make_unique<Lock>(path);
-  if (!lock->file.held()) return nullptr;
+  auto lock = std::make_unique<Lock>();
+  if (!lock->held()) return nullptr;
   return std::unique_ptr<Session>(new Session(std::move(lock)));
 }
 
