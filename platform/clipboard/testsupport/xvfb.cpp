@@ -61,18 +61,21 @@ bool Xvfb::installed() { return onPath("Xvfb"); }
 Xvfb::Xvfb() {
   int channel[2];
   if (pipe2(channel, O_CLOEXEC) != 0) return;
+  // The server writes the display number it chose to serverEnd; made before the fork, as the
+  // child only calls exec.
+  const int serverEnd = dup(channel[1]);
+  const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const std::string fd = std::to_string(serverEnd);
   pid_ = fork();
   if (pid_ == 0) {
-    // The server writes the display number it chose to this descriptor.
-    const int fd = dup(channel[1]);
-    const int quiet = ::open("/dev/null", O_WRONLY);
     dup2(quiet, 1);
     dup2(quiet, 2);
-    const std::string number = std::to_string(fd);
-    execlp("Xvfb", "Xvfb", "-displayfd", number.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
            static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(serverEnd);
+  close(quiet);
   close(channel[1]);
   if (pid_ < 0) {
     close(channel[0]);
@@ -102,16 +105,27 @@ Xvfb::~Xvfb() {
 }
 
 pid_t startChild(const std::string& test, const std::vector<std::string>& environment) {
+  // Everything is made before the fork: the child of a process with threads only calls exec.
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> entries = {"GTEST_FILTER=" + test, "GTEST_ALSO_RUN_DISABLED_TESTS=1"};
+  entries.insert(entries.end(), environment.begin(), environment.end());
+  const auto overridden = [&entries](const char* entry) {
+    const std::string text(entry);
+    const std::string name = text.substr(0, text.find('=') + 1);
+    for (const std::string& own : entries)
+      if (own.compare(0, name.size(), name) == 0) return true;
+    return false;
+  };
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (!overridden(*entry)) entries.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = self;
+  char* argv[] = {program.data(), nullptr};
   const pid_t child = fork();
   if (child != 0) return child;
-  setenv("GTEST_FILTER", test.c_str(), 1);
-  setenv("GTEST_ALSO_RUN_DISABLED_TESTS", "1", 1);
-  for (const std::string& entry : environment) {
-    const size_t equals = entry.find('=');
-    setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
-  }
-  execl(self.c_str(), self.c_str(), static_cast<char*>(nullptr));
+  execve(self.c_str(), argv, envp.data());
   _exit(127);
 }
 
