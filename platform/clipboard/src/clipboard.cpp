@@ -75,7 +75,8 @@ bool sameName(const std::string& a, const std::string& b) {
 std::mutex g_tableMutex;
 std::vector<std::string> g_names;
 
-bool readTable(int fd, std::vector<std::string>& names) {
+// complete: the length of the whole lines read.
+bool readTable(int fd, std::vector<std::string>& names, off_t* complete = nullptr) {
   std::string text;
   char buffer[4096];
   if (lseek(fd, 0, SEEK_SET) != 0) return false;
@@ -94,6 +95,7 @@ bool readTable(int fd, std::vector<std::string>& names) {
     names.push_back(text.substr(start, end - start));
     start = end + 1;
   }
+  if (complete != nullptr) *complete = static_cast<off_t>(start);
   return names.size() <= kMostRegistered;
 }
 
@@ -172,11 +174,15 @@ FormatId registerFormat(const std::string& name) {
   if (path.empty()) return 0;
   LockedFile table(path, true);
   std::vector<std::string> names;
-  if (!table.held() || !readTable(table.fd(), names)) return 0;
+  off_t complete = 0;
+  if (!table.held() || !readTable(table.fd(), names, &complete)) return 0;
   FormatId id = findName(names, name);
   if (id == 0) {
     if (names.size() >= kMostRegistered) return 0;
-    if (lseek(table.fd(), 0, SEEK_END) < 0 || !writeAll(table.fd(), name + "\n")) return 0;
+    // A line that a failed write left cut short goes, so the new name starts a line of its own.
+    if (ftruncate(table.fd(), complete) != 0 || lseek(table.fd(), complete, SEEK_SET) < 0 ||
+        !writeAll(table.fd(), name + "\n"))
+      return 0;
     names.push_back(name);
     id = idAt(names.size() - 1);
   }

@@ -9,7 +9,9 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "platform/xvfb.h"
 
@@ -46,6 +48,22 @@ TEST(ClipboardFormats, ANameAnotherProcessRegisteredKeepsItsIdHere) {
   std::ofstream(kRuntime + "/fieldgate/clipboard-formats", std::ios::app) << "Written Elsewhere\n";
   EXPECT_EQ(cb::registeredName(static_cast<cb::FormatId>(cb::kFirstRegistered + lines)), "Written Elsewhere");
   EXPECT_EQ(cb::registerFormat("written elsewhere"), cb::kFirstRegistered + lines);
+}
+
+TEST(ClipboardFormats, ALineCutShortByAFailedWriteIsNoName) {
+  cb::registerFormat("Fieldgate Test Whole");
+  const std::string table = kRuntime + "/fieldgate/clipboard-formats";
+  std::string before;
+  {
+    std::ifstream in(table, std::ios::binary);
+    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::ofstream(table, std::ios::app) << "Fieldgate Cut Sh";
+  const cb::FormatId id = cb::registerFormat("Fieldgate Test After");
+  EXPECT_EQ(id, cb::kFirstRegistered + std::count(before.begin(), before.end(), '\n'));
+  std::ifstream in(table, std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, before + "Fieldgate Test After\n");
 }
 
 TEST(ClipboardMime, TextIsUtf8TextAndRegisteredFormatsKeepTheirBytes) {
