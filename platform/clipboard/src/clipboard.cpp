@@ -154,7 +154,12 @@ std::string displayLockPath() {
   if (display == nullptr || display[0] == '\0') return "";
   const std::string folder = sharedFolder();
   if (folder.empty()) return "";
-  std::string key = platform + "-" + display;
+  std::string name = display;
+  // The screens of one display share its clipboard: ":0.1" is ":0".
+  const size_t colon = name.rfind(':');
+  if (const size_t dot = name.find('.', colon == std::string::npos ? 0 : colon); platform == "xcb" && dot != std::string::npos)
+    name.resize(dot);
+  std::string key = platform + "-" + name;
   std::replace(key.begin(), key.end(), '/', '_');
   return folder + "/clipboard-" + key + ".lock";
 }

@@ -97,8 +97,11 @@ TEST(ClipboardProcesses, WhatOneProcessPlacesAnotherReadsUnderTheSameId) {
   const bool placed = platform::test::waitUntil([&] { return fs::exists(exchange / "placed"); }, 30s);
   int readerStatus = -1;
   if (placed) {
+    // The reader names the display with its screen: still the same clipboard, and the same lock.
+    std::vector<std::string> readerEnvironment = environment;
+    readerEnvironment[0] += ".0";
     readerStatus = platform::test::waitChild(
-        platform::test::startChild("ClipboardReader.DISABLED_ReadsWhatTheOtherPlaced", environment), 60s);
+        platform::test::startChild("ClipboardReader.DISABLED_ReadsWhatTheOtherPlaced", readerEnvironment), 60s);
   }
   std::ofstream(exchange / "done").flush();
   const int writerStatus = platform::test::waitChild(writer, 30s);
