@@ -1,11 +1,15 @@
 #include "shell/modGlobal.h"
 
+#include <cstdio>
+
 #include "FGAUTOUTILITYLib.h"
 #include "platform/com/activation.h"
 #include "platform/com/comerror.h"
 #include "shell/RaisedError.h"
 #include "shell/modDebug.h"
+#include "shell/clsCustomClipboard.h"
 #include "shell/clsRegistry.h"
+#include "shell/modResources.h"
 
 namespace modGlobal {
 
@@ -34,6 +38,29 @@ IFAUtility& gUtility() {
     modDebug::DebugTrace("gUtility created.");
   }
   return *utility;
+}
+
+clsCustomClipboard& gClipboard() {
+  static clsCustomClipboard* clipboard = nullptr;
+  if (clipboard == nullptr) {
+    modDebug::DebugTrace("Creating gClipboard...");
+    clipboard = new clsCustomClipboard();
+    modDebug::DebugTrace("gClipboard created.");
+  }
+  return *clipboard;
+}
+
+int16_t gCF_FGW() {
+  static int16_t id = 0;
+  if (id == 0) {
+    const std::string name = modResources::LoadResString(4500);
+    modDebug::DebugTrace("Registering gCF_FGW [" + name + "]");
+    id = gClipboard().AddFormat(name);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(static_cast<uint16_t>(id)));
+    modDebug::DebugTrace(std::string("gCF_FGW = ") + hex);
+  }
+  return id;
 }
 
 }  // namespace modGlobal
