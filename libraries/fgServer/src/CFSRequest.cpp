@@ -1,11 +1,9 @@
 #include "CFSRequest.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 
 #include "AFSPageGenerator.h"
@@ -31,37 +29,14 @@ namespace {
 // Used when "Max Request Parameters" is not set: every parameter comes back as a hidden field.
 constexpr uint32_t kDefaultMaxParameters = 1000;
 
-uint32_t readMaxRequestParameters() {
+// The registry keeps the hive parsed and checks that it is current, so reading on every request
+// sees a changed setting at once and costs little.
+uint32_t maxRequestParameters() {
   uint32_t limit = kDefaultMaxParameters;
   if (platform::Registry::queryDword(platform::Registry::Hive::LocalMachine, UFCProductKey::getPath(),
                                      "Max Request Parameters", limit) != platform::Registry::Success)
     limit = kDefaultMaxParameters;
   return limit;
-}
-
-// Read again only when the machine hive's file changed (every change renames a new file over
-// it): reading the hive on every request would cost more than the rest of a small request.
-uint32_t maxRequestParameters() {
-  struct Seen {
-    std::string file;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    off_t size = -1;
-    uint32_t limit = kDefaultMaxParameters;
-  };
-  static std::mutex lock;
-  static Seen seen;
-  const std::string file = platform::Registry::hiveFile(platform::Registry::Hive::LocalMachine);
-  struct stat status {};
-  if (::stat(file.c_str(), &status) != 0) return readMaxRequestParameters();
-  std::lock_guard<std::mutex> guard(lock);
-  if (seen.file == file && seen.device == status.st_dev && seen.inode == status.st_ino &&
-      seen.size == status.st_size && seen.modified.tv_sec == status.st_mtim.tv_sec &&
-      seen.modified.tv_nsec == status.st_mtim.tv_nsec)
-    return seen.limit;
-  seen = Seen{file, status.st_dev, status.st_ino, status.st_mtim, status.st_size, readMaxRequestParameters()};
-  return seen.limit;
 }
 
 // A notification shows at most this much of the collected messages.

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <shared_mutex>
 
 #include "hive.h"
 #include "platform/module.h"
@@ -42,8 +43,10 @@ struct HiveLocation {
 std::string machineFolder() {
   const char* folder = std::getenv("FIELDGATE_REGISTRY_DIR");
   if (folder != nullptr && *folder != '\0') return folder;
-  // A function of internal linkage: its address is always the one inside this library.
-  return moduleFolder(reinterpret_cast<const void*>(&machineFolder)) + "../registry";
+  // A function of internal linkage: its address is always the one inside this library, which
+  // stays where it is while it is loaded.
+  static const std::string beside = moduleFolder(reinterpret_cast<const void*>(&machineFolder)) + "../registry";
+  return beside;
 }
 
 std::string homeFolder() {
@@ -229,7 +232,10 @@ bool timesMayRepeat(const FileIdentity& identity, int64_t readAt) {
 
 // One process's parsed copy of one hive file.
 struct HiveCopy {
-  std::mutex lock;  // held for the whole of an operation on the copy
+  // Shared by the reads that find the copy current, exclusive for everything else.
+  std::shared_mutex lock;
+  // The lock file, kept open to read its generation; -1 while there is none.
+  int generationFile = -1;
   bool valid = false;
   std::string file;
   uint64_t generation = 0;
@@ -279,8 +285,39 @@ int32_t readFile(const std::string& path, std::string& text, FileIdentity& ident
   }
 }
 
-// Brings the copy up to the file; the caller holds the hive's file lock when there is one.
+// True when the copy is the file's as it is now. Without the file lock: every change counts the
+// generation up before it renames, so a copy taken before a change fails one of the two checks.
+bool isCurrent(const HiveCopy& copy, const std::string& path) {
+  if (!copy.valid || copy.mayRepeat || copy.file != path) return false;
+  if (copy.generation != readGeneration(copy.generationFile)) return false;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return !copy.identity.exists && errno == ENOENT;
+  return copy.identity == FileIdentity::of(status);
+}
+
+bool sameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// Keeps the copy's own descriptor on the lock file the caller holds (lockFd, -1 when none). It is
+// opened apart: a duplicate would share, and so keep, the caller's lock.
+void keepGenerationFile(HiveCopy& copy, const std::string& lockPath, int lockFd) {
+  if (copy.generationFile >= 0 && lockFd >= 0 && sameFile(copy.generationFile, lockFd)) return;
+  if (copy.generationFile >= 0) ::close(copy.generationFile);
+  copy.generationFile = -1;
+  if (lockFd < 0) return;
+  const int file = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  copy.generationFile = file >= 0 && sameFile(file, lockFd) ? file : -1;
+  if (file >= 0 && copy.generationFile < 0) ::close(file);
+}
+
+// Brings the copy up to the file; the caller holds the hive's file lock when there is one, and
+// the copy's lock alone.
 int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
+  keepGenerationFile(copy, path + ".lock", lockFd);
   const uint64_t generation = readGeneration(lockFd);
   FileIdentity current;
   struct stat status {};
@@ -324,12 +361,16 @@ int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
 template <typename Read>
 int32_t readHive(Registry::Hive hive, Read read) {
   const HiveLocation where = locate(hive);
+  HiveCopy& copy = copyOf(hive);
+  {
+    std::shared_lock<std::shared_mutex> guard(copy.lock);
+    if (isCurrent(copy, where.file)) return read(copy.root);
+  }
   // Without a lock file nobody has written yet, or the folder is not ours to write: the rename on
   // every write keeps an unlocked read whole all the same.
   FileDescriptor lock(open((where.file + ".lock").c_str(), O_RDONLY | O_CLOEXEC));
   if (lock.valid() && !lockFile(lock.get(), LOCK_SH)) return failFromErrno();
-  HiveCopy& copy = copyOf(hive);
-  std::lock_guard<std::mutex> guard(copy.lock);
+  std::unique_lock<std::shared_mutex> guard(copy.lock);
   const int32_t status = refresh(copy, where.file, lock.get());
   if (status != Registry::Success) return status;
   return read(copy.root);
@@ -344,7 +385,7 @@ int32_t changeHive(Registry::Hive hive, Change change) {
   FileDescriptor lock(open((where.file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, where.fileMode));
   if (!lock.valid() || !lockFile(lock.get(), LOCK_EX)) return failFromErrno();
   HiveCopy& copy = copyOf(hive);
-  std::lock_guard<std::mutex> guard(copy.lock);
+  std::unique_lock<std::shared_mutex> guard(copy.lock);
   // A damaged hive is left alone for a person to mend: rewriting it would lose what it holds.
   status = refresh(copy, where.file, lock.get());
   if (status != Registry::Success) return status;
