@@ -384,22 +384,27 @@ TEST_F(RegistryTest, FirstWriteCreatesTheFolders) {
   EXPECT_EQ(files, (std::set<std::string>{"machine.reg", "machine.reg.lock"}));
 }
 
+// Runs body in a child process and gives its exit code (101 when it did not exit normally).
+int inChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
 // Runs body as an ordinary user when the tests run as root, whom no permission stops; the
 // child's exit code is body's result.
 int asOrdinaryUser(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
+  return inChild([&] {
     if (geteuid() == 0) {
       const passwd* nobody = getpwnam("nobody");
       const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
       const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(100);
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) return 100;
     }
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+    return body();
+  });
 }
 
 TEST_F(RegistryTest, ReadOnlyFolderGivesAccessDenied) {
@@ -465,15 +470,6 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 }  // namespace
-
-// Runs body in a child process and gives its exit code (101 when it did not exit normally).
-int inChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
 
 // This process reads (and so keeps its copy), the change comes from elsewhere, and the next read
 // must show it at once, however little the file's size and times moved.
