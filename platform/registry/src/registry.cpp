@@ -213,8 +213,10 @@ struct FileIdentity {
   }
 };
 
-// Longer than any file system's time tick.
+// Longer than the clock tick that stamps a local file system's times; a file system that keeps
+// whole seconds only (its times have no nanoseconds) gets longer.
 constexpr int64_t kTickNanoseconds = 50'000'000;
+constexpr int64_t kSecondsTickNanoseconds = 2'000'000'000;
 
 int64_t nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
 
@@ -227,7 +229,9 @@ int64_t wallClockNow() {
 // True while an edit in place could still carry the times of the file as read at readAt.
 bool timesMayRepeat(const FileIdentity& identity, int64_t readAt) {
   if (!identity.exists) return false;
-  return readAt - std::max(nanoseconds(identity.modified), nanoseconds(identity.changed)) < kTickNanoseconds;
+  const bool wholeSeconds = identity.modified.tv_nsec == 0 && identity.changed.tv_nsec == 0;
+  const int64_t tick = wholeSeconds ? kSecondsTickNanoseconds : kTickNanoseconds;
+  return readAt - std::max(nanoseconds(identity.modified), nanoseconds(identity.changed)) < tick;
 }
 
 // One process's parsed copy of one hive file.
