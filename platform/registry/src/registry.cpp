@@ -331,8 +331,9 @@ int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
     copy.forget();
     return failFromErrno();
   }
-  const bool sameFile = copy.valid && copy.file == path && copy.generation == generation && copy.identity == current;
-  if (sameFile && !copy.mayRepeat) return Registry::Success;
+  const bool unchanged =
+      copy.valid && copy.file == path && copy.generation == generation && copy.identity == current;
+  if (unchanged && !copy.mayRepeat) return Registry::Success;
 
   const int64_t readAt = wallClockNow();
   std::string text;
@@ -342,7 +343,7 @@ int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
     copy.forget();
     return read;
   }
-  if (!(sameFile && identity == current && text == copy.text)) {
+  if (!(unchanged && identity == current && text == copy.text)) {
     Key root;
     size_t badLine = 0;
     if (!hive::parse(text, root, badLine)) {
