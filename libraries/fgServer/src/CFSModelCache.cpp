@@ -48,8 +48,17 @@ CFSModelCache::~CFSModelCache() {
 
 IFSModelEntry* CFSModelCache::getModelEntry(const std::string& path, ICOErrorHandler& handler, bool forceReload) {
   if (!forceReload) {
-    CacheLock guard(lock_);
-    if (IFSModelEntry* known = findBySpelling(path)) return known;
+    IFSModelEntry* known = nullptr;
+    {
+      CacheLock guard(lock_);
+      known = findBySpelling(path);
+    }
+    // The setting may have changed since: the folders are checked on every request, outside the
+    // lock that every request takes.
+    if (known != nullptr) {
+      if (UFSModelPath::isAllowed(known->getPath())) return known;
+      known->release();
+    }
   }
   // One file is one entry however the request spells it; files outside the application folders
   // are treated as missing.
@@ -99,8 +108,6 @@ IFSModelEntry* CFSModelCache::findBySpelling(const std::string& path) {
     spellings_.erase(spelling);
     return nullptr;
   }
-  // The setting may have changed since: the folders are checked on every request.
-  if (!UFSModelPath::isAllowed(spelling->second)) return nullptr;
   if (!cleaner_.isStarted()) cleaner_.start();
   found->second->addRef();
   return found->second.get();

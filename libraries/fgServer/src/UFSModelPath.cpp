@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "UFCProductKey.h"
@@ -31,7 +32,7 @@ bool under(const std::string& canonical, const std::string& root) {
 
 // The setting as last read, and its folders resolved.
 struct FolderRoots {
-  std::mutex lock;
+  std::shared_mutex lock;
   bool known = false;
   std::vector<std::string> folders;
   std::vector<std::string> roots;
@@ -55,7 +56,19 @@ bool UFSModelPath::isAllowed(const std::string& canonical) {
   std::vector<std::string> folders;
   if (!UFCProductKey::getApplicationFolders(folders)) return true;
   FolderRoots& roots = theRoots();
-  std::lock_guard<std::mutex> guard(roots.lock);
+  {
+    // Every request comes here: while the setting stands and its folders resolve, they share.
+    std::shared_lock<std::shared_mutex> guard(roots.lock);
+    if (roots.known && roots.folders == folders) {
+      bool allResolved = true;
+      for (const std::string& root : roots.roots) {
+        if (under(canonical, root)) return true;
+        allResolved = allResolved && !root.empty();
+      }
+      if (allResolved) return false;
+    }
+  }
+  std::unique_lock<std::shared_mutex> guard(roots.lock);
   if (!roots.known || roots.folders != folders) {
     roots.roots.clear();
     for (const std::string& folder : folders) roots.roots.push_back(rootOf(folder));
@@ -75,6 +88,6 @@ bool UFSModelPath::isAllowed(const std::string& canonical) {
 
 void UFSModelPath::forgetFolders() {
   FolderRoots& roots = theRoots();
-  std::lock_guard<std::mutex> guard(roots.lock);
+  std::unique_lock<std::shared_mutex> guard(roots.lock);
   roots.known = false;
 }
