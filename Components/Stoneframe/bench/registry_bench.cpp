@@ -1,7 +1,7 @@
-// 10,000 sets, then 10,000 gets of distinct values: the portable registry beside the registry
-// stand-in behind RegistryManager. Prints operations per second of both and their ratio, each
-// figure as soon as it is measured. The stand-in reads its whole hive on every get, so its gets
-// may be limited to a number of seconds (second argument; 0, the default, runs all of them).
+// N sets, then N gets of distinct values: the portable registry beside the registry stand-in
+// behind RegistryManager, for each N given (default: 1,000 and 10,000), each in a fresh store.
+// Prints operations per second of both and their ratio, each figure as soon as it is measured.
+// Every set of the stand-in replaces its hive file by a synced temporary, which bounds its sets.
 #include <stdlib.h>
 
 #include <chrono>
@@ -9,27 +9,18 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "RegistryManager.h"
 #include "SFPortableRegistryManager.h"
 
 namespace {
 
-// Operations per second; with a limit, over the operations done within it (done tells how many).
-double perSecond(int count, const std::function<void(int)>& operation, double limit = 0, int* done = nullptr) {
+double perSecond(int count, const std::function<void(int)>& operation) {
   auto start = std::chrono::steady_clock::now();
-  int i = 0;
-  std::chrono::duration<double> seconds{};
-  for (; i < count; ++i) {
-    operation(i);
-    seconds = std::chrono::steady_clock::now() - start;
-    if (limit > 0 && seconds.count() > limit) {
-      ++i;
-      break;
-    }
-  }
-  if (done) *done = i;
-  return i / seconds.count();
+  for (int i = 0; i < count; ++i) operation(i);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  return count / seconds.count();
 }
 
 void report(const char* what, double figure) {
@@ -37,14 +28,10 @@ void report(const char* what, double figure) {
   std::fflush(stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-  double limit = argc > 2 ? std::atof(argv[2]) : 0;
+bool run(int count) {
   std::printf("%d distinct values\n", count);
   char pattern[] = "/tmp/fg-registry-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
+  if (!mkdtemp(pattern)) return false;
   std::string folder = pattern;
   setenv("KES_SF_REGISTRY", (folder + "/store.reg").c_str(), 1);
   setenv("FIELDGATE_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
@@ -67,18 +54,24 @@ int main(int argc, char** argv) {
     if (!standIn.setValue(("value" + std::to_string(i)).c_str(), ("text" + std::to_string(i)).c_str())) std::abort();
   });
   report("registry stand-in sets/s", standInSets);
-  int gets = 0;
-  double standInGets = perSecond(
-      count,
-      [&](int i) {
-        std::string text;
-        if (!standIn.getValue(("value" + std::to_string(i)).c_str(), &text)) std::abort();
-      },
-      limit, &gets);
-  if (gets < count) std::printf("(stand-in gets: the first %d within %.0f s)\n", gets, limit);
+  double standInGets = perSecond(count, [&](int i) {
+    std::string text;
+    if (!standIn.getValue(("value" + std::to_string(i)).c_str(), &text)) std::abort();
+  });
   report("registry stand-in gets/s", standInGets);
   report("ratio portable/stand-in, sets", portableSets / standInSets);
   report("ratio portable/stand-in, gets", portableGets / standInGets);
   std::filesystem::remove_all(folder);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = {1000, 10000};
+  for (int count : counts)
+    if (count <= 0 || !run(count)) return 1;
   return 0;
 }

@@ -1,6 +1,7 @@
 // Builds a 2,000-page, 10,000-link model and walks it three ways: on the model library directly,
 // through the automation objects' virtual tables, and through IDispatch::Invoke by DISPID. Prints
-// the times and the ratios to the direct calls (best of several rounds).
+// the times and the ratios to the direct calls (best of several rounds). The direct walk makes
+// the same automation strings that the properties hand out, so that only the calls differ.
 //   fgwAutoModel_bench [rounds]
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -54,6 +55,15 @@ double millisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+size_t textLength(BSTR text) {
+  const size_t length = SysStringLen(text);
+  SysFreeString(text);
+  return length;
+}
+
+// The automation string a string property returns for text, measured and freed.
+size_t automationLength(const std::string& text) { return textLength(platform::toBstr(text)); }
+
 Times direct() {
   Times times;
   std::unique_ptr<IFGModel> model(&UFGModelFactory::createModel());
@@ -72,28 +82,18 @@ Times direct() {
   std::vector<IFGPage*> pages;
   model->getPages(pages);
   for (IFGPage* page : pages) {
-    const std::string name = page->getName();
-    const std::string description = page->getDescription();
-    times.tally.characters += name.size() + description.size();
+    times.tally.characters += automationLength(page->getName()) + automationLength(page->getDescription());
     times.tally.positions += page->getLeft() + page->getTop();
     ++times.tally.items;
   }
   std::vector<IFGLink*> links;
   model->getLinks(links);
   for (IFGLink* link : links) {
-    const std::string from = link->getFromPage();
-    const std::string to = link->getToPage();
-    times.tally.characters += from.size() + to.size();
+    times.tally.characters += automationLength(link->getFromPage()) + automationLength(link->getToPage());
     ++times.tally.items;
   }
   times.walk = millisSince(start);
   return times;
-}
-
-size_t textLength(BSTR text) {
-  const size_t length = SysStringLen(text);
-  SysFreeString(text);
-  return length;
 }
 
 // Every element of an enumerator as the interface asked for, handed to visit.

@@ -1,5 +1,6 @@
 #include "UFCInstallInfo.h"
 
+#include <atomic>
 #include <memory>
 
 #include "CCOMutex.h"
@@ -24,6 +25,8 @@ struct InstallRecord {
 struct InstallState {
   CCOMutex lock;
   std::unique_ptr<const InstallRecord> record;
+  // The record once made: every settings read asks for it, so it is found without the lock.
+  std::atomic<const InstallRecord*> made{nullptr};
 };
 InstallState theState;
 
@@ -43,8 +46,12 @@ std::unique_ptr<const InstallRecord> buildRecord() {
 }
 
 const InstallRecord& installRecord() {
+  if (const InstallRecord* made = theState.made.load(std::memory_order_acquire)) return *made;
   CFCMutexLock guard(theState.lock);
-  if (!theState.record) theState.record = buildRecord();
+  if (!theState.record) {
+    theState.record = buildRecord();
+    theState.made.store(theState.record.get(), std::memory_order_release);
+  }
   return *theState.record;
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "CFSModelEntry.h"
 #include "FCMessageIds.h"
 #include "IFGModel.h"
@@ -23,6 +25,9 @@ class CacheLock {
   CCOMutex& mutex_;
 };
 
+// Spellings kept at most: each request may spell a path anew.
+constexpr size_t kMaxSpellings = 1024;
+
 bool regularFileTime(const std::string& path, std::time_t& modificationTime) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
@@ -42,6 +47,19 @@ CFSModelCache::~CFSModelCache() {
 }
 
 IFSModelEntry* CFSModelCache::getModelEntry(const std::string& path, ICOErrorHandler& handler, bool forceReload) {
+  if (!forceReload) {
+    IFSModelEntry* known = nullptr;
+    {
+      CacheLock guard(lock_);
+      known = findBySpelling(path);
+    }
+    // The setting may have changed since: the folders are checked on every request, outside the
+    // lock that every request takes.
+    if (known != nullptr) {
+      if (UFSModelPath::isAllowed(known->getPath())) return known;
+      known->release();
+    }
+  }
   // One file is one entry however the request spells it; files outside the application folders
   // are treated as missing.
   std::string canonical;
@@ -57,6 +75,7 @@ IFSModelEntry* CFSModelCache::getModelEntry(const std::string& path, ICOErrorHan
     // A forced reload of a model in use is silently not done.
     if (!forceReload || found->second->getUseCount() != 0) {
       found->second->addRef();
+      rememberSpelling(path, canonical);
       return found->second.get();
     }
     entries_.erase(found);
@@ -77,18 +96,58 @@ IFSModelEntry* CFSModelCache::getModelEntry(const std::string& path, ICOErrorHan
   CFSModelEntry* result = entry.get();
   entries_.emplace(canonical, std::move(entry));
   result->addRef();
+  rememberSpelling(path, canonical);
   return result;
 }
 
-void CFSModelCache::purgeStaleModels() {
-  CacheLock guard(lock_);
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    std::time_t modificationTime = 0;
-    const bool stale = it->second->getUseCount() == 0 &&
-                       (!regularFileTime(it->first, modificationTime) ||
-                        modificationTime != it->second->getModificationTime());
-    it = stale ? entries_.erase(it) : std::next(it);
+IFSModelEntry* CFSModelCache::findBySpelling(const std::string& path) {
+  const auto spelling = spellings_.find(path);
+  if (spelling == spellings_.end()) return nullptr;
+  const auto found = entries_.find(spelling->second);
+  if (found == entries_.end()) {
+    spellings_.erase(spelling);
+    return nullptr;
   }
+  if (!cleaner_.isStarted()) cleaner_.start();
+  found->second->addRef();
+  return found->second.get();
+}
+
+void CFSModelCache::rememberSpelling(const std::string& path, const std::string& canonical) {
+  if (spellings_.size() < kMaxSpellings || spellings_.count(path) != 0) spellings_[path] = canonical;
+}
+
+void CFSModelCache::forgetMovedSpellings() {
+  std::map<std::string, std::string> known;
+  {
+    CacheLock guard(lock_);
+    known = spellings_;
+  }
+  // Resolved without the lock: requests go on meanwhile.
+  std::vector<std::string> moved;
+  for (const auto& [path, canonical] : known) {
+    std::string now;
+    if (!UFSModelPath::resolve(path, now) || now != canonical) moved.push_back(path);
+  }
+  CacheLock guard(lock_);
+  for (const std::string& path : moved) spellings_.erase(path);
+  for (auto it = spellings_.begin(); it != spellings_.end();)
+    it = entries_.count(it->second) == 0 ? spellings_.erase(it) : std::next(it);
+}
+
+void CFSModelCache::purgeStaleModels() {
+  UFSModelPath::forgetFolders();
+  {
+    CacheLock guard(lock_);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      std::time_t modificationTime = 0;
+      const bool stale = it->second->getUseCount() == 0 &&
+                         (!regularFileTime(it->first, modificationTime) ||
+                          modificationTime != it->second->getModificationTime());
+      it = stale ? entries_.erase(it) : std::next(it);
+    }
+  }
+  forgetMovedSpellings();
 }
 
 void CFSModelCache::stopCleaner() {

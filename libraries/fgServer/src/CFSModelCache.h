@@ -12,7 +12,9 @@ class ICOErrorHandler;
 class IFSModelEntry;
 
 // The process-wide cache of loaded models, keyed by the model file's canonical path. The lock is
-// held for lookups and loads only, never while a request serves a cached model.
+// held for lookups and loads only, never while a request serves a cached model. A path is resolved
+// once as the requests spell it: the spelling leads to its entry until the cleaner finds that it
+// leads elsewhere now, or the entry is dropped.
 class CFSModelCache {
  public:
   // The cleaner runs every period ms and sees a stop request within step ms.
@@ -38,9 +40,14 @@ class CFSModelCache {
  private:
   using Entries = std::map<std::string, std::unique_ptr<CFSModelEntry>>;
 
-  IFSModelEntry* loadEntry(const std::string& canonicalPath, ICOErrorHandler& handler);
+  // Under the lock: the entry a known spelling leads to, with one use taken.
+  IFSModelEntry* findBySpelling(const std::string& path);
+  void rememberSpelling(const std::string& path, const std::string& canonical);
+  // Drops the spellings that lead elsewhere now or to no entry.
+  void forgetMovedSpellings();
 
   Entries entries_;
+  std::map<std::string, std::string> spellings_;  // as requested -> canonical
   CFSModelCleaner cleaner_;
   CCOMutex lock_;
 };

@@ -1,12 +1,10 @@
 #include "CFSRequest.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -67,31 +65,9 @@ RequestSettings readRequestSettings() {
   return settings;
 }
 
-// Read again only when the machine hive's file changed (every change renames a new file over
-// it): reading the hive on every request would cost more than the rest of a small request.
-RequestSettings requestSettings() {
-  struct Seen {
-    std::string file;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    off_t size = -1;
-    RequestSettings settings;
-  };
-  static std::mutex lock;
-  static Seen seen;
-  const std::string file = platform::Registry::hiveFile(platform::Registry::Hive::LocalMachine);
-  struct stat status {};
-  // A hive that is not there yet gives the defaults until it appears.
-  if (::stat(file.c_str(), &status) != 0) status = {};
-  std::lock_guard<std::mutex> guard(lock);
-  if (seen.file == file && seen.device == status.st_dev && seen.inode == status.st_ino &&
-      seen.size == status.st_size && seen.modified.tv_sec == status.st_mtim.tv_sec &&
-      seen.modified.tv_nsec == status.st_mtim.tv_nsec)
-    return seen.settings;
-  seen = Seen{file, status.st_dev, status.st_ino, status.st_mtim, status.st_size, readRequestSettings()};
-  return seen.settings;
-}
+// The registry keeps the hive parsed and checks that it is current, so reading on every request
+// sees a changed setting at once and costs little.
+RequestSettings requestSettings() { return readRequestSettings(); }
 
 // A notification shows at most this much of the collected messages.
 constexpr size_t kNotificationLimit = 1024;

@@ -6,9 +6,13 @@
 class UFSModelPath {
  public:
   // The canonical path of the regular file that path names, when the file may be served: it
-  // exists, and when the "Application Folders" setting exists, lies inside one of them. False
-  // otherwise; the caller reports the path as a missing file.
+  // exists, and isAllowed holds for it. False otherwise; the caller reports the path as a missing
+  // file.
   static bool resolve(const std::string& path, std::string& canonical);
-  // True when canonical lies inside folder (a folder, canonicalised here).
-  static bool isInside(const std::string& canonical, const std::string& folder);
+  // True when the canonical path of a file may be served: there is no "Application Folders"
+  // setting, or it lies inside one of its folders.
+  static bool isAllowed(const std::string& canonical);
+  // The folders' canonical forms are kept while the setting is unchanged; this makes them be
+  // worked out again (a folder may have been moved or relinked).
+  static void forgetFolders();
 };

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "CCOLogicException.h"
 #include "FSFlowApp.h"
@@ -14,6 +15,7 @@
 #include "IFGModel.h"
 #include "IFSModelEntry.h"
 #include "UFSServerObjects.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -139,4 +141,50 @@ TEST_F(ModelCacheTest, ServerPicksUpAReplacedFileAfterThePurge) {
   FSTestContext next{{"fgapp", app.modelPath()}};
   ASSERT_TRUE(next.serve());
   EXPECT_NE(next.body.find("name=\"fgver\" value=\"" + newRevision + "\""), std::string::npos);
+}
+
+TEST_F(ModelCacheTest, ASpellingKeepsItsFileUntilTheCleanerSeesItLeadElsewhere) {
+  FSTestApp other;
+  fsBuildFlowApp(other);
+  ASSERT_TRUE(other.store());
+  const std::string link = app.folder() + "current.fgm";
+  std::filesystem::create_symlink(app.modelPath(), link);
+  IFSModelEntry* first = cache.getModelEntry(link, handler, false);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->getPath(), app.modelPath());
+  first->release();
+
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(other.modelPath(), link);
+  IFSModelEntry* before = cache.getModelEntry(link, handler, false);
+  EXPECT_EQ(before, first);
+  before->release();
+  cache.purgeStaleModels();
+  IFSModelEntry* after = cache.getModelEntry(link, handler, false);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->getPath(), other.modelPath());
+  after->release();
+  // A spelling that leads nowhere now is missing after the next pass.
+  std::filesystem::remove(link);
+  cache.purgeStaleModels();
+  EXPECT_EQ(cache.getModelEntry(link, handler, false), nullptr);
+  EXPECT_EQ(handler.messages, std::vector<std::string>{fsAppMessage(7, link.c_str())});
+}
+
+TEST_F(ModelCacheTest, AChangedApplicationFoldersSettingRefusesACachedModelAtOnce) {
+  using platform::Registry;
+  get()->release();
+  FSTempFolder elsewhere;
+  ASSERT_EQ(Registry::setMultiString(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Application Folders",
+                                     {elsewhere.path()}),
+            Registry::Success);
+  EXPECT_EQ(get(), nullptr);
+  EXPECT_EQ(handler.messages, std::vector<std::string>{fsAppMessage(7, app.modelPath().c_str())});
+  ASSERT_EQ(Registry::setMultiString(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Application Folders",
+                                     {elsewhere.path(), app.folder()}),
+            Registry::Success);
+  IFSModelEntry* allowed = get();
+  ASSERT_NE(allowed, nullptr);
+  allowed->release();
+  EXPECT_EQ(cache.size(), 1u);
 }

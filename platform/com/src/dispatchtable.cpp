@@ -34,20 +34,53 @@ bool nameEquals(const char* a, const char* b) {
 
 bool isMissing(const VARIANT& v) { return v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND; }
 
-// Storage for one call: converted arguments that this side owns, and the result.
-struct CallFrame {
-  std::vector<VARIANT> slots;
-  std::vector<bool> owned;
-  VARIANT result;
-  CallFrame() { VariantInit(&result); }
+// Storage for one call: where each parameter's value comes from, the values handed to the
+// method (those converted here are owned and cleared afterwards), and the result. Members have few
+// parameters: up to kInline of them need no allocation.
+class CallFrame {
+ public:
+  static constexpr size_t kInline = 8;
+
+  explicit CallFrame(size_t slotCount) : count_(slotCount) {
+    if (count_ > kInline) {
+      extra_.resize(count_);
+      extraSlots_.resize(count_);
+    }
+    for (size_t i = 0; i < count_; ++i) {
+      place(i) = Place{};
+      VariantInit(&slot(i));
+    }
+    VariantInit(&result);
+  }
   ~CallFrame() {
-    for (size_t i = 0; i < slots.size(); ++i) {
-      if (owned[i]) VariantClear(&slots[i]);
+    for (size_t i = 0; i < count_; ++i) {
+      if (owned(i)) VariantClear(&slot(i));
     }
     VariantClear(&result);
   }
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;
+
+  // The element of rgvarg that feeds parameter i (-1: none).
+  int64_t& source(size_t i) { return place(i).source; }
+  bool& owned(size_t i) { return place(i).owned; }
+  VARIANT* slots() { return count_ > kInline ? extraSlots_.data() : slots_; }
+  VARIANT& slot(size_t i) { return slots()[i]; }
+
+  VARIANT result;
+
+ private:
+  struct Place {
+    int64_t source = -1;
+    bool owned = false;
+  };
+  Place& place(size_t i) { return count_ > kInline ? extra_[i] : places_[i]; }
+
+  size_t count_;
+  Place places_[kInline];
+  VARIANT slots_[kInline];
+  std::vector<Place> extra_;
+  std::vector<VARIANT> extraSlots_;
 };
 
 HRESULT defaultFor(const DispParam& param, VARIANT& out) {
@@ -146,33 +179,28 @@ HRESULT invokeMember(const DispInterface& table, void* self, DISPID id, uint16_t
   const uint32_t positional = params->cArgs - named;
   if (positional > paramCount) return DISP_E_BADPARAMCOUNT;
 
-  // Which element of rgvarg feeds each parameter (-1: none).
-  std::vector<int64_t> source(paramCount, -1);
-  for (uint32_t k = 0; k < positional; ++k) source[k] = static_cast<int64_t>(params->cArgs) - 1 - k;
+  const bool hasResult = member->resultVt != VT_EMPTY;
+  CallFrame frame(paramCount + (hasResult ? 1 : 0));
+  for (uint32_t k = 0; k < positional; ++k) frame.source(k) = static_cast<int64_t>(params->cArgs) - 1 - k;
   for (uint32_t j = 0; j < named; ++j) {
     DISPID target = params->rgdispidNamedArgs[j];
     if (target == DISPID_PROPERTYPUT && isPut && paramCount > 0) target = static_cast<DISPID>(paramCount - 1);
-    if (target < 0 || static_cast<size_t>(target) >= paramCount || source[target] != -1) {
+    if (target < 0 || static_cast<size_t>(target) >= paramCount || frame.source(target) != -1) {
       if (argumentError != nullptr) *argumentError = j;
       return DISP_E_PARAMNOTFOUND;
     }
-    source[target] = j;
+    frame.source(target) = j;
   }
-
-  CallFrame frame;
-  const bool hasResult = member->resultVt != VT_EMPTY;
-  frame.slots.resize(paramCount + (hasResult ? 1 : 0));
-  frame.owned.assign(frame.slots.size(), false);
-  for (VARIANT& slot : frame.slots) VariantInit(&slot);
 
   for (size_t p = 0; p < paramCount; ++p) {
     const DispParam& param = member->params[p];
-    VARIANT& slot = frame.slots[p];
-    const VARIANT* given = source[p] >= 0 ? &params->rgvarg[source[p]] : nullptr;
+    VARIANT& slot = frame.slot(p);
+    const int64_t source = frame.source(p);
+    const VARIANT* given = source >= 0 ? &params->rgvarg[source] : nullptr;
     if (given == nullptr || isMissing(*given)) {
       if ((param.flags & (PARAMFLAG_FOPT | PARAMFLAG_FHASDEFAULT)) == 0) {
         if (given == nullptr) return DISP_E_BADPARAMCOUNT;
-        if (argumentError != nullptr) *argumentError = static_cast<uint32_t>(source[p]);
+        if (argumentError != nullptr) *argumentError = static_cast<uint32_t>(source);
         return DISP_E_PARAMNOTOPTIONAL;
       }
       if (param.vt & VT_BYREF) {
@@ -181,10 +209,10 @@ HRESULT invokeMember(const DispInterface& table, void* self, DISPID id, uint16_t
       }
       const HRESULT hr = defaultFor(param, slot);
       if (FAILED(hr)) return hr;
-      frame.owned[p] = true;
+      frame.owned(p) = true;
       continue;
     }
-    const uint32_t argIndex = static_cast<uint32_t>(source[p]);
+    const uint32_t argIndex = static_cast<uint32_t>(source);
     if (param.vt & VT_BYREF) {
       if (param.vt == (VT_BYREF | VT_VARIANT) && (given->vt & VT_BYREF) == 0) {
         slot.vt = VT_BYREF | VT_VARIANT;
@@ -198,8 +226,8 @@ HRESULT invokeMember(const DispInterface& table, void* self, DISPID id, uint16_t
       slot = *given;
       continue;
     }
-    if (param.vt == VT_VARIANT) {
-      slot = *given;  // passed as it came; the method does not own it
+    if (param.vt == VT_VARIANT || given->vt == param.vt) {
+      slot = *given;  // passed as it came (the caller keeps it): in parameters are only read
       continue;
     }
     const HRESULT hr = VariantChangeType(&slot, given, 0, param.vt);
@@ -207,14 +235,14 @@ HRESULT invokeMember(const DispInterface& table, void* self, DISPID id, uint16_t
       if (argumentError != nullptr) *argumentError = argIndex;
       return hr;
     }
-    frame.owned[p] = true;
+    frame.owned(p) = true;
   }
   if (hasResult) {
     frame.result.vt = member->resultVt == VT_VARIANT ? static_cast<VARTYPE>(VT_EMPTY) : member->resultVt;
-    byrefTo(frame.slots[paramCount], member->resultVt, frame.result);
+    byrefTo(frame.slot(paramCount), member->resultVt, frame.result);
   }
 
-  const HRESULT hr = member->thunk(self, frame.slots.data());
+  const HRESULT hr = member->thunk(self, frame.slots());
   if (FAILED(hr)) {
     if (exception == nullptr) return hr;
     *exception = EXCEPINFO{};

@@ -1,10 +1,12 @@
 // Invoke builds its argument frame before any member's guard runs; a failed allocation there must
-// come back as an HRESULT, not as an exception through the interface.
+// come back as an HRESULT, not as an exception through the interface. A member of few parameters
+// needs no allocation at all.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <span>
 
 #include "platform/com/dispatchtable.h"
 #include "platform/com/variant.h"
@@ -37,24 +39,32 @@ HRESULT add(void*, VARIANT*) {
   return S_OK;
 }
 
-const DispParam kParams[] = {{"a", VT_I4, PARAMFLAG_FIN, nullptr}, {"b", VT_I4, PARAMFLAG_FIN, nullptr}};
-const DispMember kMembers[] = {{"Add", 1, DISPATCH_METHOD, kParams, VT_EMPTY, false, "method Add", &add}};
+constexpr DispParam kNumber = {"n", VT_I4, PARAMFLAG_FIN, nullptr};
+const DispParam kParams[] = {kNumber, kNumber, kNumber, kNumber, kNumber, kNumber, kNumber, kNumber, kNumber, kNumber};
+// Add takes two numbers, AddMany ten: more than a frame holds without allocating.
+const DispMember kMembers[] = {
+    {"Add", 1, DISPATCH_METHOD, std::span<const DispParam>(kParams, 2), VT_EMPTY, false, "method Add", &add},
+    {"AddMany", 2, DISPATCH_METHOD, kParams, VT_EMPTY, false, "method AddMany", &add}};
 const DispInterface kTable = {"IAdder", &IID_IUnknown, "Adder", kMembers};
 
-TEST(DispatchInvoke, AFailedAllocationIsAnHresult) {
-  VARIANT args[2];
+HRESULT callWithoutMemory(DISPID id, uint32_t count) {
+  VARIANT args[10];
   for (VARIANT& v : args) {
     VariantInit(&v);
     v.vt = VT_I4;
     v.lVal = 1;
   }
-  DISPPARAMS params{args, nullptr, 2, 0};
+  DISPPARAMS params{args, nullptr, count, 0};
   failAllocations = true;
-  HRESULT hr = dispatchInvoke(kTable, nullptr, 1, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  const HRESULT hr = dispatchInvoke(kTable, nullptr, id, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
   failAllocations = false;
-  EXPECT_EQ(hr, E_OUTOFMEMORY);
+  return hr;
+}
+
+TEST(DispatchInvoke, AFailedAllocationIsAnHresult) {
+  EXPECT_EQ(callWithoutMemory(2, 10), E_OUTOFMEMORY);
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(dispatchInvoke(kTable, nullptr, 1, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(callWithoutMemory(1, 2), S_OK);
   EXPECT_EQ(calls, 1);
 }
 

@@ -349,16 +349,9 @@ bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
   });
 }
 
-bool equalNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
 NamedValue* Key::findValue(const std::string& valueName) {
-  for (NamedValue& entry : values) {
-    if (equalNoCase(entry.name, valueName)) return &entry;
-  }
-  return nullptr;
+  const auto found = positions_.find(valueName);
+  return found == positions_.end() ? nullptr : &values[found->second];
 }
 
 void Key::setValue(const std::string& valueName, const Registry::Value& value) {
@@ -366,14 +359,23 @@ void Key::setValue(const std::string& valueName, const Registry::Value& value) {
     entry->value = value;
     return;
   }
-  values.push_back({valueName, value});
+  addValue({valueName, value});
+}
+
+bool Key::addValue(NamedValue entry) {
+  if (!positions_.emplace(entry.name, values.size()).second) return false;
+  values.push_back(std::move(entry));
+  return true;
 }
 
 bool Key::eraseValue(const std::string& valueName) {
-  const auto found = std::find_if(values.begin(), values.end(),
-                                  [&](const NamedValue& entry) { return equalNoCase(entry.name, valueName); });
-  if (found == values.end()) return false;
-  values.erase(found);
+  const auto found = positions_.find(valueName);
+  if (found == positions_.end()) return false;
+  const size_t erased = found->second;
+  positions_.erase(found);
+  values.erase(values.begin() + static_cast<std::ptrdiff_t>(erased));
+  for (auto& [name, position] : positions_)
+    if (position > erased) --position;
   return true;
 }
 
@@ -444,8 +446,7 @@ bool parse(const std::string& text, Key& root, size_t& line) {
     }
     NamedValue entry;
     if (current == nullptr || !parseValueLine(content, entry)) return false;
-    if (current->findValue(entry.name) != nullptr) return false;  // two values of one name
-    current->values.push_back(std::move(entry));
+    if (!current->addValue(std::move(entry))) return false;  // two values of one name
   }
   line = 0;
   return true;

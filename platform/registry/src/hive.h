@@ -14,7 +14,6 @@ namespace platform::hive {
 struct NoCaseLess {
   bool operator()(const std::string& a, const std::string& b) const;
 };
-bool equalNoCase(const std::string& a, const std::string& b);
 
 struct NamedValue {
   std::string name;
@@ -23,15 +22,21 @@ struct NamedValue {
 
 struct Key {
   std::string name;
-  std::vector<NamedValue> values;  // in the order they were first set
+  std::vector<NamedValue> values;  // in the order they were first set; change them only below
   std::map<std::string, std::unique_ptr<Key>, NoCaseLess> subkeys;
 
   NamedValue* findValue(const std::string& valueName);
   // Sets a value; an existing one keeps the name it was created with.
   void setValue(const std::string& valueName, const Registry::Value& value);
+  // False when the key already has a value of that name.
+  bool addValue(NamedValue entry);
   bool eraseValue(const std::string& valueName);
   Key* findSubkey(const std::string& keyName) const;
   Key& subkey(const std::string& keyName);  // created when missing
+
+ private:
+  // Where each name stands in values: a key may hold thousands of values.
+  std::map<std::string, size_t, NoCaseLess> positions_;
 };
 
 // Splits "A\B\C" into its names; one leading and trailing backslash are allowed. False for an

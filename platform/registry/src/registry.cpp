@@ -1,7 +1,13 @@
-// Hives live in text files (see hive.cpp for the format). Each operation reads the file afresh, so
-// every process sees the others' changes. A change takes an exclusive flock on "<hive>.lock",
-// reads the file again, applies the change and replaces the file by a fully written and synced
-// temporary in the same folder, so readers see either the old or the new hive, never a part.
+// Hives live in text files (see hive.cpp for the format). A change takes an exclusive flock on
+// "<hive>.lock", applies the change and replaces the file by a fully written and synced temporary
+// in the same folder, so readers see either the old or the new hive, never a part.
+//
+// Each process keeps the hives it used parsed, and every operation first checks that its copy is
+// still the file's: the lock file holds a generation that every change counts up before it
+// renames, and the file's identity (inode, size, times to the nanosecond) catches a file edited
+// by hand. The file system stamps times at a coarse tick, so an edit in place within the tick
+// after the copy was read could keep them all; until the file's time is older than that, the copy
+// is compared byte for byte with the file before it is trusted.
 #include "platform/registry.h"
 
 #include <fcntl.h>
@@ -12,6 +18,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <shared_mutex>
 
 #include "hive.h"
 #include "platform/module.h"
@@ -33,8 +43,10 @@ struct HiveLocation {
 std::string machineFolder() {
   const char* folder = std::getenv("FIELDGATE_REGISTRY_DIR");
   if (folder != nullptr && *folder != '\0') return folder;
-  // A function of internal linkage: its address is always the one inside this library.
-  return moduleFolder(reinterpret_cast<const void*>(&machineFolder)) + "../registry";
+  // A function of internal linkage: its address is always the one inside this library, which
+  // stays where it is while it is loaded.
+  static const std::string beside = moduleFolder(reinterpret_cast<const void*>(&machineFolder)) + "../registry";
+  return beside;
 }
 
 std::string homeFolder() {
@@ -122,33 +134,6 @@ int32_t makeFolders(const std::string& folder, mode_t mode) {
   }
 }
 
-// A missing file is an empty hive.
-int32_t readFile(const std::string& path, std::string& text) {
-  text.clear();
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return errno == ENOENT ? Registry::Success : failFromErrno();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = read(file.get(), buffer, sizeof buffer);
-    if (count == 0) return Registry::Success;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return failFromErrno();
-    }
-    text.append(buffer, static_cast<size_t>(count));
-  }
-}
-
-int32_t loadHive(const std::string& path, Key& root) {
-  std::string text;
-  const int32_t status = readFile(path, text);
-  if (status != Registry::Success) return status;
-  size_t badLine = 0;
-  if (hive::parse(text, root, badLine)) return Registry::Success;
-  setLastError(EILSEQ);
-  return Registry::InvalidData;
-}
-
 bool writeAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
@@ -162,7 +147,7 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-int32_t storeHive(const HiveLocation& where, const Key& root) {
+int32_t storeHive(const HiveLocation& where, const std::string& text) {
   mode_t mode = where.fileMode;
   struct stat existing {};
   if (stat(where.file.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
@@ -170,7 +155,6 @@ int32_t storeHive(const HiveLocation& where, const Key& root) {
   std::string temporary = where.file + ".XXXXXX";
   FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
   if (!file.valid()) return failFromErrno();
-  const std::string text = hive::serialize(root);
   if (fchmod(file.get(), mode) != 0 || !writeAll(file.get(), text) || fsync(file.get()) != 0 || !file.close() ||
       rename(temporary.c_str(), where.file.c_str()) != 0) {
     const int32_t status = failFromErrno();
@@ -183,17 +167,218 @@ int32_t storeHive(const HiveLocation& where, const Key& root) {
   return Registry::Success;
 }
 
+// The lock file's text: the number of changes made so far (none in an empty or missing file).
+constexpr size_t kGenerationDigits = 20;
+
+uint64_t readGeneration(int lockFd) {
+  if (lockFd < 0) return 0;
+  char text[kGenerationDigits + 1];
+  ssize_t count;
+  do {
+    count = pread(lockFd, text, sizeof text, 0);
+  } while (count < 0 && errno == EINTR);
+  uint64_t generation = 0;
+  for (ssize_t i = 0; i < count && text[i] >= '0' && text[i] <= '9'; ++i)
+    generation = generation * 10 + static_cast<uint64_t>(text[i] - '0');
+  return generation;
+}
+
+bool writeGeneration(int lockFd, uint64_t generation) {
+  char text[kGenerationDigits + 2];
+  std::snprintf(text, sizeof text, "%020llu\n", static_cast<unsigned long long>(generation));
+  const size_t length = kGenerationDigits + 1;
+  ssize_t count;
+  do {
+    count = pwrite(lockFd, text, length, 0);
+  } while (count < 0 && errno == EINTR);
+  return count == static_cast<ssize_t>(length);
+}
+
+// What a hive file was when its copy was taken; a missing file is a state of its own.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static FileIdentity of(const struct stat& status) {
+    return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+  }
+  bool operator==(const FileIdentity& other) const {
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+           same(modified, other.modified) && same(changed, other.changed);
+  }
+};
+
+// Longer than the clock tick that stamps a local file system's times; a file system that keeps
+// whole seconds only (its times have no nanoseconds) gets longer.
+constexpr int64_t kTickNanoseconds = 50'000'000;
+constexpr int64_t kSecondsTickNanoseconds = 2'000'000'000;
+
+int64_t nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
+
+int64_t wallClockNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(now);
+}
+
+// True while an edit in place could still carry the times of the file as read at readAt.
+bool timesMayRepeat(const FileIdentity& identity, int64_t readAt) {
+  if (!identity.exists) return false;
+  const bool wholeSeconds = identity.modified.tv_nsec == 0 && identity.changed.tv_nsec == 0;
+  const int64_t tick = wholeSeconds ? kSecondsTickNanoseconds : kTickNanoseconds;
+  return readAt - std::max(nanoseconds(identity.modified), nanoseconds(identity.changed)) < tick;
+}
+
+// One process's parsed copy of one hive file.
+struct HiveCopy {
+  // Shared by the reads that find the copy current, exclusive for everything else.
+  std::shared_mutex lock;
+  // The lock file, kept open to read its generation; -1 while there is none.
+  int generationFile = -1;
+  bool valid = false;
+  std::string file;
+  uint64_t generation = 0;
+  FileIdentity identity;
+  bool mayRepeat = false;
+  std::string text;  // the file's bytes, kept while mayRepeat
+  Key root;
+
+  void forget() {
+    valid = false;
+    text.clear();
+    root = Key();
+  }
+};
+
+HiveCopy& copyOf(Registry::Hive hive) {
+  // Never destroyed: a thread may still read settings while the process exits.
+  static HiveCopy* const copies = new HiveCopy[3];
+  switch (hive) {
+    case Registry::Hive::CurrentUser: return copies[1];
+    case Registry::Hive::ClassesRoot: return copies[2];
+    case Registry::Hive::LocalMachine:
+    default: return copies[0];
+  }
+}
+
+// Reads the whole file and its identity from one open file, so both belong to the same file. A
+// missing file is an empty hive.
+int32_t readFile(const std::string& path, std::string& text, FileIdentity& identity) {
+  text.clear();
+  identity = FileIdentity();
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return errno == ENOENT ? Registry::Success : failFromErrno();
+  struct stat status {};
+  if (fstat(file.get(), &status) != 0) return failFromErrno();
+  identity = FileIdentity::of(status);
+  if (status.st_size > 0) text.reserve(static_cast<size_t>(status.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = read(file.get(), buffer, sizeof buffer);
+    if (count == 0) return Registry::Success;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return failFromErrno();
+    }
+    text.append(buffer, static_cast<size_t>(count));
+  }
+}
+
+// True when the copy is the file's as it is now. Without the file lock: every change counts the
+// generation up before it renames, so a copy taken before a change fails one of the two checks.
+bool isCurrent(const HiveCopy& copy, const std::string& path) {
+  if (!copy.valid || copy.mayRepeat || copy.file != path) return false;
+  if (copy.generation != readGeneration(copy.generationFile)) return false;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return !copy.identity.exists && errno == ENOENT;
+  return copy.identity == FileIdentity::of(status);
+}
+
+bool sameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// Keeps the copy's own descriptor on the lock file the caller holds (lockFd, -1 when none). It is
+// opened apart: a duplicate would share, and so keep, the caller's lock.
+void keepGenerationFile(HiveCopy& copy, const std::string& lockPath, int lockFd) {
+  if (copy.generationFile >= 0 && lockFd >= 0 && sameFile(copy.generationFile, lockFd)) return;
+  if (copy.generationFile >= 0) ::close(copy.generationFile);
+  copy.generationFile = -1;
+  if (lockFd < 0) return;
+  const int file = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  copy.generationFile = file >= 0 && sameFile(file, lockFd) ? file : -1;
+  if (file >= 0 && copy.generationFile < 0) ::close(file);
+}
+
+// Brings the copy up to the file; the caller holds the hive's file lock when there is one, and
+// the copy's lock alone.
+int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
+  keepGenerationFile(copy, path + ".lock", lockFd);
+  const uint64_t generation = readGeneration(lockFd);
+  FileIdentity current;
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) {
+    current = FileIdentity::of(status);
+  } else if (errno != ENOENT) {
+    copy.forget();
+    return failFromErrno();
+  }
+  const bool unchanged =
+      copy.valid && copy.file == path && copy.generation == generation && copy.identity == current;
+  if (unchanged && !copy.mayRepeat) return Registry::Success;
+
+  const int64_t readAt = wallClockNow();
+  std::string text;
+  FileIdentity identity;
+  const int32_t read = readFile(path, text, identity);
+  if (read != Registry::Success) {
+    copy.forget();
+    return read;
+  }
+  if (!(unchanged && identity == current && text == copy.text)) {
+    Key root;
+    size_t badLine = 0;
+    if (!hive::parse(text, root, badLine)) {
+      // A damaged file is read again each time, until a person mends it.
+      copy.forget();
+      setLastError(EILSEQ);
+      return Registry::InvalidData;
+    }
+    copy.root = std::move(root);
+  }
+  copy.valid = true;
+  copy.file = path;
+  copy.generation = generation;
+  copy.identity = identity;
+  copy.mayRepeat = timesMayRepeat(identity, readAt);
+  copy.text = copy.mayRepeat ? std::move(text) : std::string();
+  return Registry::Success;
+}
+
 template <typename Read>
 int32_t readHive(Registry::Hive hive, Read read) {
   const HiveLocation where = locate(hive);
+  HiveCopy& copy = copyOf(hive);
+  {
+    std::shared_lock<std::shared_mutex> guard(copy.lock);
+    if (isCurrent(copy, where.file)) return read(copy.root);
+  }
   // Without a lock file nobody has written yet, or the folder is not ours to write: the rename on
   // every write keeps an unlocked read whole all the same.
   FileDescriptor lock(open((where.file + ".lock").c_str(), O_RDONLY | O_CLOEXEC));
   if (lock.valid() && !lockFile(lock.get(), LOCK_SH)) return failFromErrno();
-  Key root;
-  const int32_t status = loadHive(where.file, root);
+  std::unique_lock<std::shared_mutex> guard(copy.lock);
+  const int32_t status = refresh(copy, where.file, lock.get());
   if (status != Registry::Success) return status;
-  return read(root);
+  return read(copy.root);
 }
 
 // change(root, changed) edits the hive and sets changed when the file must be rewritten.
@@ -204,14 +389,36 @@ int32_t changeHive(Registry::Hive hive, Change change) {
   if (status != Registry::Success) return status;
   FileDescriptor lock(open((where.file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, where.fileMode));
   if (!lock.valid() || !lockFile(lock.get(), LOCK_EX)) return failFromErrno();
-  Key root;
+  HiveCopy& copy = copyOf(hive);
+  std::unique_lock<std::shared_mutex> guard(copy.lock);
   // A damaged hive is left alone for a person to mend: rewriting it would lose what it holds.
-  status = loadHive(where.file, root);
+  status = refresh(copy, where.file, lock.get());
   if (status != Registry::Success) return status;
   bool changed = false;
-  status = change(root, changed);
-  if (status != Registry::Success || !changed) return status;
-  return storeHive(where, root);
+  status = change(copy.root, changed);
+  if (status != Registry::Success || !changed) {
+    // What a failed change may have left in the copy is not the file's.
+    if (status != Registry::Success) copy.forget();
+    return status;
+  }
+  std::string text = hive::serialize(copy.root);
+  // Counted before the rename: a reader that sees the new file sees the new count too.
+  const uint64_t generation = copy.generation + 1;
+  if (!writeGeneration(lock.get(), generation)) {
+    copy.forget();
+    return failFromErrno();
+  }
+  status = storeHive(where, text);
+  struct stat written {};
+  if (status != Registry::Success || stat(where.file.c_str(), &written) != 0) {
+    copy.forget();
+    return status != Registry::Success ? status : failFromErrno();
+  }
+  copy.generation = generation;
+  copy.identity = FileIdentity::of(written);
+  copy.mayRepeat = timesMayRepeat(copy.identity, wallClockNow());
+  copy.text = copy.mayRepeat ? std::move(text) : std::string();
+  return Registry::Success;
 }
 
 template <typename Read>

@@ -17,14 +17,16 @@ TEST_F(RegistryTest, ThreadsWritingAndReadingAtOnceLoseNothing) {
   constexpr int kValues = 40;
   std::atomic<bool> readerFailed{false};
   std::atomic<bool> writersDone{false};
-  std::thread reader([&] {
+  // Two readers, so that reads of the kept copy also meet each other.
+  auto read = [&] {
     while (!writersDone.load()) {
       std::string name;
       R::Value value;
       const int32_t status = R::enumValue(kLM, "Shared", 0, name, value);
       if (status != R::Success && status != R::FileNotFound && status != R::NoMoreItems) readerFailed = true;
     }
-  });
+  };
+  std::thread readers[] = {std::thread(read), std::thread(read)};
   std::vector<std::thread> writers;
   std::atomic<int> failures{0};
   for (int w = 0; w < kWriters; ++w) {
@@ -37,7 +39,7 @@ TEST_F(RegistryTest, ThreadsWritingAndReadingAtOnceLoseNothing) {
   }
   for (std::thread& writer : writers) writer.join();
   writersDone = true;
-  reader.join();
+  for (std::thread& reader : readers) reader.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_FALSE(readerFailed.load());
   for (int w = 0; w < kWriters; ++w) {

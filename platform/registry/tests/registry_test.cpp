@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -382,22 +384,27 @@ TEST_F(RegistryTest, FirstWriteCreatesTheFolders) {
   EXPECT_EQ(files, (std::set<std::string>{"machine.reg", "machine.reg.lock"}));
 }
 
+// Runs body in a child process and gives its exit code (101 when it did not exit normally).
+int inChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
 // Runs body as an ordinary user when the tests run as root, whom no permission stops; the
 // child's exit code is body's result.
 int asOrdinaryUser(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
+  return inChild([&] {
     if (geteuid() == 0) {
       const passwd* nobody = getpwnam("nobody");
       const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
       const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(100);
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) return 100;
     }
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+    return body();
+  });
 }
 
 TEST_F(RegistryTest, ReadOnlyFolderGivesAccessDenied) {
@@ -463,3 +470,82 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 }  // namespace
+
+// This process reads (and so keeps its copy), the change comes from elsewhere, and the next read
+// must show it at once, however little the file's size and times moved.
+TEST_F(RegistryTest, ChangesFromElsewhereAreSeenAtOnce) {
+  const std::string file = R::hiveFile(kLM);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool gone;  // the value is gone afterwards, else it reads "new"
+  };
+  const Case cases[] = {
+      {"another process sets it", [] { inChild([] { return R::setString(kLM, "K", "v", "new"); }); }, false},
+      {"another process deletes the key", [] { inChild([] { return R::deleteKey(kLM, "K"); }); }, true},
+      {"an edit in place of the same size",
+       [&] {
+         std::string text = fileText(file);
+         text.replace(text.find("\"old\""), 5, "\"new\"");
+         std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << text;
+       },
+       false},
+      {"a file of the same size renamed over it",
+       [&] {
+         std::string text = fileText(file);
+         text.replace(text.find("\"old\""), 5, "\"new\"");
+         writeText(file + ".edit", text);
+         fs::rename(file + ".edit", file);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(R::setString(kLM, "K", "v", "old"), R::Success) << c.what;
+    std::string text;
+    ASSERT_EQ(R::queryString(kLM, "K", "v", text), R::Success) << c.what;
+    ASSERT_EQ(text, "old");
+    c.change();
+    const int32_t status = R::queryString(kLM, "K", "v", text);
+    if (c.gone) {
+      EXPECT_EQ(status, R::FileNotFound) << c.what;
+    } else {
+      EXPECT_EQ(status, R::Success) << c.what;
+      EXPECT_EQ(text, "new") << c.what;
+    }
+  }
+}
+
+// Another process reads all the while one large value is rewritten with ever other contents: it
+// sees one whole value each time, never a mix, a damaged file or no value.
+TEST_F(RegistryTest, AReaderNeverSeesAHalfWrittenHive) {
+  constexpr size_t kBytes = 256 * 1024;
+  constexpr int kWrites = 30;
+  ASSERT_EQ(R::setString(kLM, "Big", "v", std::string(kBytes, 'a')), R::Success);
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    close(done[1]);
+    fcntl(done[0], F_SETFL, O_NONBLOCK);
+    for (;;) {
+      char byte;
+      const bool last = read(done[0], &byte, 1) == 1;
+      std::string text;
+      if (R::queryString(kLM, "Big", "v", text) != R::Success) _exit(1);
+      if (text.size() != kBytes || text.find_first_not_of(text[0]) != std::string::npos) _exit(2);
+      // Bytes as another program would see them: the whole hive, not a part of it.
+      const std::string file = fileText(R::hiveFile(kLM));
+      if (file.size() < kBytes || file.back() != '\n') _exit(3);
+      if (last) _exit(0);
+    }
+  }
+  close(done[0]);
+  for (int i = 0; i < kWrites; ++i)
+    ASSERT_EQ(R::setString(kLM, "Big", "v", std::string(kBytes, static_cast<char>('b' + i % 20))), R::Success);
+  ASSERT_EQ(write(done[1], "x", 1), 1);
+  close(done[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reader exit " << WEXITSTATUS(status);
+}

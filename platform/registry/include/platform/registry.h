@@ -2,7 +2,8 @@
 // The Windows registry as the system uses it, kept in one human-readable text file per hive.
 // Key paths are backslash-separated below the hive ("SOFTWARE\\Company\\Rendition"); key and
 // value names compare without regard to ASCII case; "" names a key's default value.
-// Every operation returns a Windows status code (see Status).
+// Every operation returns a Windows status code (see Status). A process keeps the hives it uses
+// parsed; the next operation after a change, by any process, sees it.
 #include <cstdint>
 #include <string>
 #include <vector>
