@@ -1,7 +1,11 @@
 // The ODBC path over a throw-away PostgreSQL server: schemas, views, remarks at their limit,
 // filters, unqualified-only, connection failures, and a fetch that is cancelled, released or cut
 // off while the server is stopped or gone.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <future>
 #include <string>
@@ -11,6 +15,8 @@
 #include "MetaDataTestSupport.h"
 #include "OdbcTestConfig.h"
 #include "PgTestServer.h"
+#include "UFCProductKey.h"
+#include "platform/registry.h"
 
 namespace mdtest {
 namespace {
@@ -25,6 +31,31 @@ constexpr const char kRole[] = "fgmeta";
 constexpr const char kPassword[] = "a;b=c{d}e";
 // Enough that an unfiltered fetch runs for a good while: the tests stop it part way.
 constexpr int kBulkTables = 1000;
+
+// A TCP port on 127.0.0.1 whose connections the kernel accepts and nobody ever answers.
+class SilentListener {
+ public:
+  SilentListener() {
+    socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(socket_, 8) != 0 ||
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() { close(socket_); }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
 
 // 254 bytes, then a two-byte character across the 255 of the remarks buffer.
 std::string longRemark() { return std::string(254, 'r') + "\xC3\xA9" + std::string(40, 's'); }
@@ -233,6 +264,34 @@ TEST_F(PgFetch, ConnectionFailuresEndInTheDriversText) {
     const Snapshot shot = snapshotOf(cache.get());
     EXPECT_TRUE(shot.hasTables);
     EXPECT_THAT(shot.tables, IsEmpty());
+  }
+}
+
+// Without a login time-out the connect would wait for ever, and with it a cancel.
+TEST_F(PgFetch, AServerThatNeverAnswersEndsTheConnectAtTheLoginTimeOut) {
+  using platform::Registry;
+  ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, UFCProductKey::getPath(), "Metadata Login Timeout Seconds",
+                               1),
+            Registry::Success);
+  const SilentListener silent;
+  Options refresh;
+  refresh.refresh = true;
+  for (const bool cancel : {false, true}) {
+    connectTo(cache.get(), "fgPg", kRole, kPassword, "Servername=127.0.0.1;Port=" + std::to_string(silent.port()));
+    const auto before = std::chrono::steady_clock::now();
+    populate(cache.get(), refresh);
+    if (cancel) {
+      EXPECT_EQ(cache->put_Cancel(VARIANT_TRUE), S_OK);
+    }
+    ASSERT_TRUE(waitComplete(cache.get(), 20s)) << "cancel " << cancel;
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "the setting, not the default of 15 s";
+    const std::string error = errorMessage(cache.get());
+    if (cancel) {
+      EXPECT_EQ(error, "") << "a cancelled fetch records no error";
+    } else {
+      EXPECT_NE(error.find("timeout expired"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(isCached(cache.get(), "fgPg", kRole));
   }
 }
 
