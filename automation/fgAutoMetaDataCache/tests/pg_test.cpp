@@ -1,11 +1,7 @@
 // The ODBC path over a throw-away PostgreSQL server: schemas, views, remarks at their limit,
 // filters, unqualified-only, connection failures, and a fetch that is cancelled, released or cut
 // off while the server is stopped or gone.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <future>
 #include <string>
@@ -15,6 +11,7 @@
 #include "MetaDataTestSupport.h"
 #include "OdbcTestConfig.h"
 #include "PgTestServer.h"
+#include "SilentListener.h"
 #include "UFCProductKey.h"
 #include "platform/registry.h"
 
@@ -31,31 +28,6 @@ constexpr const char kRole[] = "fgmeta";
 constexpr const char kPassword[] = "a;b=c{d}e";
 // Enough that an unfiltered fetch runs for a good while: the tests stop it part way.
 constexpr int kBulkTables = 1000;
-
-// A TCP port on 127.0.0.1 whose connections the kernel accepts and nobody ever answers.
-class SilentListener {
- public:
-  SilentListener() {
-    socket_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(socket_, 8) != 0 ||
-        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentListener() { close(socket_); }
-  SilentListener(const SilentListener&) = delete;
-  SilentListener& operator=(const SilentListener&) = delete;
-  int port() const { return port_; }
-
- private:
-  int socket_ = -1;
-  int port_ = 0;
-};
 
 // 254 bytes, then a two-byte character across the 255 of the remarks buffer.
 std::string longRemark() { return std::string(254, 'r') + "\xC3\xA9" + std::string(40, 's'); }
