@@ -1,7 +1,8 @@
 // The metadata fetch and tree through the real metadata cache server: node keys and levels of a
 // SQLite file and of a throw-away PostgreSQL server (one schema, two schemas), columns on and
 // off, and the rules of the fetch (no name, Fetch off, forced, cached, failed, cancelled, a
-// server that never answers) with the progress window and the error dialog scripted.
+// server that never answers) with the progress window and the error dialog scripted; the
+// metadata filter's options as its controls load and give them back, and their storing.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -19,6 +20,7 @@
 #include "ShellTestSupport.h"
 #include "SilentListener.h"
 #include "designer_fixture.h"
+#include "editors/metadata/clsMetadataFilter.h"
 #include "editors/metadata/clsMetadataTreeItem.h"
 #include "editors/metadata/frmFetchingProgress.h"
 #include "forms/frmError.h"
@@ -219,6 +221,78 @@ TEST_F(MetadataFetch, CancelEndsTheWaitOnAServerThatNeverAnswers) {
     EXPECT_LT(afterCancel_, 3500ms) << "and then did not wait for the driver";
     EXPECT_TRUE(tree(true).empty());
   }
+}
+
+using Filter = clsMetadataFilter;
+
+TEST_F(MetadataFetch, FilterControlsLoadTheStoredOptionsAndGiveThemBackAsTheyStand) {
+  Filter filter;
+  filter.chkFetchMetadata = false;
+  filter.txtTableLimit = "9";
+  filter.Load(Filter::Read(settings_, "Shop"));
+  EXPECT_TRUE(filter.chkFetchMetadata) << "defaults where nothing is stored";
+  EXPECT_FALSE(filter.chkUnqualifiedMetadata);
+  EXPECT_EQ(filter.txtTableLimit, "0");
+  EXPECT_EQ(filter.txtCatalogFilter + "|" + filter.txtSchemaFilter, "|");
+
+  struct EnabledCase {
+    bool fetch, unqualified;
+    Filter::Enabled expected;
+  };
+  const EnabledCase states[] = {
+      {true, false, {true, true, true, true}},
+      {true, true, {true, true, false, false}},
+      {false, false, {false, false, false, false}},
+      {false, true, {false, false, false, false}},
+  };
+  for (const EnabledCase& c : states) {
+    filter.chkFetchMetadata = c.fetch;
+    filter.chkUnqualifiedMetadata = c.unqualified;
+    EXPECT_EQ(filter.UpdateControls(), c.expected) << c.fetch << c.unqualified;
+  }
+
+  const Filter::Options stored{true, true, 250, "main", "dbo"};
+  struct ApplyCase {
+    const char* what;
+    void (*edit)(Filter&);
+    Filter::Options expected;
+  };
+  const ApplyCase edits[] = {
+      {"Fetch cleared keeps the other values", [](Filter& f) { f.chkFetchMetadata = false; },
+       {false, true, 250, "main", "dbo"}},
+      {"filters disabled by unqualified are given back as typed, blanks and all",
+       [](Filter& f) { f.txtSchemaFilter = " sa "; }, {true, true, 250, "main", " sa "}},
+      {"an empty limit is 0", [](Filter& f) { f.txtTableLimit = ""; }, {true, true, 0, "main", "dbo"}},
+      {"leading zeros are dropped", [](Filter& f) { f.txtTableLimit = "00120"; }, {true, true, 120, "main", "dbo"}},
+  };
+  for (const ApplyCase& c : edits) {
+    settings_.SetMetadataOptions("DMS:Stock", stored.fetch, stored.fetchUnqualified, stored.tableLimit,
+                                 stored.catalogFilter, stored.schemaFilter);
+    Filter edited;
+    edited.Load(Filter::Read(settings_, "DMS:Stock"));
+    c.edit(edited);
+    EXPECT_EQ(edited.Apply(), c.expected) << c.what;
+  }
+  for (const char* pasted : {"12a", "-5", "1234567890"}) {
+    Filter edited;
+    edited.txtTableLimit = pasted;
+    EXPECT_THROW(edited.Apply(), std::invalid_argument) << pasted;
+  }
+}
+
+TEST_F(MetadataFetch, StoredFilterOptionsReachTheNextFetchOfThatSourceAndUser) {
+  ASSERT_TRUE(fetch("Shop", "sa"));
+  ASSERT_EQ(tree(false).size(), 2u);
+  ASSERT_TRUE(fetch("Shop", "sa"));
+  ASSERT_TRUE(events_.empty()) << "cached";
+  // The cache's current source is another one when the filter is stored.
+  ASSERT_TRUE(fetch("NoSuchSource", "other"));
+  const Filter::Options limited{true, false, 1, "", ""};
+  Filter::Store(settings_, *cache_.get(), "Shop", "sa", limited);
+  EXPECT_EQ(Filter::Read(settings_, "Shop"), limited);
+  ASSERT_TRUE(fetch("Shop", "sa"));
+  EXPECT_EQ(events_, Lines{"progress 1 2"}) << "flushed, so fetched again with the new limit";
+  EXPECT_EQ(tree(false), Lines{"\"customers\""});
 }
 
 }  // namespace
