@@ -151,6 +151,10 @@ TEST_F(MetadataFetch, SqliteTablesAreRootNodesWithOrWithoutTheirColumns) {
 
   QTreeWidget view;
   modODBCUtility::FillMetadataTree(*cache_.get(), view, true);
+  view.setHeaderHidden(true);
+  view.expandAll();
+  view.resize(220, 140);
+  EXPECT_TRUE(view.grab().save(QString::fromStdString(platform::test::artifactFolder() + "/metadata_tree.png")));
   auto* node = dynamic_cast<clsMetadataTreeItem*>(view.topLevelItem(0));
   ASSERT_NE(node, nullptr);
   ComPtr<ITable> table;

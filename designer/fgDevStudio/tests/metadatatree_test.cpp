@@ -206,6 +206,8 @@ TEST(FetchingProgress, TheWindowStaysOneTickShowsTheCountsAndTakesEscAsCancel) {
   running.completeAtPoll = kNever;
   frmFetchingProgress waiting(nullptr, running);
   waiting.show();
+  ASSERT_TRUE(platform::test::waitUntil([&] { return waiting.stbTables->text() == "10"; }));
+  EXPECT_TRUE(waiting.grab().save(QString::fromStdString(platform::test::artifactFolder() + "/frmFetchingProgress.png")));
   waiting.reject();
   EXPECT_EQ(running.cancels, 1) << "Esc cancels the fetch";
   EXPECT_TRUE(waiting.isVisible()) << "and the window waits for it";
