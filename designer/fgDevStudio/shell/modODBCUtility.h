@@ -60,7 +60,7 @@ bool FetchMetadata(IMetaDataCache& cache, const clsSettings& settings, std::stri
                    std::string& password, std::string& connectString, bool refresh, bool force);
 
 // Fills the tree with what the cache holds for its current data source and user, once its fetch
-// is complete (waited for a few seconds at most; an incomplete fetch gives an empty tree).
+// is complete (waited for a second at most; an incomplete fetch gives an empty tree).
 // Failures end the filling without a message.
 void FillMetadataTree(IMetaDataCache& cache, IMetadataTree& tree, bool includeColumns);
 void FillMetadataTree(IMetaDataCache& cache, QTreeWidget& tree, bool includeColumns);

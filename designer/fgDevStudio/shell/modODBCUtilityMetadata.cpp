@@ -26,8 +26,9 @@ namespace {
 constexpr const char kSource[] = "modODBCUtility";
 constexpr int32_t kFailedToLoadMetadata = 1026;
 constexpr int32_t kErrorType = 1;
-// How long the tree waits for a fetch that the progress window left incomplete.
-constexpr auto kCompletionWait = std::chrono::seconds(3);
+// How long the tree waits for a fetch that the progress window left incomplete (cancelled on a
+// server that does not answer) or that found its data cached and completes at once.
+constexpr auto kCompletionWait = std::chrono::seconds(1);
 constexpr auto kCompletionPoll = std::chrono::milliseconds(5);
 
 void check(HRESULT result) { comcheck::Check(result, kSource); }
@@ -96,6 +97,9 @@ bool FetchMetadata(IMetaDataCache& cache, const clsSettings& settings, std::stri
     check(cache.put_ConnectString(OwnedBstr(connectString)));
     VARIANT_BOOL cached = VARIANT_FALSE;
     if (!refresh) check(cache.IsOdbcCached(OwnedBstr(dsn), OwnedBstr(userId), &cached));
+    // A fetch that the progress window stopped waiting for after Cancel still runs and counts
+    // as cached; its data is not there, and the new fetch waits for it to stop.
+    if (cached != VARIANT_FALSE && !fetchComplete(cache)) cached = VARIANT_FALSE;
     check(cache.PopulateOdbcMetadata(OwnedBstr(catalogFilter), OwnedBstr(schemaFilter), tableLimit,
                                      fetchUnqualified ? VARIANT_TRUE : VARIANT_FALSE,
                                      refresh ? VARIANT_TRUE : VARIANT_FALSE));
