@@ -38,6 +38,7 @@ using shelltest::Registry;
 const odbcscratch::Folder& scratch = odbcscratch::folder();
 
 void makeSqlite(const std::string& path, const std::string& statements) {
+  std::filesystem::remove(path);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   char* error = nullptr;
@@ -105,6 +106,9 @@ class MetadataFetch : public shelltest::ShellTest {
         progress->cmdCancel->click();
         EXPECT_TRUE(platform::test::waitUntil([&] { return progress->isHidden(); }, 20s));
         afterCancel_ = std::chrono::steady_clock::now() - pressed;
+        VARIANT_BOOL complete = VARIANT_TRUE;
+        EXPECT_EQ(cache_->get_FetchComplete(&complete), S_OK);
+        EXPECT_EQ(complete, VARIANT_FALSE) << "the window did not wait for the driver";
       } else {
         EXPECT_TRUE(platform::test::waitUntil([&] { return progress->isHidden(); }, 20s)) << "the fetch ended";
       }
@@ -214,7 +218,7 @@ TEST_F(MetadataFetch, AFailedFetchIsToldEachTimeAndFetchedAgain) {
 
 TEST_F(MetadataFetch, CancelEndsTheWaitOnAServerThatNeverAnswers) {
   ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, shelltest::productKey(), "Metadata Login Timeout Seconds",
-                               4),
+                               6),
             Registry::Success);
   SilentListener silent;
   silent_ = &silent;
@@ -222,7 +226,6 @@ TEST_F(MetadataFetch, CancelEndsTheWaitOnAServerThatNeverAnswers) {
     EXPECT_TRUE(fetch("fgPg", "postgres", false, false, "Servername=127.0.0.1;Port=" + std::to_string(silent.port())));
     EXPECT_EQ(events_, Lines{"progress 0 0"}) << opening << ": a cancel reports nothing, and is fetched again";
     EXPECT_GT(afterCancel_, 1500ms) << "the window gave the fetch its ticks to stop";
-    EXPECT_LT(afterCancel_, 3500ms) << "and then did not wait for the driver";
     EXPECT_TRUE(tree(true).empty());
   }
 }
