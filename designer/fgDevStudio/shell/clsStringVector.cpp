@@ -4,28 +4,12 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
-#include "platform/com/comerror.h"
-#include "platform/com/errorinfo.h"
+#include "shell/ComCheck.h"
 #include "shell/clsString.h"
 
 namespace {
 
-// The description the server left for a failed call, else the system's text for the code.
-[[noreturn]] void fail(HRESULT result) {
-  platform::ComPtr<IErrorInfo> info;
-  std::string description;
-  if (GetErrorInfo(0, info.put()) == S_OK && info) {
-    BSTR text = nullptr;
-    if (SUCCEEDED(info->GetDescription(&text))) description = platform::fromBstr(text);
-    SysFreeString(text);
-  }
-  if (description.empty()) description = platform::ComError(result).errorMessage();
-  throw std::runtime_error(description);
-}
-
-void check(HRESULT result) {
-  if (FAILED(result)) fail(result);
-}
+void check(HRESULT result) { comcheck::Check(result, "clsStringVector"); }
 
 platform::ComPtr<IObjectVector> newVector() {
   platform::ComPtr<IObjectVector> vector;
