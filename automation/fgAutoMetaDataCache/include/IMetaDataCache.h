@@ -32,6 +32,8 @@ class IMetaDataCache : public IDispatch {
   virtual HRESULT get_Catalogs(ICatalogCollection** pVal) = 0;
   virtual HRESULT get_Schemas(ISchemaCollection** pVal) = 0;
   virtual HRESULT get_Tables(ITableCollection** pVal) = 0;
+  // An ODBC connect of the fetch waits at most "Metadata Login Timeout Seconds" (REG_DWORD under
+  // the product key in the machine's hive; 15 when not set or outside 1 to 3600).
   virtual HRESULT PopulateOdbcMetadata(BSTR CatalogFilter, BSTR SchemaFilter, int32_t TableLimit,
                                        VARIANT_BOOL UnqualifiedOnly, VARIANT_BOOL Refresh) = 0;
   virtual HRESULT get_ErrorMessage(BSTR* pVal) = 0;

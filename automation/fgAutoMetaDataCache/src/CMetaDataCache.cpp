@@ -8,7 +8,9 @@
 
 #include "CFCStringLogErrorHandler.h"
 #include "FCMessageIds.h"
+#include "UFCProductKey.h"
 #include "UFCStringRes.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -28,6 +30,21 @@ class Locked {
 #ifdef FG_TEST_SEAMS
 std::atomic<bool> failThreadStart{false};
 #endif
+
+// REG_DWORD "Metadata Login Timeout Seconds" under the product key; 15 when it is not set or
+// lies outside 1 to 3600. A connect never waits without a limit.
+uint32_t loginTimeoutSeconds() {
+  constexpr uint32_t kDefaultSeconds = 15;
+  constexpr uint32_t kLongestSeconds = 3600;
+  using platform::Registry;
+  uint32_t seconds = 0;
+  if (Registry::queryDword(Registry::Hive::LocalMachine, UFCProductKey::getPath(), "Metadata Login Timeout Seconds",
+                           seconds) != Registry::Success ||
+      seconds == 0 || seconds > kLongestSeconds) {
+    return kDefaultSeconds;
+  }
+  return seconds;
+}
 
 }  // namespace
 
@@ -241,6 +258,7 @@ HRESULT CMetaDataCache::PopulateOdbcMetadata(BSTR CatalogFilter, BSTR SchemaFilt
     request.userId = userId_;
     request.password = password_;
     request.connectString = connectString_;
+    request.loginTimeoutSeconds = loginTimeoutSeconds();
     // One worker at a time: a running one is cancelled and waited for.
     stopWorker();
     startFetch(std::move(request));

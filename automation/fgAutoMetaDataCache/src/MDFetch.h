@@ -43,6 +43,9 @@ struct CMetaDataFetchRequest {
   std::string userId;
   std::string password;
   std::string connectString;
+  // How long the driver may take to connect, so that a server that never answers still lets the
+  // worker see a cancel.
+  uint32_t loginTimeoutSeconds = 0;
 };
 
 // The cache object as a running fetch sees it.

@@ -2,6 +2,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -131,6 +132,11 @@ void fetchOdbcMetadata(const CMetaDataFetchRequest& request, IMDFetchSink& sink,
                        ";UID=" + UFCConnectString::quoteConnectValue(request.userId) +
                        ";PWD=" + UFCConnectString::quoteConnectValue(request.password);
     if (!request.connectString.empty()) text += ";" + request.connectString;
+    // A driver that cannot keep the limit connects without it.
+    if (request.loginTimeoutSeconds != 0) {
+      SQLSetConnectAttr(connection->getHDBC(), SQL_ATTR_LOGIN_TIMEOUT,
+                        reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(request.loginTimeoutSeconds)), 0);
+    }
     SQLCHAR completed[255];
     SQLSMALLINT completedLength = 0;
     const SQLRETURN rc = SQLDriverConnect(connection->getHDBC(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
@@ -145,7 +151,8 @@ void fetchOdbcMetadata(const CMetaDataFetchRequest& request, IMDFetchSink& sink,
     }
   }
   if (!connection) {
-    sink.setErrorMessage(handler.getErrorMsg());
+    // A connect cut off by its time-out after a cancel is the cancel's doing: no error.
+    if (!sink.cancelled()) sink.setErrorMessage(handler.getErrorMsg());
     return;
   }
   bool published = true;

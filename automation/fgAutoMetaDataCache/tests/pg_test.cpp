@@ -11,6 +11,9 @@
 #include "MetaDataTestSupport.h"
 #include "OdbcTestConfig.h"
 #include "PgTestServer.h"
+#include "SilentListener.h"
+#include "UFCProductKey.h"
+#include "platform/registry.h"
 
 namespace mdtest {
 namespace {
@@ -233,6 +236,34 @@ TEST_F(PgFetch, ConnectionFailuresEndInTheDriversText) {
     const Snapshot shot = snapshotOf(cache.get());
     EXPECT_TRUE(shot.hasTables);
     EXPECT_THAT(shot.tables, IsEmpty());
+  }
+}
+
+// Without a login time-out the connect would wait for ever, and with it a cancel.
+TEST_F(PgFetch, AServerThatNeverAnswersEndsTheConnectAtTheLoginTimeOut) {
+  using platform::Registry;
+  ASSERT_EQ(Registry::setDword(Registry::Hive::LocalMachine, UFCProductKey::getPath(), "Metadata Login Timeout Seconds",
+                               1),
+            Registry::Success);
+  const SilentListener silent;
+  Options refresh;
+  refresh.refresh = true;
+  for (const bool cancel : {false, true}) {
+    connectTo(cache.get(), "fgPg", kRole, kPassword, "Servername=127.0.0.1;Port=" + std::to_string(silent.port()));
+    const auto before = std::chrono::steady_clock::now();
+    populate(cache.get(), refresh);
+    if (cancel) {
+      EXPECT_EQ(cache->put_Cancel(VARIANT_TRUE), S_OK);
+    }
+    ASSERT_TRUE(waitComplete(cache.get(), 20s)) << "cancel " << cancel;
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "the setting, not the default of 15 s";
+    const std::string error = errorMessage(cache.get());
+    if (cancel) {
+      EXPECT_EQ(error, "") << "a cancelled fetch records no error";
+    } else {
+      EXPECT_NE(error.find("timeout expired"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(isCached(cache.get(), "fgPg", kRole));
   }
 }
 

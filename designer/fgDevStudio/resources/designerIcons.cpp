@@ -58,6 +58,40 @@ void drawInformation(QPainter& paint) {
   paint.drawRect(QRectF(12.5, 18.9, 7, 1.6));
 }
 
+void drawCylinder(QPainter& paint, const QColor& band) {
+  paint.setPen(QPen(QColor(40, 40, 40), 1.5));
+  paint.setBrush(QColor(200, 200, 200));
+  paint.drawRect(QRectF(5, 7, 22, 19));
+  paint.drawEllipse(QRectF(5, 22, 22, 8));
+  paint.setPen(Qt::NoPen);
+  paint.drawRect(QRectF(5.8, 7, 20.4, 19));
+  paint.setBrush(band);
+  paint.drawRect(QRectF(5.8, 14, 20.4, 5));
+  paint.setPen(QPen(QColor(40, 40, 40), 1.5));
+  paint.drawLine(QPointF(5, 7), QPointF(5, 26));
+  paint.drawLine(QPointF(27, 7), QPointF(27, 26));
+  paint.setBrush(QColor(230, 230, 230));
+  paint.drawEllipse(QRectF(5, 3, 22, 8));
+}
+
+void drawCatalog(QPainter& paint) { drawCylinder(paint, QColor(200, 30, 30)); }
+void drawSchema(QPainter& paint) { drawCylinder(paint, QColor(30, 60, 200)); }
+
+void drawBox(QPainter& paint) {
+  paint.setPen(QPen(QColor(40, 40, 40), 1.5));
+  paint.setBrush(Qt::white);
+  paint.drawRect(QRectF(3, 6, 26, 20));
+}
+
+void drawTable(QPainter& paint) {
+  drawBox(paint);
+  paint.setPen(QPen(QColor(40, 40, 40), 1.2));
+  for (const double x : {10.0, 16.0, 22.0}) paint.drawLine(QPointF(x, 6), QPointF(x, 26));
+  paint.drawLine(QPointF(3, 11), QPointF(29, 11));
+}
+
+void drawColumn(QPainter& paint) { drawBox(paint); }
+
 }  // namespace
 
 QPixmap Draw(int32_t id, int32_t size) {
@@ -66,6 +100,10 @@ QPixmap Draw(int32_t id, int32_t size) {
     case kError: drawing = drawError; break;
     case kWarning: drawing = drawWarning; break;
     case kInformation: drawing = drawInformation; break;
+    case kTable: drawing = drawTable; break;
+    case kColumn: drawing = drawColumn; break;
+    case kSchema: drawing = drawSchema; break;
+    case kCatalog: drawing = drawCatalog; break;
     default: return {};
   }
   QPixmap icon(size, size);

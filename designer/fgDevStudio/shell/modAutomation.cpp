@@ -1,5 +1,7 @@
 #include "shell/modAutomation.h"
 
+#include "shell/RaisedError.h"
+
 #include <string>
 
 #include "platform/com/bstr.h"
@@ -9,7 +11,7 @@
 
 namespace modAutomation {
 
-void Fail(HRESULT result) {
+void Fail(HRESULT result, const std::string& source) {
   platform::ComPtr<IErrorInfo> info;
   std::string description;
   if (GetErrorInfo(0, info.put()) == S_OK && info) {
@@ -18,7 +20,7 @@ void Fail(HRESULT result) {
     SysFreeString(text);
   }
   if (description.empty()) description = platform::ComError(result).errorMessage();
-  throw std::runtime_error(description);
+  throw RaisedError(result, source, description);
 }
 
 std::string TakeText(BSTR text) {

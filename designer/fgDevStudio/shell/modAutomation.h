@@ -12,12 +12,12 @@
 
 namespace modAutomation {
 
-// Throws std::runtime_error with the description the server left for the failed call, else the
-// system's text for the code.
-[[noreturn]] void Fail(HRESULT result);
+// Throws RaisedError (a std::runtime_error) with the code, the source named and the description
+// the server left for the failed call, else the system's text for the code.
+[[noreturn]] void Fail(HRESULT result, const std::string& source = std::string());
 
-inline void Check(HRESULT result) {
-  if (FAILED(result)) Fail(result);
+inline void Check(HRESULT result, const std::string& source = std::string()) {
+  if (FAILED(result)) Fail(result, source);
 }
 
 // The 8-bit text of a returned string, which is freed.
@@ -25,11 +25,11 @@ std::string TakeText(BSTR text);
 
 // A string property read through the interface.
 template <class I>
-std::string ReadText(I* object, HRESULT (I::*getter)(BSTR*)) {
+std::string ReadText(I* object, HRESULT (I::*getter)(BSTR*), const std::string& source = std::string()) {
   BSTR value = nullptr;
   const HRESULT result = (object->*getter)(&value);
   std::string text = TakeText(value);
-  Check(result);
+  Check(result, source);
   return text;
 }
 

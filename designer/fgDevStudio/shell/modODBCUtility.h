@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+class IMetaDataCache;
+class IMetadataTree;
 class QComboBox;
+class QTreeWidget;
 class QWidget;
+class clsSettings;
 
 namespace modODBCUtility {
 
@@ -44,5 +48,21 @@ struct SystemDataSource {
 // The system data sources with their drivers, in the file's order.
 std::vector<SystemDataSource> GetSystemDataSources();
 
+// ---- database metadata, through the designer's metadata cache object
+
+// Fetches the metadata of the data source with its options from settings. False without a
+// data source name, and when the option Fetch is off unless force is set. Otherwise it starts
+// the fetch (refresh: even when the data is cached) and, unless the data was cached, shows the
+// progress window until the fetch is complete or cancelled; true then, also after a failed fetch,
+// whose error text it shows with message 1026. False after showing message 1026 when a call to
+// the cache fails.
+bool FetchMetadata(IMetaDataCache& cache, const clsSettings& settings, std::string& dsn, std::string& userId,
+                   std::string& password, std::string& connectString, bool refresh, bool force);
+
+// Fills the tree with what the cache holds for its current data source and user, once its fetch
+// is complete (waited for a second at most; an incomplete fetch gives an empty tree).
+// Failures end the filling without a message.
+void FillMetadataTree(IMetaDataCache& cache, IMetadataTree& tree, bool includeColumns);
+void FillMetadataTree(IMetaDataCache& cache, QTreeWidget& tree, bool includeColumns);
 
 }  // namespace modODBCUtility
