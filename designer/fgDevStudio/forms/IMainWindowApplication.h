@@ -29,6 +29,4 @@ class IMainWindowApplication {
   // False when the user cancelled or the save asked for failed.
   virtual bool FileClose(bool AskToSave) = 0;
   virtual clsMRUFileList& RecentFiles() = 0;
-  // Writes the first status panel's text when it differs.
-  virtual void StatusBarMessage(const std::string& Text) = 0;
 };

@@ -78,6 +78,9 @@ constexpr DISPID kNodeHitTest = 0x60030052;
 constexpr DISPID kStartNodeLabelEdit = 0x60030054;
 constexpr DISPID kEndNodeLabelEdit = 0x60030055;
 constexpr DISPID kArrowScaleFactor = 0x68030001;
+// Members of the control's font objects.
+constexpr DISPID kFontName = 0, kFontSize = 2, kFontBold = 3, kFontItalic = 4, kFontUnderline = 5,
+                 kFontStrikethrough = 6;
 
 // The events of the graph view in the order of its event interface.
 constexpr DISPID kEventIds[] = {1, 2, 3, 4, -602, -603, -604, -605, -606, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -367,13 +370,8 @@ void frmMain::loadPageIcons() {
 void frmMain::configureWorkspace() {
   IDispatch* gv = workspace_;
   put(gv, kImageList, i4(imlModel_->hImageList()));
-  auto fontOf = [](const ComPtr<IFont>& font) {
-    ComPtr<IDispatch> dispatch;
-    if (font) modAutomation::Check(font->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.put())));
-    return dispatch;
-  };
-  putRef(gv, kNodeFont, fontOf(settings_->PageLabelFont()).get());
-  putRef(gv, kEdgeFont, fontOf(settings_->LinkLabelFont()).get());
+  setFont(kNodeFont, settings_->PageLabelFont());
+  setFont(kEdgeFont, settings_->LinkLabelFont());
   put(gv, kAllowNodeDrag, boolean(true));
   put(gv, kAllowNodeLabelEdit, boolean(true));
   VARIANT arrow = call(gv, kEdgeArrow, DISPATCH_PROPERTYGET);
@@ -402,6 +400,51 @@ void frmMain::configureWorkspace() {
     modAutomation::Check(
         platform::createPicture(mainWindowPictures::CursorPicture(kinds[i]), PICTYPE_ICON, cursors_[i].put()));
   }
+}
+
+// The control takes a font object it can read by its members' numbers: its own, given the
+// setting's face.
+void frmMain::setFont(DISPID member, const ComPtr<IFont>& font) {
+  if (!font) return;
+  VARIANT current = call(workspace_, member, DISPATCH_PROPERTYGET);
+  if (current.vt != VT_DISPATCH || current.pdispVal == nullptr) {
+    VariantClear(&current);
+    return;
+  }
+  IDispatch* target = current.pdispVal;
+  BSTR name = nullptr;
+  CY size{};
+  int16_t weight = 400;
+  BOOL32 italic = 0, underline = 0, strikethrough = 0;
+  font->get_Name(&name);
+  font->get_Size(&size);
+  font->get_Weight(&weight);
+  font->get_Italic(&italic);
+  font->get_Underline(&underline);
+  font->get_Strikethrough(&strikethrough);
+  VARIANT text;
+  VariantInit(&text);
+  text.vt = VT_BSTR;
+  text.bstrVal = name;
+  VARIANT points;
+  VariantInit(&points);
+  points.vt = VT_R8;
+  points.dblVal = static_cast<double>(size.int64) / 10000.0;
+  try {
+    put(target, kFontName, text);
+    put(target, kFontSize, points);
+    put(target, kFontBold, boolean(weight >= 700));
+    put(target, kFontItalic, boolean(italic != 0));
+    put(target, kFontUnderline, boolean(underline != 0));
+    put(target, kFontStrikethrough, boolean(strikethrough != 0));
+    putRef(workspace_, member, target);
+  } catch (...) {
+    VariantClear(&text);
+    VariantClear(&current);
+    throw;
+  }
+  VariantClear(&text);
+  VariantClear(&current);
 }
 
 void frmMain::buildDrawingToolbar() {

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 
 class GraphNode;
+class IFont;
 class GraphView;
 class IMainWindowApplication;
 class IPicture;
@@ -86,6 +87,7 @@ class frmMain : public QWidget {
   void createWorkspace();
   void loadPageIcons();
   void configureWorkspace();
+  void setFont(DISPID member, const platform::ComPtr<IFont>& font);
   void buildDrawingToolbar();
   void buildMainToolbar();
   bool QueryUnload();
