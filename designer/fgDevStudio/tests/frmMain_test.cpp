@@ -27,6 +27,7 @@
 #include "platform/com/bstr.h"
 #include "platform/cursor.h"
 #include "platform/qtapplication.h"
+#include "platform/registry.h"
 #include "shell/clsLine.h"
 #include "shell/clsMRUFileList.h"
 #include "shell/clsSettings.h"
@@ -76,6 +77,7 @@ class TestApplication final : public IMainWindowApplication {
   frmMain* window = nullptr;
   std::vector<std::string> calls;
   bool renameResult = true;
+  bool cancelAddPage = false;
   bool closeResult = true;
   clsMRUFileList recent;
 
@@ -84,6 +86,7 @@ class TestApplication final : public IMainWindowApplication {
   ComPtr<IFAPage> AddPage(const std::string& name, const std::string& description, int32_t left, int32_t top,
                           bool) override {
     calls.push_back("AddPage(" + name + "," + std::to_string(left) + "," + std::to_string(top) + ")");
+    if (cancelAddPage) return {};
     return addPage(name.empty() ? uniqueName() : name, description, left, top, true);
   }
   ComPtr<IFALink> AddLink(const std::string& from, const std::string& to, const std::string&, bool) override {
@@ -337,6 +340,57 @@ TEST_F(MainWindowTest, ClickingWithInsertPageAddsAPageAndOpensItsNameForTyping) 
   ASSERT_NO_FATAL_FAILURE(typeLabel(QStringLiteral("Welcome")));
   EXPECT_EQ(app_.calls.back(), "RenamePage(NewPage1,Welcome)");
   EXPECT_EQ(label("NewPage1"), "Welcome");
+}
+
+TEST_F(MainWindowTest, ACancelledInsertOpensNoLabelForTyping) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Choose", "", 300, 200, false);
+  app_.cancelAddPage = true;
+  clickTool(4);
+  // A click on a page selects it before the insert is asked for.
+  mouse(QEvent::MouseButtonPress, centreOf("Choose"));
+  mouse(QEvent::MouseButtonRelease, centreOf("Choose"));
+  EXPECT_EQ(app_.calls.size(), 1u);
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kSelectPage);
+  // The page under the click is not opened for renaming in the new page's place.
+  QLineEdit* box = labelEditor();
+  EXPECT_TRUE(box == nullptr || !box->isVisible());
+}
+
+TEST_F(MainWindowTest, PageIconsComeFromTheSettingsFilesWhenTheyExist) {
+  QPixmap red(32, 32);
+  red.fill(Qt::red);
+  const std::string file = (scratch_ / "entry.png").string();
+  ASSERT_TRUE(red.save(QString::fromStdString(file)));
+  const std::string key = shelltest::productKey();
+  ASSERT_EQ(platform::Registry::setString(platform::Registry::Hive::CurrentUser, key, "IconEntryPage", file), 0);
+  ASSERT_EQ(platform::Registry::setString(platform::Registry::Hive::CurrentUser, key, "IconExitPage",
+                                          (scratch_ / "missing.png").string()),
+            0);
+  ASSERT_NO_FATAL_FAILURE(open());
+  const QImage entry = window_->imlModel().ListImages()(2).Picture().toImage();
+  EXPECT_EQ(entry.pixelColor(16, 16), QColor(Qt::red));
+  // A file that is not there leaves the built-in picture, which is not plain.
+  const QImage exit = window_->imlModel().ListImages()(3).Picture().toImage();
+  EXPECT_NE(exit.pixelColor(16, 16), QColor(Qt::red));
+  EXPECT_NE(exit.pixelColor(16, 16), exit.pixelColor(0, 0));
+}
+
+TEST_F(MainWindowTest, RightClicksAskForTheMenuOfWhatIsUnderThePointer) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 40, 40, false);
+  std::vector<frmMainState::PopUp> menus;
+  window_->PopUpMenu = [&](frmMainState::PopUp menu, QPoint) { menus.push_back(menu); };
+  for (QPointF at : {centreOf("Welcome"), QPointF(300, 300)}) {
+    mouse(QEvent::MouseButtonPress, at, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, at, Qt::RightButton);
+  }
+  EXPECT_EQ(menus, (std::vector<frmMainState::PopUp>{frmMainState::PopUp::Page, frmMainState::PopUp::Workspace}));
+  // Other tools show none.
+  clickTool(2);
+  mouse(QEvent::MouseButtonPress, centreOf("Welcome"), Qt::RightButton);
+  mouse(QEvent::MouseButtonRelease, centreOf("Welcome"), Qt::RightButton);
+  EXPECT_EQ(menus.size(), 2u);
 }
 
 TEST_F(MainWindowTest, RefusedNamesAreReportedAndTheLabelKeepsItsName) {
