@@ -29,4 +29,8 @@ class IMainWindowApplication {
   // False when the user cancelled or the save asked for failed.
   virtual bool FileClose(bool AskToSave) = 0;
   virtual clsMRUFileList& RecentFiles() = 0;
+  // The open model has unsaved changes.
+  virtual bool Modified() = 0;
+  // The caption with the application's name and its modified mark.
+  virtual void UpdateCaption() = 0;
 };

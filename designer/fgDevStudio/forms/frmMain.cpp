@@ -354,11 +354,16 @@ void frmMain::Load() {
 }
 
 void frmMain::loadPageIcons() {
-  using Getter = std::string (clsSettings::*)() const;
-  const Getter files[] = {&clsSettings::IconNormalPage, &clsSettings::IconEntryPage, &clsSettings::IconExitPage,
-                          &clsSettings::IconErrorPage};
+  auto fileOf = [this](int32_t role) {
+    switch (role) {
+      case 1: return settings_->IconNormalPage();
+      case 2: return settings_->IconEntryPage();
+      case 3: return settings_->IconExitPage();
+      default: return settings_->IconErrorPage();
+    }
+  };
   for (int32_t role = 1; role <= 4; ++role) {
-    const std::string file = ((*settings_).*files[role - 1])();
+    const std::string file = fileOf(role);
     QPixmap picture;
     if (!file.empty() && modFileSystem::FileExists(file)) picture.load(QString::fromStdString(file));
     if (picture.isNull()) picture = mainWindowPictures::PageIcon(role);
@@ -573,10 +578,23 @@ int32_t frmMain::WindowProc(platform::WindowHandle, uint32_t message, uint32_t, 
 }
 
 void frmMain::RefreshButtonStates() {
-  // While the window is inactive the edit buttons are off; the rest of the refresh comes with
-  // the menus.
-  for (int32_t index : {5, 6, 7, 8}) {
-    if (!active_) tlbMain_->Buttons()(index).setEnabled(false);
+  try {
+    const bool open = application_.IsModelOpen();
+    int32_t count = 0;
+    modAutomation::Check(workspace_->get_SelNodeCount(&count));
+    // The clipboard is read with the clipboard commands; until then can-paste keeps its value.
+    clipboardChanged_ = false;
+    const bool selected = active_ && open && count > 0;
+    tlbMain_->Buttons()(5).setEnabled(selected);
+    tlbMain_->Buttons()(6).setEnabled(selected);
+    tlbMain_->Buttons()(8).setEnabled(selected);
+    tlbMain_->Buttons()(7).setEnabled(active_ && open && canPaste_);
+    const bool modified = open && application_.Modified();
+    tlbMain_->Buttons()(3).setEnabled(modified);
+    if (modified && !lastModified_) application_.UpdateCaption();
+    lastModified_ = modified;
+  } catch (const std::exception& error) {
+    modDebug::DebugTrace(std::string("Exception in RefreshButtonStates:") + error.what());
   }
 }
 

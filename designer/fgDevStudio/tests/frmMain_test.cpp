@@ -113,6 +113,13 @@ class TestApplication final : public IMainWindowApplication {
     return closeResult;
   }
   clsMRUFileList& RecentFiles() override { return recent; }
+  bool Modified() override {
+    VARIANT_BOOL modified = VARIANT_FALSE;
+    Check(model_->get_Modified(&modified));
+    return modified != VARIANT_FALSE;
+  }
+  void UpdateCaption() override { ++captionUpdates; }
+  int captionUpdates = 0;
 
   ComPtr<IFAPage> addPage(const std::string& name, const std::string& description, int32_t left, int32_t top,
                           bool select, int32_t image = 1) {
@@ -309,6 +316,25 @@ TEST_F(MainWindowTest, TheWindowKeepsItsMinimumSize) {
   platform::test::processEvents();
   EXPECT_GE(window_->width(), least.x);
   EXPECT_GE(window_->height(), least.y);
+}
+
+TEST_F(MainWindowTest, TheTimerKeepsTheButtonsAndTheCaptionCurrent) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  window_->activateWindow();
+  ASSERT_TRUE(platform::test::waitUntil([&] { return window_->Active(); }));
+  Toolbar& bar = window_->tlbMain();
+  EXPECT_FALSE(bar.Buttons()(5).Enabled());
+  EXPECT_FALSE(bar.Buttons()(3).Enabled());
+  // A change of the model: within the timer's period Save is on and the caption is asked for once.
+  app_.addPage("Welcome", "", 40, 40, false);
+  ASSERT_TRUE(platform::test::waitUntil([&] { return bar.Buttons()(3).Enabled(); }));
+  EXPECT_EQ(app_.captionUpdates, 1);
+  // Selecting a page turns on Cut, Copy and Delete at once; Paste waits for something to paste.
+  mouse(QEvent::MouseButtonPress, centreOf("Welcome"));
+  mouse(QEvent::MouseButtonRelease, centreOf("Welcome"));
+  for (int32_t index : {5, 6, 8}) EXPECT_TRUE(bar.Buttons()(index).Enabled()) << index;
+  EXPECT_FALSE(bar.Buttons()(7).Enabled());
+  EXPECT_EQ(app_.captionUpdates, 1);
 }
 
 TEST_F(MainWindowTest, HidingTheBarsGivesTheWorkspaceTheirRoom) {
