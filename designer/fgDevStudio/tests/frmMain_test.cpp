@@ -20,6 +20,7 @@
 #include "GraphViewLib.h"
 #include "ShellTestSupport.h"
 #include "designer_fixture.h"
+#include "model_fixture.h"
 #include "forms/IMainWindowApplication.h"
 #include "forms/controls/ImageList.h"
 #include "forms/controls/StatusBar.h"
@@ -38,25 +39,9 @@ namespace {
 using platform::ComPtr;
 using modAutomation::Check;
 
-class Bstr {
- public:
-  explicit Bstr(const std::string& text) : value_(platform::toBstr(text)) {}
-  ~Bstr() { SysFreeString(value_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  operator BSTR() const { return value_; }
+using modeltest::Bstr;
+using platform::comtest::i4;
 
- private:
-  BSTR value_;
-};
-
-VARIANT i4(int32_t value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
 VARIANT missing() {
   VARIANT v;
   VariantInit(&v);
