@@ -630,7 +630,9 @@ void frmMain::Form_KeyDown(int16_t keyCode) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-  bool close = false;
+  // A failure ends the close steps but not the close: the window must not become impossible
+  // to close.
+  bool close = true;
   try {
     close = QueryUnload();
   } catch (const std::exception& error) {

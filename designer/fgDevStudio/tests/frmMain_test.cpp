@@ -63,6 +63,7 @@ class TestApplication final : public IMainWindowApplication {
   std::vector<std::string> calls;
   bool renameResult = true;
   bool cancelAddPage = false;
+  bool failClose = false;
   bool closeResult = true;
   clsMRUFileList recent;
 
@@ -95,6 +96,7 @@ class TestApplication final : public IMainWindowApplication {
   }
   bool FileClose(bool ask) override {
     calls.push_back(std::string("FileClose(") + (ask ? "1" : "0") + ")");
+    if (failClose) throw std::runtime_error("The disk went away.");
     return closeResult;
   }
   clsMRUFileList& RecentFiles() override { return recent; }
@@ -667,6 +669,14 @@ TEST_F(MainWindowTest, ClosingSavesTheStateAndHidesTheWindow) {
   window_.reset();
   const std::string rule(42, '-');
   EXPECT_EQ(trace.texts, (std::vector<std::string>{rule, " Fieldgate Developer Studio ShutDown", rule}));
+}
+
+TEST_F(MainWindowTest, AFailingCloseIsReportedAndStillCloses) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.failClose = true;
+  EXPECT_TRUE(window_->close());
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(user_->forms.size(), 1u);
 }
 
 TEST_F(MainWindowTest, ScreenshotOfAnApplication) {
