@@ -29,6 +29,7 @@
 #include "platform/cursor.h"
 #include "platform/qtapplication.h"
 #include "platform/registry.h"
+#include "shell/IDesignerEditors.h"
 #include "shell/clsLine.h"
 #include "shell/clsMRUFileList.h"
 #include "shell/clsSettings.h"
@@ -404,6 +405,43 @@ TEST_F(MainWindowTest, RightClicksAskForTheMenuOfWhatIsUnderThePointer) {
   mouse(QEvent::MouseButtonPress, centreOf("Welcome"), Qt::RightButton);
   mouse(QEvent::MouseButtonRelease, centreOf("Welcome"), Qt::RightButton);
   EXPECT_EQ(menus.size(), 2u);
+}
+
+// The editors' page properties dialog, recorded.
+class PropertiesRecorder final : public MissingDesignerEditors {
+ public:
+  explicit PropertiesRecorder(std::vector<std::string>& shown) : shown_(shown) {}
+  int16_t PagePropertiesDisplay(QWidget*, const std::string& pageName) override {
+    shown_.push_back(pageName);
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>& shown_;
+};
+
+TEST_F(MainWindowTest, ADoubleClickOnASelectedPageOpensItsProperties) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  std::vector<std::string> shown;
+  SetDesignerEditors(std::make_unique<PropertiesRecorder>(shown));
+  app_.addPage("Welcome", "", 40, 40, false);
+  app_.addPage("Choose", "", 240, 40, false);
+  auto doubleClick = [&](const std::string& page) {
+    const QPointF at = centreOf(page);
+    QCursor::setPos(workspace_->mapToGlobal(at.toPoint()));
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseButtonRelease, at);
+    mouse(QEvent::MouseButtonDblClick, at);
+    mouse(QEvent::MouseButtonRelease, at);
+  };
+  doubleClick("Choose");
+  EXPECT_EQ(shown, std::vector<std::string>{"Choose"});
+  // With Pan a double click goes on grabbing instead.
+  clickTool(2);
+  doubleClick("Welcome");
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kPan);
+  SetDesignerEditors(nullptr);
 }
 
 TEST_F(MainWindowTest, RefusedNamesAreReportedAndTheLabelKeepsItsName) {
