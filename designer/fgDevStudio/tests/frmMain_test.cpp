@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -508,6 +509,13 @@ TEST_F(MainWindowTest, DraggingWithCreateLinkLinksOnePageToAnother) {
   mouse(QEvent::MouseMove, centreOf("Choose"));
   EXPECT_EQ(status(), "Drop here to create a link to Choose");
   EXPECT_EQ(mousePointer(), platform::mousepointer::kCustom);
+  // What the screen shows: the rubber band from the page to the pointer.
+  platform::test::processEvents();
+  ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(window_->winId()).save(
+      QString::fromStdString(platform::test::artifactFolder() + "/frmMain_linkdrag.png")));
+  ASSERT_TRUE(window_->LinkDragging());
+  // The event loop may have brought a move from where the real cursor is.
+  mouse(QEvent::MouseMove, centreOf("Choose"));
   mouse(QEvent::MouseButtonRelease, centreOf("Choose"));
   EXPECT_EQ(app_.calls, (std::vector<std::string>{"AddLink(Welcome,Choose)"}));
   EXPECT_TRUE(app_.hasLink("Welcome", "Choose"));
