@@ -1,0 +1,36 @@
+#pragma once
+// What the main window asks of the shell's application object (Application). The main window
+// takes it at its making; tests give a stand-in over the real model server.
+#include <cstdint>
+#include <string>
+
+#include "FGAUTOMODELLib.h"
+#include "platform/com/comptr.h"
+
+class clsMRUFileList;
+
+class IMainWindowApplication {
+ public:
+  virtual ~IMainWindowApplication() = default;
+  virtual bool IsModelOpen() = 0;
+  // The open model; null when none is open.
+  virtual platform::ComPtr<IFAModel> Model() = 0;
+  // An empty name takes the next free default name. Left and top are workspace pixels. Adds the
+  // page's node to the workspace and selects it; null when cancelled or failed.
+  virtual platform::ComPtr<IFAPage> AddPage(const std::string& PageName, const std::string& Description,
+                                            int32_t Left, int32_t Top, bool Repaint) = 0;
+  // Null on failure.
+  virtual platform::ComPtr<IFALink> AddLink(const std::string& FromPage, const std::string& ToPage,
+                                            const std::string& Label, bool Repaint) = 0;
+  // True when the page has the new name afterwards.
+  virtual bool RenamePage(const std::string& OldName, const std::string& NewName, bool Repaint) = 0;
+  // The key of the first selected node; empty when none is selected.
+  virtual std::string SelectedPageName() = 0;
+  // False when the user cancelled or the save asked for failed.
+  virtual bool FileClose(bool AskToSave) = 0;
+  virtual clsMRUFileList& RecentFiles() = 0;
+  // The open model has unsaved changes.
+  virtual bool Modified() = 0;
+  // The caption with the application's name and its modified mark.
+  virtual void UpdateCaption() = 0;
+};

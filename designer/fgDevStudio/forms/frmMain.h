@@ -1,0 +1,142 @@
+#pragma once
+// The designer's main window: the page graph in the graph view gvWorkspace, the standard and the
+// drawing tool bars, the status bar and their image lists; its start, its window messages, its
+// close, and the drawing tools with their mouse handling in the workspace.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QPoint>
+#include <QWidget>
+
+#include "forms/frmMainState.h"
+#include "platform/com/comptr.h"
+#include "platform/window.h"
+
+class GraphNode;
+class IFont;
+class GraphView;
+class IMainWindowApplication;
+class IPicture;
+class ImageList;
+class StatusBar;
+class Toolbar;
+class clsLine;
+class clsSettings;
+
+class frmMain : public QWidget {
+ public:
+  // The application object outlives the window.
+  explicit frmMain(IMainWindowApplication& application, QWidget* parent = nullptr);
+  ~frmMain() override;
+  frmMain(const frmMain&) = delete;
+  frmMain& operator=(const frmMain&) = delete;
+
+  // The window's Load event: configures and shows the window and subclasses its messages.
+  void Load();
+
+  platform::WindowHandle hWnd();
+  GraphView* gvWorkspace() const { return workspace_; }
+  Toolbar& tlbMain() const { return *tlbMain_; }
+  Toolbar& tlbDrawing() const { return *tlbDrawing_; }
+  StatusBar& staMain() const { return *staMain_; }
+  QWidget& CoolBar1() const { return *coolBar1_; }
+  QWidget& CoolBar2() const { return *coolBar2_; }
+  ImageList& imlModel() const { return *imlModel_; }
+  ImageList& imlTools() const { return *imlTools_; }
+  ImageList& imlMainToolbar() const { return *imlMainToolbar_; }
+
+  void ResizeFormContents();
+
+  int16_t CurrentTool();
+  void SelectTool(int16_t index);
+  void StartClipCursor(GraphNode* node);
+  void EndLinkDrag();
+  bool LinkDragging() const { return linkDragging_; }
+  const std::string& SourcePageName() const { return sourcePage_; }
+  platform::Point LastMouseDownPoint() const { return lastMouseDown_; }
+  const clsLine* RubberBand() const { return line_.get(); }
+
+  void RefreshButtonStates();
+  bool Active() const { return active_; }
+  bool ClipboardChanged() const { return clipboardChanged_; }
+
+  // The window message procedure of the subclassed messages.
+  int32_t WindowProc(platform::WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
+
+  // What the menus and the edit commands add: the workspace's pop-up menus at a screen point and
+  // the deletion of the selected pages. Empty until they are given.
+  std::function<void(frmMainState::PopUp menu, QPoint screen)> PopUpMenu;
+  std::function<void()> EditDelete;
+
+  // The graph view's events, by their position in its event interface.
+  void gvWorkspace_Event(int position, DISPPARAMS* params);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class Site;
+  class Events;
+  class TimerEvents;
+
+  void createWorkspace();
+  void loadPageIcons();
+  void configureWorkspace();
+  void setFont(DISPID member, const platform::ComPtr<IFont>& font);
+  void buildDrawingToolbar();
+  void buildMainToolbar();
+  bool QueryUnload();
+  void Form_KeyDown(int16_t keyCode);
+  void setStatusText(const std::string& text);
+  void setPointer(frmMainState::Pointer pointer);
+  frmMainState::ModelPages modelPages();
+  bool linkExists(const std::string& from, const std::string& to);
+  platform::ComPtr<GraphNode> nodeAt(float x, float y);
+
+  void gvWorkspace_MouseDown(int16_t button, int16_t shift, float x, float y);
+  void gvWorkspace_MouseMove(int16_t button, int16_t shift, float x, float y);
+  void gvWorkspace_MouseUp(int16_t button, int16_t shift, float x, float y);
+  void gvWorkspace_DblClick();
+  void gvWorkspace_AfterNodeLabelEdit(const std::string& oldLabel, const std::string& newLabel, VARIANT_BOOL& cancel);
+  void gvWorkspace_NodeMoved(GraphNode* node);
+  void gvWorkspace_KeyDown(int16_t keyCode, int16_t shift);
+
+  IMainWindowApplication& application_;
+  std::unique_ptr<clsSettings> settings_;
+  std::unique_ptr<Site> site_;
+  std::unique_ptr<ImageList> imlModel_;
+  std::unique_ptr<ImageList> imlTools_;
+  std::unique_ptr<ImageList> imlMainToolbar_;
+  QWidget* coolBar1_ = nullptr;
+  QWidget* coolBar2_ = nullptr;
+  Toolbar* tlbMain_ = nullptr;
+  Toolbar* tlbDrawing_ = nullptr;
+  StatusBar* staMain_ = nullptr;
+  GraphView* workspace_ = nullptr;
+  QWidget* workspaceWindow_ = nullptr;
+  Events* events_ = nullptr;
+  uint32_t eventsCookie_ = 0;
+  struct Subclassing;
+  std::unique_ptr<Subclassing> subclassing_;
+  IDispatch* buttonStateTimer_ = nullptr;
+  TimerEvents* timerEvents_ = nullptr;
+  uint32_t timerCookie_ = 0;
+  platform::ComPtr<IPicture> cursors_[5];
+
+  bool active_ = false;
+  bool clipboardChanged_ = true;
+  bool canPaste_ = false;
+  bool lastModified_ = false;
+  bool linkDragging_ = false;
+  std::string sourcePage_;
+  std::string targetPage_;
+  std::unique_ptr<clsLine> line_;
+  platform::Rect clipRect_;
+  platform::Point lastMouseDown_;
+  platform::Point panAnchor_;
+};

@@ -1,0 +1,129 @@
+#include "forms/frmMainState.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "shell/modResources.h"
+#include "shell/modUtility.h"
+
+namespace frmMainState {
+
+namespace {
+constexpr int32_t kDropOnAPage = 5504;
+constexpr int32_t kLinkExists = 5505;
+constexpr int32_t kCannotLinkTo = 5506;
+constexpr int32_t kDropToLink = 5507;
+constexpr int32_t kDropToSelfLink = 5508;
+constexpr int32_t kDragFromPage = 5509;
+constexpr int32_t kCannotLinkFrom = 5510;
+constexpr int32_t kDragToLinkFrom = 5511;
+constexpr int32_t kPanHint = 5512;
+constexpr int32_t kInsertHint = 5513;
+constexpr int32_t kExitPageName = 2054;
+constexpr int32_t kErrorPageName = 2055;
+}  // namespace
+
+std::optional<ToolSettings> ToolChoice(int16_t tool) {
+  switch (tool) {
+    case kSelectPage: return ToolSettings{true, true, false, true, Pointer::Default, 0};
+    case kPan: return ToolSettings{false, false, true, false, Pointer::Pan, kPanHint};
+    case kInsertPage: return ToolSettings{false, false, false, true, Pointer::Insert, kInsertHint};
+    case kCreateLink: return ToolSettings{false, false, false, false, Pointer::Link, kDragFromPage};
+    default: return std::nullopt;
+  }
+}
+
+int16_t CurrentTool(const std::vector<bool>& pressed) {
+  for (int16_t i = 0; i < 4 && i < static_cast<int16_t>(pressed.size()); ++i) {
+    if (pressed[i]) return static_cast<int16_t>(i + 1);
+  }
+  return kCreateLink;
+}
+
+bool SamePage(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+bool CanStartLink(const std::string& page, const ModelPages& pages) {
+  return !SamePage(page, pages.exitPage) && !SamePage(page, pages.errorPage);
+}
+
+Hover HoverDuringDrag(const std::string& source, const std::string& target, bool linkExists,
+                      const ModelPages& pages) {
+  if (target.empty()) return {modResources::LoadResString(kDropOnAPage), Pointer::NoDrop};
+  if (linkExists) return {modUtility::FormatResString(kLinkExists, target), Pointer::NoDrop};
+  if (SamePage(target, pages.errorPage)) {
+    return {modUtility::FormatResString(kCannotLinkTo, modResources::LoadResString(kErrorPageName)), Pointer::NoDrop};
+  }
+  if (SamePage(target, source)) return {modUtility::FormatResString(kDropToSelfLink, target), Pointer::SelfLink};
+  return {modUtility::FormatResString(kDropToLink, target), Pointer::Link};
+}
+
+Hover HoverWithoutDrag(const std::string& page, const ModelPages& pages) {
+  if (page.empty()) return {modResources::LoadResString(kDragFromPage), std::nullopt};
+  if (SamePage(page, pages.errorPage)) {
+    return {modUtility::FormatResString(kCannotLinkFrom, modResources::LoadResString(kErrorPageName)), std::nullopt};
+  }
+  if (SamePage(page, pages.exitPage)) {
+    return {modUtility::FormatResString(kCannotLinkFrom, modResources::LoadResString(kExitPageName)), std::nullopt};
+  }
+  return {modUtility::FormatResString(kDragToLinkFrom, page), std::nullopt};
+}
+
+bool DropMakesLink(const std::string& target, bool linkExists, const ModelPages& pages) {
+  return !target.empty() && !linkExists && !SamePage(target, pages.errorPage);
+}
+
+bool AcceptablePageName(const std::string& name, const std::function<bool(const std::string&)>& isValidFileName) {
+  if (name.empty() || name.find(' ') != std::string::npos) return false;
+  return isValidFileName(name);
+}
+
+PopUp RightClickMenu(int16_t tool, bool overPage, bool modelOpen) {
+  if (tool != kSelectPage) return PopUp::None;
+  if (overPage) return PopUp::Page;
+  return modelOpen ? PopUp::Workspace : PopUp::None;
+}
+
+platform::Point InsertPosition(platform::Point click, int32_t iconWidth, int32_t iconHeight) {
+  return {click.x - iconWidth / 2, click.y - iconHeight / 2};
+}
+
+bool DeletesPages(int16_t keyCode, int16_t shift) { return keyCode == platform::VK_DELETE && (shift & 1) != 0; }
+
+const std::vector<uint32_t>& SubclassedMessages() {
+  static const std::vector<uint32_t> messages = {platform::WM_GETMINMAXINFO, platform::WM_MENUSELECT,
+                                                 platform::WM_ACTIVATEAPP, platform::WM_ENTERSIZEMOVE,
+                                                 platform::WM_EXITSIZEMOVE};
+  return messages;
+}
+
+MsgResponseEnum ResponseTo(uint32_t message) {
+  switch (message) {
+    case platform::WM_ACTIVATEAPP:
+    case platform::WM_MENUSELECT: return emrPostProcess;
+    case platform::WM_ENTERSIZEMOVE:
+    case platform::WM_EXITSIZEMOVE: return emrPreprocess;
+    default: return emrConsume;
+  }
+}
+
+platform::Point MinimumTrackSize(int32_t twipsPerPixelX, int32_t twipsPerPixelY) {
+  return {3000 / std::max(1, twipsPerPixelX), 2500 / std::max(1, twipsPerPixelY)};
+}
+
+LayoutResult WorkspaceLayout(const LayoutInput& in) {
+  LayoutResult out{};
+  out.top = (in.topBarVisible ? in.topBarHeight : 0) + in.borderY;
+  out.left = in.leftBarLeft + (in.leftBarVisible ? in.leftBarWidth : 0) + in.borderX;
+  const int32_t height =
+      in.innerHeight - (in.statusVisible ? in.statusHeight : 0) - (out.top - in.topBarTop) - in.borderY;
+  const int32_t width = in.innerWidth - out.left;
+  if (width > 0) out.width = width;
+  if (height > 0) out.height = height;
+  return out;
+}
+
+}  // namespace frmMainState

@@ -1,0 +1,102 @@
+#pragma once
+// The main window's rules without drawing: what each drawing tool sets, the link drag's status
+// texts and pointers, the page-name rule of a rename, the answers to the window messages the
+// window subclasses, its minimum size and the workspace's layout.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ISubClass.h"
+#include "platform/window.h"
+
+namespace frmMainState {
+
+// Drawing tools by their button on the drawing tool bar.
+constexpr int16_t kSelectPage = 1;
+constexpr int16_t kPan = 2;
+constexpr int16_t kMagnify = 3;
+constexpr int16_t kInsertPage = 4;
+constexpr int16_t kCreateLink = 5;
+
+// The pointer pictures of the workspace; Default and NoDrop are the run time's own pointers.
+enum class Pointer { Default, NoDrop, Pan, Grab, Insert, Link, SelfLink };
+
+struct ToolSettings {
+  bool allowNodeDrag;
+  bool allowNodeLabelEdit;
+  bool hideNodeSelection;
+  bool allowSelection;
+  Pointer pointer;
+  int32_t statusId;  // 0: the status text is emptied
+};
+
+// What choosing the tool sets; nothing for Magnify and unknown buttons.
+std::optional<ToolSettings> ToolChoice(int16_t tool);
+
+// The first of buttons 1-4 pressed, else Create Link. pressed[i] is button i + 1.
+int16_t CurrentTool(const std::vector<bool>& pressed);
+
+// The model's special pages; names compare without regard to letter case.
+struct ModelPages {
+  std::string exitPage;
+  std::string errorPage;
+};
+bool SamePage(const std::string& a, const std::string& b);
+
+// No link starts from the exit page or the error page.
+bool CanStartLink(const std::string& page, const ModelPages& pages);
+
+// What the status bar and the pointer say while the pointer moves with the Create Link tool.
+struct Hover {
+  std::string status;
+  std::optional<Pointer> pointer;  // none: the pointer stays as it is
+};
+// During a link drag; target is empty over no page.
+Hover HoverDuringDrag(const std::string& source, const std::string& target, bool linkExists,
+                      const ModelPages& pages);
+// With no link drag: what a drag from the page under the pointer would do.
+Hover HoverWithoutDrag(const std::string& page, const ModelPages& pages);
+
+// Whether the drop at the end of a link drag adds a link.
+bool DropMakesLink(const std::string& target, bool linkExists, const ModelPages& pages);
+
+// A page name the rename accepts: not empty, no blank, a valid file name.
+bool AcceptablePageName(const std::string& name, const std::function<bool(const std::string&)>& isValidFileName);
+
+// The menu a right button release shows.
+enum class PopUp { None, Workspace, Page };
+PopUp RightClickMenu(int16_t tool, bool overPage, bool modelOpen);
+
+// Where a page inserted at a click lands: its icon centred on the point.
+platform::Point InsertPosition(platform::Point click, int32_t iconWidth, int32_t iconHeight);
+
+// Shift+Delete in the workspace.
+bool DeletesPages(int16_t keyCode, int16_t shift);
+
+// The messages the window subclasses, in the order attached and detached, and how it answers.
+const std::vector<uint32_t>& SubclassedMessages();
+MsgResponseEnum ResponseTo(uint32_t message);
+
+// The window's smallest tracking size in pixels: 3000 x 2500 twips.
+platform::Point MinimumTrackSize(int32_t twipsPerPixelX, int32_t twipsPerPixelY);
+
+// The workspace's place in the window, in twips. A size is set only when positive.
+struct LayoutInput {
+  int32_t innerWidth, innerHeight;
+  bool topBarVisible;
+  int32_t topBarTop, topBarHeight;
+  bool leftBarVisible;
+  int32_t leftBarLeft, leftBarWidth;
+  bool statusVisible;
+  int32_t statusHeight;
+  int32_t borderX, borderY;  // twips of one border pixel
+};
+struct LayoutResult {
+  int32_t left, top;
+  std::optional<int32_t> width, height;
+};
+LayoutResult WorkspaceLayout(const LayoutInput& in);
+
+}  // namespace frmMainState

@@ -1,0 +1,742 @@
+// The main window offscreen with the real graph view, subclassing component and model server:
+// its start, its minimum size, the drawing tools driven by input events, the rename rule, the
+// write-back of moved pages, Escape, and the close.
+#include "forms/frmMain.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+#include <optional>
+
+#include "GraphViewLib.h"
+#include "ShellTestSupport.h"
+#include "designer_fixture.h"
+#include "model_fixture.h"
+#include "forms/IMainWindowApplication.h"
+#include "forms/controls/ImageList.h"
+#include "forms/controls/StatusBar.h"
+#include "forms/controls/Toolbar.h"
+#include "platform/com/bstr.h"
+#include "platform/cursor.h"
+#include "platform/qtapplication.h"
+#include "platform/registry.h"
+#include "shell/IDesignerEditors.h"
+#include "shell/clsLine.h"
+#include "shell/clsMRUFileList.h"
+#include "shell/clsSettings.h"
+#include "shell/modAutomation.h"
+
+namespace {
+
+using platform::ComPtr;
+using modAutomation::Check;
+
+using modeltest::Bstr;
+using platform::comtest::i4;
+
+VARIANT missing() {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_ERROR;
+  v.scode = DISP_E_PARAMNOTFOUND;
+  return v;
+}
+
+// The application object's part the window uses, over a real model; it mirrors pages and links
+// into the window's graph as the shell does and records every call.
+class TestApplication final : public IMainWindowApplication {
+ public:
+  // Once the servers are registered.
+  void start() {
+    Check(CoCreateInstance(CLSID_FAModel, nullptr, CLSCTX_INPROC_SERVER, IID_IFAModel,
+                           reinterpret_cast<void**>(model_.put())));
+  }
+  frmMain* window = nullptr;
+  std::vector<std::string> calls;
+  bool renameResult = true;
+  bool cancelAddPage = false;
+  bool failClose = false;
+  bool closeResult = true;
+  clsMRUFileList recent;
+
+  bool IsModelOpen() override { return true; }
+  ComPtr<IFAModel> Model() override { return model_; }
+  ComPtr<IFAPage> AddPage(const std::string& name, const std::string& description, int32_t left, int32_t top,
+                          bool) override {
+    calls.push_back("AddPage(" + name + "," + std::to_string(left) + "," + std::to_string(top) + ")");
+    if (cancelAddPage) return {};
+    return addPage(name.empty() ? uniqueName() : name, description, left, top, true);
+  }
+  ComPtr<IFALink> AddLink(const std::string& from, const std::string& to, const std::string&, bool) override {
+    calls.push_back("AddLink(" + from + "," + to + ")");
+    return addLink(from, to);
+  }
+  bool RenamePage(const std::string& oldName, const std::string& newName, bool) override {
+    calls.push_back("RenamePage(" + oldName + "," + newName + ")");
+    return renameResult;
+  }
+  std::string SelectedPageName() override {
+    VARIANT keys;
+    VariantInit(&keys);
+    Check(window->gvWorkspace()->get_SelectedNodes(&keys));
+    std::string first;
+    if ((keys.vt & VT_ARRAY) != 0 && keys.parray != nullptr && keys.parray->rgsabound[0].cElements > 0) {
+      first = platform::fromBstr(static_cast<BSTR*>(keys.parray->pvData)[0]);
+    }
+    VariantClear(&keys);
+    return first;
+  }
+  bool FileClose(bool ask) override {
+    calls.push_back(std::string("FileClose(") + (ask ? "1" : "0") + ")");
+    if (failClose) throw std::runtime_error("The disk went away.");
+    return closeResult;
+  }
+  clsMRUFileList& RecentFiles() override { return recent; }
+  bool Modified() override {
+    VARIANT_BOOL modified = VARIANT_FALSE;
+    Check(model_->get_Modified(&modified));
+    return modified != VARIANT_FALSE;
+  }
+  void UpdateCaption() override { ++captionUpdates; }
+  int captionUpdates = 0;
+
+  ComPtr<IFAPage> addPage(const std::string& name, const std::string& description, int32_t left, int32_t top,
+                          bool select, int32_t image = 1) {
+    ComPtr<IFAPageCollection> pages;
+    Check(model_->get_Pages(pages.put()));
+    ComPtr<IFAPage> page;
+    Check(pages->Add(Bstr(name), Bstr(description), left, top, page.put()));
+    ComPtr<Nodes> nodes;
+    Check(window->gvWorkspace()->get_Nodes(nodes.put()));
+    ComPtr<GraphNode> node;
+    Check(nodes->Add(Bstr(name), image, missing(), i4(left), i4(top), missing(), node.put()));
+    if (select) Check(node->put_Selected(VARIANT_TRUE));
+    return page;
+  }
+  ComPtr<IFALink> addLink(const std::string& from, const std::string& to) {
+    ComPtr<IFALinkCollection> links;
+    Check(model_->get_Links(links.put()));
+    ComPtr<IFALink> link;
+    Check(links->Add(Bstr(from), Bstr(to), link.put()));
+    ComPtr<Edges> edges;
+    Check(window->gvWorkspace()->get_Edges(edges.put()));
+    ComPtr<GraphEdge> edge;
+    Check(edges->Add(Bstr(from), Bstr(to), edge.put()));
+    return link;
+  }
+  ComPtr<IFAPage> page(const std::string& name) {
+    ComPtr<IFAPageCollection> pages;
+    Check(model_->get_Pages(pages.put()));
+    ComPtr<IFAPage> page;
+    if (FAILED(pages->Item(Bstr(name), page.put()))) return {};
+    return page;
+  }
+  bool hasLink(const std::string& from, const std::string& to) {
+    ComPtr<IFALinkCollection> links;
+    Check(model_->get_Links(links.put()));
+    ComPtr<IFALink> link;
+    return SUCCEEDED(links->Item(Bstr(from), Bstr(to), link.put())) && link;
+  }
+
+ private:
+  std::string uniqueName() {
+    for (int n = 1;; ++n) {
+      const std::string name = "NewPage" + std::to_string(n);
+      if (!page(name)) return name;
+    }
+  }
+  ComPtr<IFAModel> model_;
+};
+
+class MainWindowTest : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    static const bool registered = [] {
+      for (const char* server : {FG_SUBCLASSER_LIBRARY, FG_GRAPHVIEW_LIBRARY, FG_AUTOMODEL_SERVER}) {
+        if (platform::comtest::regsvr(server, "") != 0) return false;
+      }
+      return true;
+    }();
+    ASSERT_TRUE(registered);
+    app_.start();
+    platform::msgbox::setBackend(user_);
+  }
+  void TearDown() override {
+    window_.reset();
+    platform::msgbox::setBackend(nullptr);
+    ShellTest::TearDown();
+  }
+
+  void open(int width = 640, int height = 440) {
+    window_ = std::make_unique<frmMain>(app_);
+    app_.window = window_.get();
+    window_->Load();
+    window_->resize(width, height);
+    ASSERT_TRUE(platform::test::waitUntil([&] { return window_->isVisible(); }));
+    platform::test::processEvents();
+    workspace_ = window_->findChild<QWidget*>(QStringLiteral("gvWorkspace"));
+    ASSERT_NE(workspace_, nullptr);
+  }
+  GraphView* gv() const { return window_->gvWorkspace(); }
+
+  void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, workspace_->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(workspace_, &event);
+  }
+  void clickTool(int32_t index) { window_->tlbDrawing().Buttons()(index).action()->trigger(); }
+  std::string status() const { return window_->staMain().Panels()(1).Text(); }
+  ComPtr<GraphNode> node(const std::string& key) {
+    ComPtr<Nodes> nodes;
+    Check(gv()->get_Nodes(nodes.put()));
+    VARIANT k;
+    VariantInit(&k);
+    k.vt = VT_BSTR;
+    k.bstrVal = platform::toBstr(key);
+    ComPtr<GraphNode> found;
+    nodes->get_Item(k, found.put());
+    VariantClear(&k);
+    return found;
+  }
+  std::string label(const std::string& key) { return modAutomation::ReadText(node(key).get(), &GraphNode::get_Label); }
+  // The centre of a node's icon in workspace pixels.
+  QPointF centreOf(const std::string& key) {
+    ComPtr<GraphNode> n = node(key);
+    float left = 0, top = 0;
+    int32_t w = 0, h = 0;
+    n->get_Left(&left);
+    n->get_Top(&top);
+    n->get_Width(&w);
+    n->get_Height(&h);
+    return {left + w / 2.0, top + h / 2.0};
+  }
+  bool property(HRESULT (GraphView::*getter)(VARIANT_BOOL*)) {
+    VARIANT_BOOL value = VARIANT_FALSE;
+    Check((gv()->*getter)(&value));
+    return value != VARIANT_FALSE;
+  }
+  int32_t mousePointer() {
+    int32_t pointer = -1;
+    Check(gv()->get_MousePointer(&pointer));
+    return pointer;
+  }
+  QLineEdit* labelEditor() { return workspace_->findChild<QLineEdit*>(QStringLiteral("m_txtEditBox")); }
+  void typeLabel(const QString& text) {
+    QLineEdit* box = labelEditor();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    box->setText(text);
+    Q_EMIT box->textEdited(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+  }
+  void screenshot(const std::string& name) {
+    platform::test::processEvents();
+    ASSERT_TRUE(window_->grab().toImage().save(QString::fromStdString(platform::test::artifactFolder() + "/" + name)));
+  }
+
+  std::shared_ptr<platform::msgbox::ScriptedMessageBoxes> user_ =
+      std::make_shared<platform::msgbox::ScriptedMessageBoxes>();
+  TestApplication app_;
+  std::unique_ptr<frmMain> window_;
+  QWidget* workspace_ = nullptr;
+};
+
+TEST_F(MainWindowTest, TheStartConfiguresBarsPicturesAndWorkspace) {
+  designertest::TraceCapture trace;
+  ASSERT_NO_FATAL_FAILURE(open());
+  Toolbar& drawing = window_->tlbDrawing();
+  ASSERT_EQ(drawing.Buttons().Count(), 5);
+  const char* tips[] = {"Select Page", "Pan", "Magnify", "Insert Page", "Create Link"};
+  for (int32_t i = 1; i <= 5; ++i) {
+    EXPECT_EQ(drawing.Buttons()(i).ToolTipText(), tips[i - 1]);
+    EXPECT_EQ(drawing.Buttons()(i).Image(), i);
+    EXPECT_EQ(drawing.Buttons()(i).Value(), i == 1 ? tbrPressed : tbrUnpressed);
+    EXPECT_EQ(drawing.Buttons()(i).Visible(), i != 3);
+  }
+  Toolbar& standard = window_->tlbMain();
+  ASSERT_EQ(standard.Buttons().Count(), 17);
+  const int32_t pictured[] = {1, 2, 3, 5, 6, 7, 8, 10, 12, 13, 14, 16, 17};
+  for (int32_t image = 1; image <= 13; ++image) EXPECT_EQ(standard.Buttons()(pictured[image - 1]).Image(), image);
+  EXPECT_FALSE(standard.Buttons()(9).Visible());
+  EXPECT_FALSE(standard.Buttons()(10).Visible());
+  EXPECT_EQ(standard.Buttons()(12).ToolTipText(), "Dynamo Manager");
+  EXPECT_EQ(standard.Buttons()(12).Style(), tbrCheck);
+  ImageList& pictures = window_->imlMainToolbar();
+  EXPECT_EQ(pictures.ListImages().Count(), 15);
+  EXPECT_EQ(pictures.ListImages()("RecycleBin16x16").Index(), 14);
+  EXPECT_EQ(pictures.ListImages()("HardDrive16x16").Index(), 15);
+  EXPECT_EQ(window_->imlModel().ListImages().Count(), 4);
+  EXPECT_EQ(window_->imlModel().ImageWidth(), 32);
+  EXPECT_EQ(window_->staMain().Panels().Count(), 3);
+  EXPECT_EQ(window_->staMain().Panels()(3).Style(), sbrTime);
+  EXPECT_TRUE(property(&GraphView::get_AllowNodeDrag));
+  EXPECT_TRUE(property(&GraphView::get_AllowNodeLabelEdit));
+  EXPECT_TRUE(property(&GraphView::get_Enabled));
+  EXPECT_FALSE(property(&GraphView::get_HideNodeSelection));
+  // The workspace lies right of the drawing bar, under the standard bar, over the status bar.
+  const QRect area = workspace_->geometry();
+  EXPECT_GE(area.left(), window_->CoolBar2().geometry().right());
+  EXPECT_GE(area.top(), window_->CoolBar1().geometry().bottom());
+  EXPECT_LE(area.bottom(), window_->staMain().geometry().top());
+}
+
+TEST_F(MainWindowTest, TheWindowKeepsItsMinimumSize) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const platform::Point least = frmMainState::MinimumTrackSize(platform::twipsPerPixelX(), platform::twipsPerPixelY());
+  // The window layer asks for the record when the window is shown, and the answer holds.
+  window_->hide();
+  window_->show();
+  ASSERT_TRUE(platform::test::waitUntil([&] { return window_->minimumWidth() == least.x; }));
+  EXPECT_EQ(window_->minimumHeight(), least.y);
+  window_->resize(40, 30);
+  platform::test::processEvents();
+  EXPECT_GE(window_->width(), least.x);
+  EXPECT_GE(window_->height(), least.y);
+}
+
+TEST_F(MainWindowTest, TheTimerKeepsTheButtonsAndTheCaptionCurrent) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  window_->activateWindow();
+  ASSERT_TRUE(platform::test::waitUntil([&] { return window_->Active(); }));
+  Toolbar& bar = window_->tlbMain();
+  EXPECT_FALSE(bar.Buttons()(5).Enabled());
+  EXPECT_FALSE(bar.Buttons()(3).Enabled());
+  // A change of the model: within the timer's period Save is on and the caption is asked for once.
+  app_.addPage("Welcome", "", 40, 40, false);
+  ASSERT_TRUE(platform::test::waitUntil([&] { return bar.Buttons()(3).Enabled(); }));
+  EXPECT_EQ(app_.captionUpdates, 1);
+  // Selecting a page turns on Cut, Copy and Delete at once; Paste waits for something to paste.
+  mouse(QEvent::MouseButtonPress, centreOf("Welcome"));
+  mouse(QEvent::MouseButtonRelease, centreOf("Welcome"));
+  for (int32_t index : {5, 6, 8}) EXPECT_TRUE(bar.Buttons()(index).Enabled()) << index;
+  EXPECT_FALSE(bar.Buttons()(7).Enabled());
+  EXPECT_EQ(app_.captionUpdates, 1);
+}
+
+TEST_F(MainWindowTest, HidingTheBarsGivesTheWorkspaceTheirRoom) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const QRect before = workspace_->geometry();
+  window_->CoolBar1().hide();
+  window_->CoolBar2().hide();
+  window_->staMain().hide();
+  window_->ResizeFormContents();
+  const QRect after = workspace_->geometry();
+  EXPECT_LT(after.top(), before.top());
+  EXPECT_LT(after.left(), before.left());
+  EXPECT_GT(after.height(), before.height());
+  EXPECT_GT(after.width(), before.width());
+}
+
+TEST_F(MainWindowTest, ClickingWithInsertPageAddsAPageAndOpensItsNameForTyping) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  clickTool(4);
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kInsertPage);
+  EXPECT_EQ(status(), "Click in the workspace to insert a new page.");
+  EXPECT_EQ(mousePointer(), platform::mousepointer::kCustom);
+  mouse(QEvent::MouseButtonPress, QPointF(150, 120));
+  mouse(QEvent::MouseButtonRelease, QPointF(150, 120));
+  // Centred on the click: half the 32-pixel icon up and left.
+  ASSERT_EQ(app_.calls, (std::vector<std::string>{"AddPage(,134,104)"}));
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kSelectPage);
+  EXPECT_EQ(status(), "");
+  ASSERT_NO_FATAL_FAILURE(typeLabel(QStringLiteral("Welcome")));
+  EXPECT_EQ(app_.calls.back(), "RenamePage(NewPage1,Welcome)");
+  EXPECT_EQ(label("NewPage1"), "Welcome");
+}
+
+TEST_F(MainWindowTest, ACancelledInsertOpensNoLabelForTyping) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Choose", "", 300, 200, false);
+  app_.cancelAddPage = true;
+  clickTool(4);
+  // A click on a page selects it before the insert is asked for.
+  mouse(QEvent::MouseButtonPress, centreOf("Choose"));
+  mouse(QEvent::MouseButtonRelease, centreOf("Choose"));
+  EXPECT_EQ(app_.calls.size(), 1u);
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kSelectPage);
+  // The page under the click is not opened for renaming in the new page's place.
+  QLineEdit* box = labelEditor();
+  EXPECT_TRUE(box == nullptr || !box->isVisible());
+}
+
+TEST_F(MainWindowTest, PageIconsComeFromTheSettingsFilesWhenTheyExist) {
+  QPixmap red(32, 32);
+  red.fill(Qt::red);
+  const std::string file = (scratch_ / "entry.png").string();
+  ASSERT_TRUE(red.save(QString::fromStdString(file)));
+  const std::string key = shelltest::productKey();
+  ASSERT_EQ(platform::Registry::setString(platform::Registry::Hive::CurrentUser, key, "IconEntryPage", file), 0);
+  ASSERT_EQ(platform::Registry::setString(platform::Registry::Hive::CurrentUser, key, "IconExitPage",
+                                          (scratch_ / "missing.png").string()),
+            0);
+  ASSERT_NO_FATAL_FAILURE(open());
+  const QImage entry = window_->imlModel().ListImages()(2).Picture().toImage();
+  EXPECT_EQ(entry.pixelColor(16, 16), QColor(Qt::red));
+  // A file that is not there leaves the built-in picture, which is not plain.
+  const QImage exit = window_->imlModel().ListImages()(3).Picture().toImage();
+  EXPECT_NE(exit.pixelColor(16, 16), QColor(Qt::red));
+  EXPECT_NE(exit.pixelColor(16, 16), exit.pixelColor(0, 0));
+}
+
+TEST_F(MainWindowTest, RightClicksAskForTheMenuOfWhatIsUnderThePointer) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 40, 40, false);
+  std::vector<frmMainState::PopUp> menus;
+  window_->PopUpMenu = [&](frmMainState::PopUp menu, QPoint) { menus.push_back(menu); };
+  for (QPointF at : {centreOf("Welcome"), QPointF(300, 300)}) {
+    mouse(QEvent::MouseButtonPress, at, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, at, Qt::RightButton);
+  }
+  EXPECT_EQ(menus, (std::vector<frmMainState::PopUp>{frmMainState::PopUp::Page, frmMainState::PopUp::Workspace}));
+  // Other tools show none.
+  clickTool(2);
+  mouse(QEvent::MouseButtonPress, centreOf("Welcome"), Qt::RightButton);
+  mouse(QEvent::MouseButtonRelease, centreOf("Welcome"), Qt::RightButton);
+  EXPECT_EQ(menus.size(), 2u);
+}
+
+// The editors' page properties dialog, recorded.
+class PropertiesRecorder final : public MissingDesignerEditors {
+ public:
+  explicit PropertiesRecorder(std::vector<std::string>& shown) : shown_(shown) {}
+  int16_t PagePropertiesDisplay(QWidget*, const std::string& pageName) override {
+    shown_.push_back(pageName);
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>& shown_;
+};
+
+TEST_F(MainWindowTest, ADoubleClickOnASelectedPageOpensItsProperties) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  std::vector<std::string> shown;
+  SetDesignerEditors(std::make_unique<PropertiesRecorder>(shown));
+  app_.addPage("Welcome", "", 40, 40, false);
+  app_.addPage("Choose", "", 240, 40, false);
+  auto doubleClick = [&](const std::string& page) {
+    const QPointF at = centreOf(page);
+    QCursor::setPos(workspace_->mapToGlobal(at.toPoint()));
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseButtonRelease, at);
+    mouse(QEvent::MouseButtonDblClick, at);
+    mouse(QEvent::MouseButtonRelease, at);
+  };
+  doubleClick("Choose");
+  EXPECT_EQ(shown, std::vector<std::string>{"Choose"});
+  // With Pan a double click goes on grabbing instead.
+  clickTool(2);
+  doubleClick("Welcome");
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kPan);
+  SetDesignerEditors(nullptr);
+}
+
+TEST_F(MainWindowTest, RefusedNamesAreReportedAndTheLabelKeepsItsName) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Choose", "", 60, 60, true);
+  const char* refused[] = {"Two words", "", "bad/name"};
+  for (const char* name : refused) {
+    user_->boxes.clear();
+    app_.calls.clear();
+    Check(gv()->StartNodeLabelEdit());
+    ASSERT_NO_FATAL_FAILURE(typeLabel(QString::fromUtf8(name)));
+    EXPECT_TRUE(app_.calls.empty()) << name;
+    ASSERT_EQ(user_->boxes.size(), 1u) << name;
+    EXPECT_EQ(user_->boxes[0].text, std::string("[") + name + "] is not a valid page name.");
+    EXPECT_EQ(user_->boxes[0].caption, "Rename failed.");
+    EXPECT_EQ(platform::msgbox::iconOf(user_->boxes[0].style), platform::msgbox::Icon::error);
+    EXPECT_EQ(label("Choose"), "Choose") << name;
+  }
+  // A rename the application refuses puts the old label back too.
+  app_.renameResult = false;
+  Check(gv()->StartNodeLabelEdit());
+  ASSERT_NO_FATAL_FAILURE(typeLabel(QStringLiteral("Picked")));
+  EXPECT_EQ(app_.calls.back(), "RenamePage(Choose,Picked)");
+  EXPECT_EQ(label("Choose"), "Choose");
+}
+
+TEST_F(MainWindowTest, DraggingWithCreateLinkLinksOnePageToAnother) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 40, 40, false);
+  app_.addPage("Choose", "", 240, 40, false);
+  app_.addPage("Report", "", 240, 200, false);
+  app_.addPage("Oops", "", 40, 200, false);
+  Check(app_.Model()->put_ErrorPage(Bstr("Oops")));
+  Check(app_.Model()->put_ExitPage(Bstr("Report")));
+  clickTool(5);
+  EXPECT_EQ(status(), "Drag pointer from one page to another page to create a link.");
+  EXPECT_FALSE(property(&GraphView::get_AllowSelection));
+  // Hovering without a drag tells what a drag from there would do.
+  mouse(QEvent::MouseMove, centreOf("Welcome"), Qt::NoButton);
+  EXPECT_EQ(status(), "Drag to create link from the page: Welcome");
+  mouse(QEvent::MouseMove, centreOf("Report"), Qt::NoButton);
+  EXPECT_EQ(status(), "Cannot create a link from the Exit Page");
+
+  mouse(QEvent::MouseButtonPress, centreOf("Welcome"));
+  ASSERT_TRUE(window_->LinkDragging());
+  EXPECT_EQ(window_->SourcePageName(), "Welcome");
+  ASSERT_NE(window_->RubberBand(), nullptr);
+  EXPECT_TRUE(window_->RubberBand()->Visible());
+  const QPoint centre = centreOf("Welcome").toPoint();
+  EXPECT_EQ(window_->RubberBand()->pt1(), (platform::Point{centre.x(), centre.y()}));
+  const platform::Rect clip = platform::cursorClip();
+  if (!clip.empty()) {
+    // The workspace's client area (without its scroll bars) on the screen.
+    const platform::Rect client = platform::clientRect(platform::windowHandle(workspace_));
+    const QPoint origin = workspace_->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(clip.left, origin.x());
+    EXPECT_EQ(clip.top, origin.y());
+    EXPECT_EQ(clip.right - clip.left, client.right - client.left);
+  }
+  mouse(QEvent::MouseMove, QPointF(150, 300));
+  EXPECT_EQ(status(), "Drop on a page to create a link.");
+  EXPECT_EQ(mousePointer(), platform::mousepointer::kNoDrop);
+  EXPECT_EQ(window_->RubberBand()->pt2(), (platform::Point{150, 300}));
+  mouse(QEvent::MouseMove, centreOf("Choose"));
+  EXPECT_EQ(status(), "Drop here to create a link to Choose");
+  EXPECT_EQ(mousePointer(), platform::mousepointer::kCustom);
+  // What the screen shows: the rubber band from the page to the pointer.
+  platform::test::processEvents();
+  ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(window_->winId()).save(
+      QString::fromStdString(platform::test::artifactFolder() + "/frmMain_linkdrag.png")));
+  ASSERT_TRUE(window_->LinkDragging());
+  // The event loop may have brought a move from where the real cursor is.
+  mouse(QEvent::MouseMove, centreOf("Choose"));
+  mouse(QEvent::MouseButtonRelease, centreOf("Choose"));
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"AddLink(Welcome,Choose)"}));
+  EXPECT_TRUE(app_.hasLink("Welcome", "Choose"));
+  EXPECT_FALSE(window_->LinkDragging());
+  EXPECT_EQ(window_->RubberBand(), nullptr);
+  EXPECT_TRUE(platform::cursorClip().empty());
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kSelectPage);
+  EXPECT_EQ(mousePointer(), platform::mousepointer::kDefault);
+  EXPECT_EQ(status(), "");
+
+  // Every other drop: a link only onto the page itself; the tool is Select Page after each.
+  struct Drop {
+    std::string target;  // empty: the empty workspace
+    std::string hover;
+    bool links;
+  };
+  const Drop drops[] = {
+      {"Choose", "Cannot drop here because a link to Choose exists.", false},
+      {"Oops", "Cannot link to Error Page.", false},
+      {"", "Drop on a page to create a link.", false},
+      {"Welcome", "Drop here to create a self-referencing link to Welcome", true},
+  };
+  for (const Drop& drop : drops) {
+    app_.calls.clear();
+    clickTool(5);
+    mouse(QEvent::MouseButtonPress, centreOf("Welcome"));
+    const QPointF at = drop.target.empty() ? QPointF(150, 320) : centreOf(drop.target);
+    mouse(QEvent::MouseMove, at);
+    EXPECT_EQ(status(), drop.hover);
+    mouse(QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(app_.calls.size(), drop.links ? 1u : 0u) << drop.target;
+    EXPECT_EQ(window_->CurrentTool(), frmMainState::kSelectPage) << drop.target;
+  }
+  EXPECT_TRUE(app_.hasLink("Welcome", "Welcome"));
+  EXPECT_FALSE(app_.hasLink("Welcome", "Oops"));
+
+  // No drag starts from the exit page or the error page.
+  for (const char* page : {"Report", "Oops"}) {
+    clickTool(5);
+    mouse(QEvent::MouseButtonPress, centreOf(page));
+    EXPECT_FALSE(window_->LinkDragging()) << page;
+    mouse(QEvent::MouseButtonRelease, centreOf(page));
+  }
+}
+
+TEST_F(MainWindowTest, EscapeEndsALinkDragAndReturnsToSelectPage) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 40, 40, false);
+  clickTool(5);
+  mouse(QEvent::MouseButtonPress, centreOf("Welcome"));
+  ASSERT_TRUE(window_->LinkDragging());
+  QTest::keyClick(workspace_, Qt::Key_Escape);
+  EXPECT_FALSE(window_->LinkDragging());
+  EXPECT_EQ(window_->RubberBand(), nullptr);
+  EXPECT_TRUE(platform::cursorClip().empty());
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kSelectPage);
+  mouse(QEvent::MouseButtonRelease, QPointF(200, 200));
+  EXPECT_TRUE(app_.calls.empty());
+  // With the Pan tool too.
+  clickTool(2);
+  QTest::keyClick(workspace_, Qt::Key_Escape);
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kSelectPage);
+  EXPECT_FALSE(property(&GraphView::get_HideNodeSelection));
+}
+
+TEST_F(MainWindowTest, PanningScrollsByThePointersMovement) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 100, 100, false);
+  app_.addPage("FarAway", "", 1500, 1200, false);
+  clickTool(2);
+  EXPECT_EQ(status(), "Drag the workspace to scroll");
+  EXPECT_TRUE(property(&GraphView::get_HideNodeSelection));
+  EXPECT_FALSE(property(&GraphView::get_AllowNodeDrag));
+  float left = 0, top = 0;
+  node("Welcome")->get_Left(&left);
+  node("Welcome")->get_Top(&top);
+  mouse(QEvent::MouseButtonPress, QPointF(300, 250));
+  EXPECT_EQ(window_->LastMouseDownPoint(), (platform::Point{300, 250}));
+  mouse(QEvent::MouseMove, QPointF(280, 240));
+  mouse(QEvent::MouseMove, QPointF(250, 210));
+  float movedLeft = 0, movedTop = 0;
+  node("Welcome")->get_Left(&movedLeft);
+  node("Welcome")->get_Top(&movedTop);
+  // Dragging the grid left and up scrolls right and down by the same 50 and 40 pixels.
+  EXPECT_EQ(left - movedLeft, 50.0f);
+  EXPECT_EQ(top - movedTop, 40.0f);
+  mouse(QEvent::MouseButtonRelease, QPointF(250, 210));
+  EXPECT_EQ(mousePointer(), platform::mousepointer::kCustom);
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kPan);
+}
+
+// Node drags go through the window system's drag and drop, which the offscreen platform does
+// not run: when the control starts its drag the test delivers the drag's move and drop itself.
+class DropDeliverer final : public QObject {
+ public:
+  DropDeliverer(QWidget* target, QPoint at) : target_(target), at_(at) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ChildAdded || watched != target_ || delivered) return false;
+    // The drag object joins the window while it is being made, before it knows its own type;
+    // the window makes no other child that is not a widget.
+    if (static_cast<QChildEvent*>(event)->child()->isWidgetType()) return false;
+    delivered = true;
+    QMimeData data;
+    QDragEnterEvent enter(at_, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target_, &enter);
+    QDragMoveEvent move(at_, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target_, &move);
+    QDropEvent drop(at_, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target_, &drop);
+    return false;
+  }
+  bool delivered = false;
+
+ private:
+  QWidget* target_;
+  QPoint at_;
+};
+
+TEST_F(MainWindowTest, MovedPagesAreWrittenBackSnappedToTheGrid) {
+  clsSettings settings;
+  settings.SnapToGrid(true);
+  settings.GridSize(20);
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 40, 40, true);
+  app_.addPage("Choose", "", 200, 40, false);
+  const QPointF from = centreOf("Welcome");
+  const QPoint to = (from + QPointF(67, 53)).toPoint();
+  DropDeliverer deliverer(workspace_, to);
+  workspace_->installEventFilter(&deliverer);
+  QWindow* top = window_->windowHandle();
+  const QPoint inWindow = workspace_->mapTo(window_.get(), from.toPoint());
+  // The move that makes the press a drag arrives while the control waits for it.
+  QTimer::singleShot(0, [&] { QTest::mouseMove(top, workspace_->mapTo(window_.get(), to)); });
+  QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, inWindow);
+  QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, workspace_->mapTo(window_.get(), to));
+  workspace_->removeEventFilter(&deliverer);
+  ASSERT_TRUE(deliverer.delivered);
+  ComPtr<IFAPage> page = app_.page("Welcome");
+  int32_t left = 0, topValue = 0, x = 0, y = 0;
+  Check(page->get_Left(&left));
+  Check(page->get_Top(&topValue));
+  Check(node("Welcome")->get_x(&x));
+  Check(node("Welcome")->get_y(&y));
+  EXPECT_EQ(left, x);
+  EXPECT_EQ(topValue, y);
+  EXPECT_NE(left, 40);
+  EXPECT_EQ(left % 20, 0);
+  EXPECT_EQ(topValue % 20, 0);
+  // The page not moved keeps its place.
+  ComPtr<IFAPage> other = app_.page("Choose");
+  Check(other->get_Left(&left));
+  EXPECT_EQ(left, 200);
+}
+
+TEST_F(MainWindowTest, CancellingTheCloseKeepsTheWindowAsItWas) {
+  std::optional<designertest::TraceCapture> sizing(std::in_place);
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.closeResult = false;
+  // The placement is stored when the start's resizing ends; then nothing may write any more.
+  auto ended = [&] {
+    const auto& texts = sizing->texts;
+    return std::find(texts.begin(), texts.end(), "WM_EXITSIZEMOVE") != texts.end();
+  };
+  ASSERT_TRUE(platform::test::waitUntil(ended));
+  sizing.reset();
+  const std::string hiveBefore = shelltest::fileText(userHive());
+  designertest::TraceCapture trace;
+  EXPECT_FALSE(window_->close());
+  // Nothing written: not the recent files, not the window's placement.
+  EXPECT_EQ(shelltest::fileText(userHive()), hiveBefore);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"FileClose(1)"}));
+  EXPECT_EQ(trace.texts, (std::vector<std::string>{"<Form_QueryUnload>"}));
+  // Still subclassed: the minimum size is still answered.
+  window_->hide();
+  window_->setMinimumSize(0, 0);
+  window_->show();
+  const platform::Point least = frmMainState::MinimumTrackSize(platform::twipsPerPixelX(), platform::twipsPerPixelY());
+  EXPECT_TRUE(platform::test::waitUntil([&] { return window_->minimumWidth() == least.x; }));
+}
+
+TEST_F(MainWindowTest, ClosingSavesTheStateAndHidesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.recent.MaxFileCount(5);
+  app_.recent.AddFile("/apps/one.fgm");
+  designertest::TraceCapture trace;
+  EXPECT_TRUE(window_->close());
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"FileClose(1)"}));
+  ASSERT_FALSE(trace.texts.empty());
+  EXPECT_EQ(trace.texts.front(), "<Form_QueryUnload>");
+  EXPECT_EQ(trace.texts.back(), "<Form_Unload>");
+  const std::string hive = shelltest::fileText(userHive());
+  EXPECT_NE(hive.find("one.fgm"), std::string::npos);
+  EXPECT_NE(hive.find("frmMain"), std::string::npos);
+  trace.texts.clear();
+  window_.reset();
+  const std::string rule(42, '-');
+  EXPECT_EQ(trace.texts, (std::vector<std::string>{rule, " Fieldgate Developer Studio ShutDown", rule}));
+}
+
+TEST_F(MainWindowTest, AFailingCloseIsReportedAndStillCloses) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.failClose = true;
+  EXPECT_TRUE(window_->close());
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(user_->forms.size(), 1u);
+}
+
+TEST_F(MainWindowTest, ScreenshotOfAnApplication) {
+  ASSERT_NO_FATAL_FAILURE(open(720, 480));
+  app_.addPage("Welcome", "", 60, 60, false, 2);
+  app_.addPage("Choose", "", 260, 60, false);
+  app_.addPage("Report", "", 260, 220, false, 3);
+  app_.addPage("Oops", "", 60, 220, true, 4);
+  app_.addLink("Welcome", "Choose");
+  app_.addLink("Choose", "Report");
+  app_.addLink("Choose", "Choose");
+  app_.addLink("Welcome", "Oops");
+  Check(gv()->Refresh(VARIANT_TRUE));
+  screenshot("frmMain_application.png");
+}
+
+}  // namespace
