@@ -1,9 +1,12 @@
 #pragma once
 // A stand-in of the shell's application object for the editors' tests: a model of the test's
 // own, a model file path and folder that the test sets, the page named by selected, and real
-// settings.
+// settings in a user hive of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "editors/IEditorsApplication.h"
@@ -12,10 +15,32 @@
 
 namespace modeltest {
 
+// The user hive in a folder of the test's own while it lives; the previous one comes back after.
+class ScratchUserHive {
+ public:
+  explicit ScratchUserHive(const std::filesystem::path& folder) {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) previous_ = old;
+    std::filesystem::create_directories(folder);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  }
+  ~ScratchUserHive() {
+    if (previous_) {
+      setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+  ScratchUserHive(const ScratchUserHive&) = delete;
+  ScratchUserHive& operator=(const ScratchUserHive&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
 class EditorsApplicationStandIn final : public IEditorsApplication {
  public:
   EditorsApplicationStandIn(IFAModel* model, std::string folder, std::string filePath = std::string())
-      : filePath(std::move(filePath)), folder_(std::move(folder)) {
+      : filePath(std::move(filePath)), folder_(std::move(folder)), userHive_(std::filesystem::path(folder_) / ".user") {
     model->AddRef();
     model_ = platform::ComPtr<IFAModel>(model);
   }
@@ -38,6 +63,7 @@ class EditorsApplicationStandIn final : public IEditorsApplication {
  private:
   platform::ComPtr<IFAModel> model_;
   std::string folder_;
+  ScratchUserHive userHive_;
   clsSettings settings_;
 };
 

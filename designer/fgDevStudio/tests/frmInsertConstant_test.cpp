@@ -61,8 +61,8 @@ TEST(frmInsertConstantState, TheFirstFailingIntervalBoxInCheckingOrder) {
       {{"", "0", "0", "0", ""}, State::kMilliseconds},
   };
   for (const auto& [boxes, failing] : cases)
-    EXPECT_EQ(State::FirstInvalidIntervalBox(boxes), failing) << boxes[0] << "|" << boxes[1] << "|" << boxes[2] << "|"
-                                                             << boxes[3] << "|" << boxes[4];
+    EXPECT_EQ(State::FirstInvalidIntervalBox(boxes), failing)
+        << boxes[0] << "|" << boxes[1] << "|" << boxes[2] << "|" << boxes[3] << "|" << boxes[4];
 }
 
 // ---- the dialogs, offscreen

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "FGReportRun.h"
+#include "IFAUtility.h"
 #include "UFCProductKey.h"
 #include "designer_fixture.h"
 #include "editors_application_fixture.h"
@@ -16,7 +17,6 @@
 #include "platform/reportproduct/ReportProductServer.h"
 #include "shell/modAutomation.h"
 #include "shell/modGlobal.h"
-#include "IFAUtility.h"
 
 namespace {
 
@@ -92,20 +92,35 @@ TEST_F(ScriptErrorLog, LinesBecomeRecordsAndListTexts) {
   const Case cases[] = {
       {"only the model path", head, kModel, {}, {}},
       {"another model", "/home/dev/Other.fgm\r\n1,2,262,SetText\r\n", kModel, {}, {}},
-      {"the model path in other letter case", "/HOME/dev/fieldgate apps/orders/ORDERS.FGM\r\n1,2,262,SetText\r\n",
-       kModel, {{1, 2, 262, "SetText"}}, {kUnknown + " 'SetText'"}},
-      {"no line end at all", "1,2,262,SetText", kModel, {}, {}},
-      {"a last line without CR LF", head + "3,2,262,SetText\r\n4,1,266,Half", kModel, {{3, 2, 262, "SetText"}},
+      {"the model path in other letter case",
+       "/HOME/dev/fieldgate apps/orders/ORDERS.FGM\r\n1,2,262,SetText\r\n",
+       kModel,
+       {{1, 2, 262, "SetText"}},
        {kUnknown + " 'SetText'"}},
-      {"two commas skipped, four kept in the context", head + "1,2,262\r\n2,5,266,GetQuery().SortBy(\"a\",\"b\")\r\n",
-       kModel, {{2, 5, 266, "GetQuery().SortBy(\"a\",\"b\")"}}, {kQuotes + " 'GetQuery().SortBy(\"a\",\"b\")'"}},
+      {"no line end at all", "1,2,262,SetText", kModel, {}, {}},
+      {"a last line without CR LF",
+       head + "3,2,262,SetText\r\n4,1,266,Half",
+       kModel,
+       {{3, 2, 262, "SetText"}},
+       {kUnknown + " 'SetText'"}},
+      {"two commas skipped, four kept in the context",
+       head + "1,2,262\r\n2,5,266,GetQuery().SortBy(\"a\",\"b\")\r\n",
+       kModel,
+       {{2, 5, 266, "GetQuery().SortBy(\"a\",\"b\")"}},
+       {kQuotes + " 'GetQuery().SortBy(\"a\",\"b\")'"}},
       {"a context of one letter keeps it", head + "1,1,262,X\r\n", kModel, {{1, 1, 262, "X"}}, {kUnknown + " 'X'"}},
-      {"a CR before the line end is dropped", head + "1,1,262,SetText\r\r\n", kModel, {{1, 1, 262, "SetText"}},
+      {"a CR before the line end is dropped",
+       head + "1,1,262,SetText\r\r\n",
+       kModel,
+       {{1, 1, 262, "SetText"}},
        {kUnknown + " 'SetText'"}},
       {"nothing after the third comma", head + "1,1,262,\r\n", kModel, {{1, 1, 262, ""}}, {kUnknown}},
       {"code -1 without context", head + "1,1,-1,\r\n", kModel, {{1, 1, -1, ""}}, {""}},
-      {"bad fields skipped", head + "x,1,262,A\r\n1,70000,262,B\r\n1,2, 262,C\r\n1,,262,D\r\n2,3,262,E\r\n", kModel,
-       {{2, 3, 262, "E"}}, {kUnknown + " 'E'"}},
+      {"bad fields skipped",
+       head + "x,1,262,A\r\n1,70000,262,B\r\n1,2, 262,C\r\n1,,262,D\r\n2,3,262,E\r\n",
+       kModel,
+       {{2, 3, 262, "E"}},
+       {kUnknown + " 'E'"}},
       {"no model open and an empty first line", "\r\n1,1,262,A\r\n", "", {{1, 1, 262, "A"}}, {kUnknown + " 'A'"}},
       {"no model open and a model's log", head + "1,1,262,A\r\n", "", {}, {}},
   };
@@ -159,8 +174,8 @@ TEST_F(ScriptErrorLog, TheReportServersOwnLogIsListed) {
   platform::ComPtr<IDispatch> product;
   ASSERT_EQ(platform::createReportProductApplication(product.put()), S_OK);
   const std::string script = "'##1\r\nSetListInsertCursor(0)\r\nNoSuchCommand(\"x\")\r\n";
-  EXPECT_EQ(runReportWithApplication(product.get(), (data / "sales.rep").string(), script,
-                                     (data / "out.pdf").string(), "", "", "", ""),
+  EXPECT_EQ(runReportWithApplication(product.get(), (data / "sales.rep").string(), script, (data / "out.pdf").string(),
+                                     "", "", "", ""),
             2);
 
   const std::string log = logText();

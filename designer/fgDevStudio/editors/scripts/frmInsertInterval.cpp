@@ -55,7 +55,8 @@ QLineEdit* frmInsertInterval::Box(int index) const {
 
 State::IntervalTexts frmInsertInterval::Texts() const {
   State::IntervalTexts texts;
-  for (int index = State::kDays; index <= State::kMilliseconds; ++index) texts[index] = Box(index)->text().toStdString();
+  for (int index = State::kDays; index <= State::kMilliseconds; ++index)
+    texts[index] = Box(index)->text().toStdString();
   return texts;
 }
 

@@ -1,8 +1,8 @@
 #include "editors/scripts/frmScriptManagerState.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <optional>
 
 #include "shell/clsSettings.h"
