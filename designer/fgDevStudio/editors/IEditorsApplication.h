@@ -16,6 +16,8 @@ class IEditorsApplication {
   virtual platform::ComPtr<IFAModel> Model() = 0;
   // The full path of the open model file; empty when none is open.
   virtual std::string ModelFilePath() = 0;
+  // True when a model file is open (its path is not empty).
+  virtual bool IsModelOpen() = 0;
   // The folder of the open model file.
   virtual std::string ModelFolder() = 0;
   // The page of the node selected in the workspace graph; null when none is selected.

@@ -46,6 +46,7 @@ class EditorsApplicationStandIn final : public IEditorsApplication {
   }
   platform::ComPtr<IFAModel> Model() override { return model_; }
   std::string ModelFilePath() override { return filePath; }
+  bool IsModelOpen() override { return !filePath.empty(); }
   std::string ModelFolder() override { return folder_; }
   platform::ComPtr<IFAPage> SelectedPage() override {
     platform::ComPtr<IFAPage> page;

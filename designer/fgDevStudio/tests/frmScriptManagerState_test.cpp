@@ -50,6 +50,55 @@ std::vector<Record> recordsOf(const frmScriptManagerState& state) {
   return records;
 }
 
+// ---- the grid's buttons and actions, without a display
+
+TEST(frmScriptManagerState, ActionButtonsFollowTheRow) {
+  using States = frmScriptManagerState::ActionStates;
+  struct Case {
+    bool open;
+    int32_t blocks, row;
+    States states;
+  };
+  const Case cases[] = {
+      {false, 0, 1, {false, false, false, false, false}},
+      {true, 0, 1, {true, false, false, false, false}},
+      {true, 3, 0, {true, false, false, false, false}},
+      {true, 3, 1, {true, true, true, true, false}},
+      {true, 3, 2, {true, true, true, true, true}},
+      {true, 3, 3, {true, true, true, false, true}},
+      {true, 1, 1, {true, true, true, false, false}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(frmScriptManagerState::UpdateActionButtons(c.open, c.blocks, c.row), c.states)
+        << c.open << " " << c.blocks << " " << c.row;
+}
+
+TEST(frmScriptManagerState, WhatEachActionDoes) {
+  using Outcome = frmScriptManagerState::Outcome;
+  using S = frmScriptManagerState;
+  // {add, remove, moveFrom, moveTo, select, topRow, edit}
+  const std::pair<Outcome, Outcome> cases[] = {
+      // New at the row, or at 1 on the header row, opened for editing.
+      {S::NewBlock(3), {3, 0, 0, 0, 3, 0, true}},
+      {S::NewBlock(0), {1, 0, 0, 0, 1, 0, true}},
+      // Delete keeps the row unless it was the last; the last block leaves the empty row 1.
+      {S::DeleteBlock(2, 4), {0, 2, 0, 0, 2, 0, false}},
+      {S::DeleteBlock(4, 4), {0, 4, 0, 0, 3, 0, false}},
+      {S::DeleteBlock(1, 1), {0, 1, 0, 0, 1, 0, false}},
+      {S::DeleteBlock(0, 4), {}},
+      {S::DeleteBlock(5, 4), {}},
+      // Move down: scrolls one row only when the row after the moved one is hidden; to the end
+      // when the moved block becomes the last.
+      {S::MoveDown(2, 1, 5, 9), {0, 0, 2, 3, 3, 0, false}},
+      {S::MoveDown(4, 1, 5, 9), {0, 0, 4, 5, 5, 2, false}},
+      {S::MoveDown(8, 3, 9, 9), {0, 0, 8, 9, 9, 9, false}},
+      // Move up on the top row scrolls up one row.
+      {S::MoveUp(4, 4), {0, 0, 4, 3, 3, 3, false}},
+      {S::MoveUp(4, 1), {0, 0, 4, 3, 3, 0, false}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].first, cases[i].second) << i;
+}
+
 class ScriptErrorLog : public modeltest::ModelServers {
  protected:
   ScriptErrorLog() : ModelServers("fg_scripterrorlog") {}

@@ -95,3 +95,51 @@ const clsScriptError* frmScriptManagerState::ErrorOfItem(int index) const {
   if (index < 1 || index > static_cast<int>(items_.size()) || index > static_cast<int>(errors_.size())) return nullptr;
   return &errors_[static_cast<size_t>(index - 1)];
 }
+
+frmScriptManagerState::ActionStates frmScriptManagerState::UpdateActionButtons(bool modelOpen, int32_t blockCount,
+                                                                               int32_t row) {
+  const bool rows = modelOpen && blockCount > 0 && row > 0;
+  return {modelOpen, rows, rows, rows && row < blockCount, rows && row > 1};
+}
+
+frmScriptManagerState::Outcome frmScriptManagerState::NewBlock(int32_t row) {
+  Outcome outcome;
+  outcome.add = row > 0 ? row : 1;
+  outcome.select = outcome.add;
+  outcome.edit = true;
+  return outcome;
+}
+
+frmScriptManagerState::Outcome frmScriptManagerState::DeleteBlock(int32_t row, int32_t blockCount) {
+  Outcome outcome;
+  if (row <= 0 || row > blockCount) return outcome;
+  outcome.remove = row;
+  // The grid keeps one empty row when the last block goes, so its new row count is the blocks
+  // left plus the header, and at least two.
+  const int32_t rowCount = std::max(blockCount - 1, 1) + 1;
+  outcome.select = row < rowCount ? row : row - 1;
+  return outcome;
+}
+
+frmScriptManagerState::Outcome frmScriptManagerState::MoveDown(int32_t row, int32_t top, int32_t lastVisible,
+                                                               int32_t blockCount) {
+  Outcome outcome;
+  outcome.moveFrom = row;
+  outcome.moveTo = row + 1;
+  outcome.select = row + 1;
+  if (row + 2 <= blockCount) {
+    if (row + 2 > lastVisible) outcome.topRow = top + 1;
+  } else {
+    outcome.topRow = row + 1;
+  }
+  return outcome;
+}
+
+frmScriptManagerState::Outcome frmScriptManagerState::MoveUp(int32_t row, int32_t top) {
+  Outcome outcome;
+  outcome.moveFrom = row;
+  outcome.moveTo = row - 1;
+  outcome.select = row - 1;
+  if (top == row) outcome.topRow = row - 1;
+  return outcome;
+}
