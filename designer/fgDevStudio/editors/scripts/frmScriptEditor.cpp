@@ -79,7 +79,7 @@ int32_t frmScriptEditor::Display(QWidget* rParent, std::string& sScript, const c
     platform::msgbox::runModal(form);
     if (rParent != nullptr) rParent->update();
     // An untouched text goes back as it came, whatever its line ends.
-    if (form.result_ == frmScriptEditorState::kOK && form.rtfScript->document()->isModified())
+    if (form.result_ == frmScriptEditorState::kOK && form.rtfScript->Text() != form.loadedText_)
       sScript = form.rtfScript->Text();
     return form.result_;
   } catch (const std::exception& failure) {
@@ -190,6 +190,7 @@ void frmScriptEditor::Load(const std::string& sScript, const clsScriptError* rSc
   loading_ = true;
   highlightCleared_ = false;
   rtfScript->setText(sScript);
+  loadedText_ = rtfScript->Text();
   highlight_ = {};
   if (rScriptError != nullptr) {
     staStatus->Panels()(1).setText(rScriptError->ErrorText());

@@ -71,4 +71,6 @@ class frmScriptEditor final : public QDialog {
   bool loading_ = false;
   bool highlightCleared_ = false;
   frmScriptEditorState::Range highlight_;
+  // The text as the box gave it back after loading.
+  std::string loadedText_;
 };
