@@ -369,4 +369,26 @@ TEST_F(ScriptEditor, ARightClickPlacesTheCaretOrKeepsTheSelection) {
   EXPECT_EQ(display(script), 2);
 }
 
+TEST_F(ScriptEditor, F1LooksUpTheSelectionOrTheWordAtTheCaret) {
+  std::vector<std::string> asked;
+  frmScriptEditor::SetKeywordHelp([&](const std::string& keyword) {
+    asked.push_back(keyword);
+    return true;
+  });
+  then([](QDialog& form) {
+    RichTextBox* text = editorOf(form).rtfScript;
+    text->setSelStart(14);  // in "AddColumn"
+    QTest::keyClick(text, Qt::Key_F1);
+    text->setSelStart(0);
+    text->setSelLength(8);
+    QTest::keyClick(text, Qt::Key_F1);
+    text->setSelStart(21);  // after "(", before a quote: no word
+    QTest::keyClick(text, Qt::Key_F1);
+  });
+  std::string script = "GetQuery().AddColumn(\"a\",\"b\")";
+  EXPECT_EQ(display(script), 2);
+  frmScriptEditor::SetKeywordHelp({});
+  EXPECT_EQ(asked, (std::vector<std::string>{"AddColumn", "GetQuery"}));
+}
+
 }  // namespace

@@ -27,6 +27,12 @@
 namespace {
 
 constexpr int32_t kRightButton = 2;
+constexpr int16_t kF1 = 112;
+
+frmScriptEditor::KeywordHelp& keywordHelp() {
+  static frmScriptEditor::KeywordHelp help;
+  return help;
+}
 
 QColor colourOf(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -70,6 +76,8 @@ class ScriptErrorMark final : public QSyntaxHighlighter {
   QTextCharFormat format_;
   bool marking_ = false;
 };
+
+void frmScriptEditor::SetKeywordHelp(KeywordHelp help) { keywordHelp() = std::move(help); }
 
 int32_t frmScriptEditor::Display(QWidget* rParent, std::string& sScript, const clsScriptError* rScriptError,
                                  IEditorsApplication& application) {
@@ -117,6 +125,7 @@ frmScriptEditor::frmScriptEditor(QWidget* owner, IEditorsApplication& applicatio
   BuildMenu();
 
   rtfScript->addChange([this] { rtfScript_Change(); });
+  rtfScript->addKeyDown([this](int16_t& key, int32_t shift) { rtfScript_KeyDown(key, shift); });
   rtfScript->addMouseDown([this](int32_t b, int32_t s, float x, float y) { rtfScript_MouseDown(b, s, x, y); });
   rtfScript->addMouseUp([this](int32_t b, int32_t s, float x, float y) { rtfScript_MouseUp(b, s, x, y); });
 
@@ -215,6 +224,12 @@ void frmScriptEditor::rtfScript_Change() {
   if (loading_ || highlightCleared_ || mark_->Marking()) return;
   ClearHighlight();
   highlightCleared_ = true;
+}
+
+void frmScriptEditor::rtfScript_KeyDown(int16_t& KeyCode, int32_t) {
+  if (KeyCode != kF1 || !keywordHelp()) return;
+  const std::string keyword = rtfScript->SelLength() > 0 ? rtfScript->SelText() : rtfScript->WordAtCaret();
+  if (!keyword.empty() && keywordHelp()(keyword)) KeyCode = 0;
 }
 
 void frmScriptEditor::rtfScript_MouseDown(int32_t, int32_t, float x, float y) {

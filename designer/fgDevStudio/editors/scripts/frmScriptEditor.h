@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,12 @@ class frmScriptEditor final : public QDialog {
   // unchanged unless the result is 1.
   static int32_t Display(QWidget* rParent, std::string& sScript, const clsScriptError* rScriptError,
                          IEditorsApplication& application);
+
+  // Looks a keyword up in the help index; true when help was shown. F1 in the text asks it for
+  // the selected text or, without a selection, the word at the caret. Until one is set F1 shows
+  // nothing.
+  using KeywordHelp = std::function<bool(const std::string& keyword)>;
+  static void SetKeywordHelp(KeywordHelp help);
 
   frmScriptEditor(QWidget* owner, IEditorsApplication& application);
   ~frmScriptEditor() override;
@@ -58,6 +65,7 @@ class frmScriptEditor final : public QDialog {
   void HighlightRange(int32_t start, int32_t end);
   void ClearHighlight();
   void rtfScript_Change();
+  void rtfScript_KeyDown(int16_t& KeyCode, int32_t Shift);
   void rtfScript_MouseDown(int32_t Button, int32_t Shift, float x, float y);
   void rtfScript_MouseUp(int32_t Button, int32_t Shift, float x, float y);
   void cmdDone_Click(int index);
