@@ -15,6 +15,7 @@
 #include "modelservers_fixture.h"
 #include "platform/registry.h"
 #include "platform/reportproduct/ReportProductServer.h"
+#include "shell/modAppUtility.h"
 #include "shell/modAutomation.h"
 #include "shell/modGlobal.h"
 
@@ -60,12 +61,9 @@ TEST(frmScriptManagerState, ActionButtonsFollowTheRow) {
     States states;
   };
   const Case cases[] = {
-      {false, 0, 1, {false, false, false, false, false}},
-      {true, 0, 1, {true, false, false, false, false}},
-      {true, 3, 0, {true, false, false, false, false}},
-      {true, 3, 1, {true, true, true, true, false}},
-      {true, 3, 2, {true, true, true, true, true}},
-      {true, 3, 3, {true, true, true, false, true}},
+      {false, 0, 1, {false, false, false, false, false}}, {true, 0, 1, {true, false, false, false, false}},
+      {true, 3, 0, {true, false, false, false, false}},   {true, 3, 1, {true, true, true, true, false}},
+      {true, 3, 2, {true, true, true, true, true}},       {true, 3, 3, {true, true, true, false, true}},
       {true, 1, 1, {true, true, true, false, false}},
   };
   for (const Case& c : cases)
@@ -211,6 +209,20 @@ TEST_F(ScriptErrorLog, TheFileOfTheSettingsIsReadAndAMissingOneListsNothing) {
   EXPECT_FALSE(frmScriptManagerState::IsErrorLogForModel(*shell));
   state.LoadScriptErrors(*shell);
   EXPECT_TRUE(state.ItemTexts().empty());
+}
+
+TEST_F(ScriptErrorLog, ResettingTheLogLeavesOnlyTheModelPathOrTracesTheFailure) {
+  writeLog(std::string(kModel) + "\r\n1,1,262,A\r\n");
+  const std::string file = shell->Settings().ScriptErrorFileName();
+  modAppUtility::ResetScriptErrorLog(kModel, file);
+  EXPECT_EQ(logText(), std::string(kModel) + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(file + ".new"));
+
+  designertest::TraceCapture trace;
+  const std::string missing = (data / "no" / "ScriptError.log").string();
+  modAppUtility::ResetScriptErrorLog(kModel, missing);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(trace.texts, std::vector<std::string>{"Failed to reset error log " + missing});
 }
 
 // The report server runs a script with an unknown command on the report product and appends the

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -304,6 +305,65 @@ TEST_F(ScriptManager, ClearResetsOnlyTheModelsLogAndActivationReloads) {
   EXPECT_EQ(form.lvErrors->ListItems().Count(), 0);
   form.mnuClear->trigger();
   EXPECT_EQ(fileText(log), other);
+}
+
+// A press on the list selects the item under the pointer (or none) and enables the two Show
+// items by it; the right button opens the menu, whose Clear needs items.
+TEST_F(ScriptManager, PressingTheErrorListSelectsAndOpensItsMenu) {
+  writeLog(model + "\r\n1,1,262,A\r\n");
+  frmScriptManager& form = open();
+  QWidget* list = form.lvErrors->viewport();
+  const QPoint onItem = form.lvErrors->visualItemRect(&form.lvErrors->ListItems()(1)).center();
+  const QPoint below(onItem.x(), list->height() - 3);
+
+  QTest::mousePress(list, Qt::RightButton, Qt::NoModifier, onItem);
+  EXPECT_EQ(form.lvErrors->SelectedItem(), &form.lvErrors->ListItems()(1));
+  EXPECT_TRUE(form.mnuShowError->isEnabled());
+  EXPECT_TRUE(platform::test::waitUntil([&] { return form.mnuErrors->isVisible(); }));
+  EXPECT_TRUE(form.mnuClear->isEnabled());
+  form.mnuErrors->hide();
+  QTest::mouseRelease(list, Qt::RightButton, Qt::NoModifier, onItem);
+
+  QTest::mousePress(list, Qt::LeftButton, Qt::NoModifier, below);
+  EXPECT_EQ(form.lvErrors->SelectedItem(), nullptr);
+  EXPECT_FALSE(form.mnuShowError->isEnabled());
+  EXPECT_FALSE(form.mnuShowHelp->isEnabled());
+  EXPECT_FALSE(form.mnuErrors->isVisible());
+  QTest::mouseRelease(list, Qt::LeftButton, Qt::NoModifier, below);
+
+  form.mnuClear->trigger();
+  QTest::mousePress(list, Qt::RightButton, Qt::NoModifier, below);
+  EXPECT_TRUE(platform::test::waitUntil([&] { return form.mnuErrors->isVisible(); }));
+  EXPECT_FALSE(form.mnuClear->isEnabled());
+  form.mnuErrors->hide();
+}
+
+// A press on the selected row opens it for editing, a press elsewhere moves the selection there;
+// a double click opens a row; scrolling ends the editing.
+TEST_F(ScriptManager, TheMouseOnTheGridSelectsAndOpensRows) {
+  for (int i = 1; i <= 30; ++i) app->script({}, "Block" + std::to_string(i));
+  frmScriptManager& form = open();
+  QWidget* grid = form.flxScripts->viewport();
+  const auto rowPoint = [&](int row) {
+    return QPoint(10, form.flxScripts->rowViewportPosition(row - 1) + form.flxScripts->rowHeight(row - 1) / 2);
+  };
+  QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, rowPoint(3));
+  EXPECT_EQ(form.CurrentRow(), 3);
+  EXPECT_EQ(form.GridRow(), 3);
+  EXPECT_FALSE(form.cmdEditCell[0]->isVisible());
+  QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, rowPoint(3));
+  EXPECT_TRUE(form.cmdEditCell[0]->isVisible());
+  EXPECT_TRUE(form.cmdEditCell[1]->isVisible());
+
+  form.flxScripts->verticalScrollBar()->setValue(2);
+  EXPECT_FALSE(form.cmdEditCell[0]->isVisible());
+
+  // The first press of a double click selects; the double click itself opens the row.
+  QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, rowPoint(5));
+  EXPECT_FALSE(form.cmdEditCell[1]->isVisible());
+  QTest::mouseDClick(grid, Qt::LeftButton, Qt::NoModifier, rowPoint(5));
+  EXPECT_TRUE(form.cmdEditCell[1]->isVisible());
+  EXPECT_EQ(form.CurrentRow(), 5);
 }
 
 TEST_F(ScriptManager, TheShellsEditorsOpenAndCloseTheWindow) {
