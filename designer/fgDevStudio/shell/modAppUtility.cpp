@@ -1,9 +1,12 @@
 #include "shell/modAppUtility.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <fstream>
 
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "shell/modDebug.h"
 #include "shell/modResources.h"
 
 namespace modAppUtility {
@@ -51,6 +54,22 @@ std::string StripDMSPrefix(const std::string& name) {
 
 std::string AddDMSPrefix(const std::string& name) {
   return IsDMSDataSource(name) ? name : modResources::LoadResString(kDMSPrefix) + name;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+
+void ResetScriptErrorLog(const std::string& modelFilePath, const std::string& logFileName) {
+  const std::string temporary = logFileName + ".new";
+  bool written = false;
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file << modelFilePath << "\r\n";
+    file.flush();
+    written = static_cast<bool>(file);
+  }
+  if (written && std::rename(temporary.c_str(), logFileName.c_str()) == 0) return;
+  std::remove(temporary.c_str());
+  modDebug::DebugTrace("Failed to reset error log " + logFileName);
 }
 
 }  // namespace modAppUtility

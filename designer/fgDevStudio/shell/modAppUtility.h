@@ -22,4 +22,11 @@ bool IsDMSDataSource(const std::string& name);
 std::string StripDMSPrefix(const std::string& name);
 std::string AddDMSPrefix(const std::string& name);
 
+// The text before the first CR LF; all of it when there is none.
+std::string FirstLine(const std::string& text);
+
+// Makes the model path and CR LF the whole script error log, replacing the file in one step;
+// traces "Failed to reset error log " and the file name when it cannot be written.
+void ResetScriptErrorLog(const std::string& modelFilePath, const std::string& logFileName);
+
 }  // namespace modAppUtility
