@@ -1,7 +1,23 @@
 #include "editors/clsDesignerEditors.h"
 
+#include "editors/pages/frmPageProperties.h"
 #include "editors/verifier/clsModelVerifier.h"
+#include "editors/verifier/frmAppVerify.h"
 
 std::unique_ptr<IModelVerifier> clsDesignerEditors::NewModelVerifier() { return std::make_unique<clsModelVerifier>(); }
 
-void clsDesignerEditors::Install() { SetDesignerEditors(std::make_unique<clsDesignerEditors>()); }
+int32_t clsDesignerEditors::AppVerifyDisplay(QWidget* parent, IModelVerifier& verifier, bool saving) {
+  if (!application_) return MissingDesignerEditors::AppVerifyDisplay(parent, verifier, saving);
+  return frmAppVerify::Display(parent, verifier, saving, *application_);
+}
+
+bool clsDesignerEditors::AppVerifyIsLoaded() const { return frmAppVerify::Loaded() != nullptr; }
+
+int16_t clsDesignerEditors::PagePropertiesDisplay(QWidget* parent, const std::string& pageName) {
+  if (!application_) return MissingDesignerEditors::PagePropertiesDisplay(parent, pageName);
+  return static_cast<int16_t>(frmPageProperties::Display(parent, pageName, *application_));
+}
+
+void clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication> application) {
+  SetDesignerEditors(std::make_unique<clsDesignerEditors>(std::move(application)));
+}

@@ -1,15 +1,26 @@
 #pragma once
-// The designer's editors as the shell calls them; the windows and dialogs not yet built still
-// report themselves missing.
+// The designer's editors as the shell calls them. The windows reach the shell's application
+// object through the interface the shell installs them with; without one, and for the tool
+// windows not yet built, they still report themselves missing.
 #include <memory>
 
+#include "editors/IEditorsApplication.h"
 #include "shell/IDesignerEditors.h"
 
 class clsDesignerEditors final : public MissingDesignerEditors {
  public:
+  explicit clsDesignerEditors(std::shared_ptr<IEditorsApplication> application = nullptr)
+      : application_(std::move(application)) {}
+
   // A new clsModelVerifier.
   std::unique_ptr<IModelVerifier> NewModelVerifier() override;
+  int32_t AppVerifyDisplay(QWidget* parent, IModelVerifier& verifier, bool saving) override;
+  bool AppVerifyIsLoaded() const override;
+  int16_t PagePropertiesDisplay(QWidget* parent, const std::string& pageName) override;
 
   // Installs a new set as the shell's editors (SetDesignerEditors).
-  static void Install();
+  static void Install(std::shared_ptr<IEditorsApplication> application = nullptr);
+
+ private:
+  std::shared_ptr<IEditorsApplication> application_;
 };

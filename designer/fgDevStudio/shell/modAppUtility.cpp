@@ -1,6 +1,7 @@
 #include "shell/modAppUtility.h"
 
 #include <QApplication>
+#include <QFrame>
 
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -51,6 +52,10 @@ std::string StripDMSPrefix(const std::string& name) {
 
 std::string AddDMSPrefix(const std::string& name) {
   return IsDMSDataSource(name) ? name : modResources::LoadResString(kDMSPrefix) + name;
+}
+
+void EnableTabControls(QWidget& rContainer) {
+  for (QFrame* frame : rContainer.findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) frame->setEnabled(frame->x() >= 0);
 }
 
 }  // namespace modAppUtility

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+class QWidget;
+
 namespace modAppUtility {
 
 // A message box over the active form with string id as its text and the program's title
@@ -21,5 +23,9 @@ std::string LogicalOpText(int32_t op);
 bool IsDMSDataSource(const std::string& name);
 std::string StripDMSPrefix(const std::string& name);
 std::string AddDMSPrefix(const std::string& name);
+
+// Of the frames and like containers placed directly on a tab control, enables those on the
+// visible tab (left edge at 0 or more) and disables the others.
+void EnableTabControls(QWidget& rContainer);
 
 }  // namespace modAppUtility

@@ -2,6 +2,7 @@
 // The designer's global objects, each made by its accessor on first use and kept for the rest of
 // the run. Every other module reaches them only through these accessors.
 class clsRegistry;
+class IComDlg;
 class IFAUtility;
 
 namespace modGlobal {
@@ -11,5 +12,8 @@ clsRegistry& gRegistry();
 // The utility server's object. The thread must have entered its apartment; raises RaisedError
 // when the object cannot be made (then the next call tries again).
 IFAUtility& gUtility();
+// The common-dialog and help object, its help file the designer's (string 7 beside the program);
+// made and kept as gUtility is.
+IComDlg& gComDlg();
 
 }  // namespace modGlobal

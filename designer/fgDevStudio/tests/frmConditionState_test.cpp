@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "designer_fixture.h"
+#include "editors_fixture.h"
 #include "editors/conditions/clsLink.h"
 #include "modelservers_fixture.h"
 
@@ -17,28 +18,7 @@ using platform::ComPtr;
 using State = ctlExpressionEditorState;
 using Texts = std::vector<std::string>;
 
-class ShellStandIn final : public IEditorsApplication {
- public:
-  ShellStandIn(IFAModel* model, std::string folder) : folder_(std::move(folder)) {
-    model->AddRef();
-    model_ = ComPtr<IFAModel>(model);
-  }
-  ComPtr<IFAModel> Model() override { return model_; }
-  std::string ModelFolder() override { return folder_; }
-  ComPtr<IFAPage> SelectedPage() override {
-    ComPtr<IFAPage> page;
-    if (selected.empty()) return page;
-    ComPtr<IFAPageCollection> pages;
-    EXPECT_EQ(model_->get_Pages(pages.put()), S_OK);
-    EXPECT_EQ(pages->Item(modeltest::Bstr(selected), page.put()), S_OK);
-    return page;
-  }
-  std::string selected;
-
- private:
-  ComPtr<IFAModel> model_;
-  std::string folder_;
-};
+using editorstest::ShellStandIn;
 
 class ConditionDialog : public modeltest::ModelServers {
  protected:
