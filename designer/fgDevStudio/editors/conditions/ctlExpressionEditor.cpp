@@ -56,7 +56,12 @@ ctlExpressionEditor::ctlExpressionEditor(QWidget* parent) : QWidget(parent) {
   lstExprParts->setObjectName(QStringLiteral("lstExprParts"));
   lstExprParts->setFont(font);
   lstExprParts->setGeometry(4, 4, 392, 168);
-  connect(lstExprParts, &QListWidget::currentRowChanged, this, [this](int row) { lstExprParts_Click(row); });
+  // The selection, not the current row: a list taking the focus makes its first row current
+  // without the user choosing it.
+  connect(lstExprParts, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> chosen = lstExprParts->selectedItems();
+    if (!chosen.isEmpty()) lstExprParts_Click(lstExprParts->row(chosen.front()));
+  });
   for (int32_t index = 0; index < 4; ++index) {
     QToolButton* button = new QToolButton(fraParts);
     button->setObjectName(QStringLiteral("cmdScriptActions%1").arg(index));
