@@ -74,7 +74,8 @@ class ShellStandIn final : public IEditorsApplication {
     ComPtr<IFALink> link;
     ComPtr<IFALinkCollection> links;
     EXPECT_EQ(model_->get_Links(links.put()), S_OK);
-    if (refusedTargets.count(to) != 0 || FAILED(links->Add(Bstr(from), Bstr(to), link.put()))) {
+    const bool refused = refuseOnce.erase(to) != 0;
+    if (refused || FAILED(links->Add(Bstr(from), Bstr(to), link.put()))) {
       modDebug::DebugTrace("AddLink failed: " + from + " " + to);
       link.reset();
     }
@@ -86,7 +87,8 @@ class ShellStandIn final : public IEditorsApplication {
   }
 
   std::string selected;
-  std::set<std::string> refusedTargets;
+  // Targets whose next AddLink fails.
+  std::set<std::string> refuseOnce;
   std::vector<std::string> calls;
 
  private:

@@ -366,11 +366,12 @@ void frmPageProperties::cmdTools_Click(int32_t index) {
 
 void frmPageProperties::ShowCellEditors(int32_t row) {
   currentRow_ = row;
-  flxLinks->clearSelection();
   flxLinks->setUpdatesEnabled(false);
   {
     const QSignalBlocker quiet(flxLinks);
-    flxLinks->setCurrentCell(row - 1, 1);
+    // The cursor on the page cell, the row not highlighted while its editors show.
+    flxLinks->selectionModel()->setCurrentIndex(flxLinks->model()->index(row - 1, 1), QItemSelectionModel::NoUpdate);
+    flxLinks->clearSelection();
   }
   const QPoint origin = flxLinks->viewport()->mapTo(fraLinks, QPoint(0, 0));
   const QRect condition = flxLinks->visualRect(flxLinks->model()->index(row - 1, 0));
@@ -467,6 +468,8 @@ bool frmPageProperties::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonDblClick: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
+      // The second press of a double click.
+      lastButton_ = buttonMask(mouse->button());
       guarded([&] { flxLinks_DblClick(rowAt(static_cast<int>(mouse->position().y()))); });
       return true;
     }
