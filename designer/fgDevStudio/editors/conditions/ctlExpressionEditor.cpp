@@ -10,7 +10,7 @@
 #include <exception>
 
 #include "editors/editorPictures.h"
-#include "forms/frmError.h"
+#include "editors/modEditorErrors.h"
 #include "shell/modDebug.h"
 
 using State = ctlExpressionEditorState;
@@ -101,11 +101,7 @@ void ctlExpressionEditor::hideEvent(QHideEvent* event) {
 
 template <class Action>
 void ctlExpressionEditor::guarded(Action action) {
-  try {
-    action();
-  } catch (const std::exception& failure) {
-    frmError::Display(1, 1024, failure.what());
-  }
+  modEditorErrors::Guarded(action);
   showState();
 }
 

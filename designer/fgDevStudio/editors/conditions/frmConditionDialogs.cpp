@@ -6,7 +6,7 @@
 #include "editors/IEditorsApplication.h"
 #include "editors/conditions/ctlExpressionEditor.h"
 #include "editors/conditions/frmConditionState.h"
-#include "forms/frmError.h"
+#include "editors/modEditorErrors.h"
 #include "platform/cursor.h"
 #include "platform/msgbox.h"
 #include "shell/clsWaitCursor.h"
@@ -56,7 +56,7 @@ int32_t frmConditionDialog::Run(QWidget* rParent, IFAExpression* rExpression, IE
     if (result_ == frmConditionState::kOK) frmConditionState::WriteBack(ctlEditor->State(), *rExpression);
     return result_;
   } catch (const std::exception& failure) {
-    frmError::Display(1, 1024, failure.what());
+    modEditorErrors::ShowUnknownError(failure);
     return frmConditionState::kCancel;
   }
 }

@@ -20,6 +20,7 @@
 #include "editors/conditions/frmConditionDialogs.h"
 #include "editors/conditions/frmConditionState.h"
 #include "editors/editorPictures.h"
+#include "editors/modEditorErrors.h"
 #include "forms/controls/RichTextBox.h"
 #include "forms/controls/TabStrip.h"
 #include "forms/frmError.h"
@@ -39,7 +40,6 @@ using platform::ComPtr;
 namespace {
 
 constexpr int32_t kDefaultCondition = 3;
-constexpr int32_t kUnknownError = 1024;
 constexpr int32_t kInvalidName = 1034;
 constexpr int32_t kRenameFailed = 1036;
 constexpr int32_t kDuplicateTargets = 2070;
@@ -150,7 +150,7 @@ frmPageProperties::frmPageProperties(QWidget* parent, IEditorsApplication& appli
     button->setGeometry(410, 4 + index * 30, 28, 26);
     button->setEnabled(index == kNew);
     cmdTools[index] = button;
-    connect(button, &QToolButton::clicked, this, [this, index] { guarded([&] { cmdTools_Click(index); }); });
+    connect(button, &QToolButton::clicked, this, [this, index] { modEditorErrors::Guarded([&] { cmdTools_Click(index); }); });
   }
   cboPages = new QComboBox(fraLinks);
   cboPages->setObjectName(QStringLiteral("cboPages"));
@@ -174,14 +174,14 @@ frmPageProperties::frmPageProperties(QWidget* parent, IEditorsApplication& appli
     button->setDefault(index == kOK);
     button->setAutoDefault(false);
     cmdDone[index] = button;
-    connect(button, &QPushButton::clicked, this, [this, index] { guarded([&] { cmdDone_Click(index); }); });
+    connect(button, &QPushButton::clicked, this, [this, index] { modEditorErrors::Guarded([&] { cmdDone_Click(index); }); });
   }
 
   connect(txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
   tabMain->addClick([this](int32_t) { tabMain_Click(); });
   connect(cboPages, QOverload<int>::of(&QComboBox::activated), this,
-          [this](int index) { guarded([&] { cboPages_Click(index); }); });
-  connect(cmdEditCondition, &QPushButton::clicked, this, [this] { guarded([&] { cmdEditCondition_Click(); }); });
+          [this](int index) { modEditorErrors::Guarded([&] { cboPages_Click(index); }); });
+  connect(cmdEditCondition, &QPushButton::clicked, this, [this] { modEditorErrors::Guarded([&] { cmdEditCondition_Click(); }); });
   connect(flxLinks->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { flxLinks_Scroll(); });
   connect(flxLinks, &QTableWidget::currentCellChanged, this, [this] { flxLinks_SelChange(); });
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -229,17 +229,8 @@ int32_t frmPageProperties::Display(QWidget* rParent, const std::string& sPageNam
     if (rParent != nullptr) rParent->update();
     return form.result_;
   } catch (const std::exception& failure) {
-    frmError::Display(1, kUnknownError, failure.what());
+    modEditorErrors::ShowUnknownError(failure);
     return 0;
-  }
-}
-
-template <class Action>
-void frmPageProperties::guarded(Action action) {
-  try {
-    action();
-  } catch (const std::exception& failure) {
-    frmError::Display(1, kUnknownError, failure.what());
   }
 }
 
@@ -458,7 +449,7 @@ bool frmPageProperties::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       flxLinks->setFocus();
-      guarded([&] { flxLinks_MouseDown(buttonMask(mouse->button()), rowAt(static_cast<int>(mouse->position().y()))); });
+      modEditorErrors::Guarded([&] { flxLinks_MouseDown(buttonMask(mouse->button()), rowAt(static_cast<int>(mouse->position().y()))); });
       return true;
     }
     case QEvent::MouseButtonRelease: {
@@ -470,7 +461,7 @@ bool frmPageProperties::eventFilter(QObject* watched, QEvent* event) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       // The second press of a double click.
       lastButton_ = buttonMask(mouse->button());
-      guarded([&] { flxLinks_DblClick(rowAt(static_cast<int>(mouse->position().y()))); });
+      modEditorErrors::Guarded([&] { flxLinks_DblClick(rowAt(static_cast<int>(mouse->position().y()))); });
       return true;
     }
     default:

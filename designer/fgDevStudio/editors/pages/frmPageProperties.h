@@ -95,8 +95,6 @@ class frmPageProperties final : public QDialog {
   int32_t linkCount() const { return static_cast<int32_t>(links_.size()); }
   // The grid row (from 1) at a point of the grid's viewport; 0 over no row.
   int32_t rowAt(int y) const;
-  template <class Action>
-  void guarded(Action action);
 
   int32_t result_ = 2;
   platform::ComPtr<IFAPage> page_;

@@ -13,7 +13,7 @@
 #include "forms/controls/ListView.h"
 #include "forms/controls/ListViewState.h"
 #include "forms/controls/StatusBar.h"
-#include "forms/frmError.h"
+#include "editors/modEditorErrors.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "resources/designerIcons.h"
@@ -36,8 +36,6 @@ frmAppVerify*& shared() {
   static frmAppVerify* form = nullptr;
   return form;
 }
-
-void showFailure(const std::exception& failure) { frmError::Display(1, 1024, failure.what()); }
 
 }  // namespace
 
@@ -129,7 +127,7 @@ int32_t frmAppVerify::Display(QWidget* rParent, IModelVerifier& rModelVerifier, 
     return form->result_;
   } catch (const std::exception& failure) {
     if (bSaving && form != nullptr && shared() == form) form->Form_Unload();
-    showFailure(failure);
+    modEditorErrors::ShowUnknownError(failure);
     return kCancel;
   }
 }
@@ -160,7 +158,7 @@ void frmAppVerify::Form_Unload() {
     settings.SaveListViewState(ListViewState(*lvErrors));
     settings.SaveFormState(*this);
   } catch (const std::exception& failure) {
-    showFailure(failure);
+    modEditorErrors::ShowUnknownError(failure);
   }
   Forms::Unload(*this);
 }
@@ -185,7 +183,7 @@ void frmAppVerify::cmdVerify_Click() {
     verifier_->Verify(application_.Model().get(), application_.ModelFolder());
     FillErrorList();
   } catch (const std::exception& failure) {
-    showFailure(failure);
+    modEditorErrors::ShowUnknownError(failure);
   }
 }
 
@@ -242,6 +240,6 @@ void frmAppVerify::ShowErrorHelp() {
     SysFreeString(window);
     modAutomation::Check(result);
   } catch (const std::exception& failure) {
-    showFailure(failure);
+    modEditorErrors::ShowUnknownError(failure);
   }
 }
