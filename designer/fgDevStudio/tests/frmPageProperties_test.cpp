@@ -168,6 +168,57 @@ TEST_F(PageProperties, MovingTheDefaultLinkUpStoresTheNewOrder) {
   EXPECT_TRUE(reported);
 }
 
+// A link moved down all the way keeps itself and the row after it in view; deleting a row
+// selects the same row again, or the one before when the last went.
+TEST_F(PageProperties, MovingDownAndDeletingKeepTheRowsInView) {
+  ASSERT_EQ(app->model()->RemoveLinksFrom(Bstr("Entry")), S_OK);
+  Texts expected;
+  for (int i = 1; i <= 14; ++i) {
+    const std::string page = "P" + std::to_string(i);
+    app->page(page).link("Entry", page, {{"n", 1, std::to_string(i)}});
+    if (i > 1) expected.push_back(page + ": n = " + std::to_string(i));
+  }
+  expected.push_back("P1: n = 1");
+  EXPECT_EQ(open("Entry",
+                 [&](Form& form) {
+                   linksTab(form);
+                   const auto inView = [&](int32_t row) {
+                     return form.flxLinks->viewport()->rect().contains(
+                         form.flxLinks->visualRect(form.flxLinks->model()->index(row - 1, 0)));
+                   };
+                   ASSERT_FALSE(inView(14)) << "more links than the grid shows";
+                   for (int32_t r = 1; r < 14; ++r) {
+                     press(form.cmdTools[Form::kMoveDown]);
+                     ASSERT_EQ(form.CurrentRow(), r + 1);
+                     EXPECT_TRUE(inView(r + 1)) << r;
+                     EXPECT_TRUE(r + 2 > 14 || inView(r + 2)) << r;
+                   }
+                   EXPECT_FALSE(form.cmdTools[Form::kMoveDown]->isEnabled());
+                   press(form.cmdDone[Form::kOK]);
+                 }),
+            1);
+  EXPECT_EQ(stored("Entry"), expected);
+
+  Texts afterDeletes;
+  std::vector<int32_t> rows;
+  open("Entry", [&](Form& form) {
+    linksTab(form);
+    click(form, 3);
+    press(form.cmdTools[Form::kDelete]);
+    rows.push_back(form.CurrentRow());
+    form.flxLinks->scrollToBottom();
+    click(form, 13);
+    press(form.cmdTools[Form::kDelete]);
+    rows.push_back(form.CurrentRow());
+    afterDeletes = grid(form);
+    press(form.cmdDone[Form::kCancel]);
+  });
+  EXPECT_EQ(rows, (std::vector<int32_t>{3, 12}));
+  EXPECT_EQ(afterDeletes.size(), 12u);
+  EXPECT_EQ(afterDeletes[2], "n = 5   | P5") << "the row after the deleted one";
+  EXPECT_EQ(stored("Entry"), expected) << "Cancel";
+}
+
 TEST_F(PageProperties, TwoLinksToOnePageAreRefusedAndNothingIsWritten) {
   std::string message, details;
   Texts offered;
