@@ -250,6 +250,28 @@ TEST_F(PageProperties, TwoLinksToOnePageAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(description("Entry"), "") << "the description waits for links the model takes";
 }
 
+// The two cell editors stay open while the focus goes from one to the other and close when it
+// goes anywhere else.
+TEST_F(PageProperties, TheCellEditorsCloseWhenTheFocusGoesElsewhere) {
+  Texts seen;
+  open("Entry", [&](Form& form) {
+    form.activateWindow();
+    ASSERT_TRUE(platform::test::waitUntil([&] { return QApplication::activeWindow() == &form; }));
+    linksTab(form);
+    click(form, 1);
+    ASSERT_TRUE(form.cmdEditCondition->hasFocus());
+    form.cboPages->setFocus();
+    platform::test::processEvents();
+    seen.push_back(form.cboPages->isVisible() && form.cmdEditCondition->isVisible() ? "open" : "closed");
+    form.cmdTools[Form::kNew]->setFocus();
+    platform::test::processEvents();
+    seen.push_back(form.cboPages->isVisible() || form.cmdEditCondition->isVisible() ? "open" : "closed");
+    seen.push_back(form.flxLinks->selectionModel()->isRowSelected(0, {}) ? "row selected" : "no row");
+    press(form.cmdDone[Form::kCancel]);
+  });
+  EXPECT_EQ(seen, (Texts{"open", "closed", "row selected"}));
+}
+
 TEST_F(PageProperties, APageWithoutLinksGetsANewDefaultLinkToTheExitPage) {
   ASSERT_EQ(app->model()->RemoveLinksFrom(Bstr("Middle")), S_OK);
   EXPECT_EQ(open("Middle",
