@@ -94,10 +94,12 @@ frmAppVerify* frmAppVerify::Loaded() { return shared(); }
 int32_t frmAppVerify::Display(QWidget* rParent, IModelVerifier& rModelVerifier, bool bSaving,
                               IEditorsApplication& application) {
   frmAppVerify* form = shared();
+  bool made = false;
   try {
     const auto& source = dynamic_cast<const clsModelVerifier&>(rModelVerifier);
     if (form == nullptr) {
       form = new frmAppVerify(rParent, application);
+      made = true;
       shared() = form;
       Forms::Load(*form);
       form->Form_Load();
@@ -126,7 +128,8 @@ int32_t frmAppVerify::Display(QWidget* rParent, IModelVerifier& rModelVerifier, 
     form->raise();
     return form->result_;
   } catch (const std::exception& failure) {
-    if (bSaving && form != nullptr && shared() == form) form->Form_Unload();
+    // A window that could not be made ready does not stay.
+    if ((bSaving || made) && form != nullptr && shared() == form) form->Form_Unload();
     modEditorErrors::ShowUnknownError(failure);
     return kCancel;
   }
