@@ -41,14 +41,7 @@ class ShellStandIn final : public IEditorsApplication {
   }
   ComPtr<IFAModel> Model() override { return model_; }
   std::string ModelFolder() override { return folder_; }
-  ComPtr<IFAPage> SelectedPage() override {
-    ComPtr<IFAPage> page;
-    if (selected.empty()) return page;
-    ComPtr<IFAPageCollection> pages;
-    EXPECT_EQ(model_->get_Pages(pages.put()), S_OK);
-    EXPECT_EQ(pages->Item(Bstr(selected), page.put()), S_OK);
-    return page;
-  }
+  ComPtr<IFAPage> SelectedPage() override { return selected.empty() ? ComPtr<IFAPage>() : page(selected); }
   clsSettings& Settings() override { return settings_; }
   bool RenamePage(const std::string& oldName, const std::string& newName, bool) override {
     calls.push_back("rename " + oldName + " " + newName);
