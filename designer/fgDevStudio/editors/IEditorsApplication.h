@@ -1,7 +1,8 @@
 #pragma once
 // What the editors use of the shell's application object (Application): the open model, its
-// file and folder, the page selected in the workspace and the settings. The shell hands its
-// application object to the editors through this interface; tests give a stand-in.
+// folder, the page selected in the workspace, the settings, and the page and link changes that
+// reach both the model and the workspace graph. The shell hands its application object to the
+// editors through this interface; tests give a stand-in.
 #include <string>
 
 #include "FGAUTOMODELLib.h"
@@ -22,6 +23,15 @@ class IEditorsApplication {
   virtual std::string ModelFolder() = 0;
   // The page of the node selected in the workspace graph; null when none is selected.
   virtual platform::ComPtr<IFAPage> SelectedPage() = 0;
-  // The shell's settings object.
   virtual clsSettings& Settings() = 0;
+  // True at once for equal names (exact compare). Otherwise checks the new name, renames the
+  // page's HTML file, the page in the model and in the graph; on failure it has shown its own
+  // message and answers false.
+  virtual bool RenamePage(const std::string& oldPageName, const std::string& newPageName, bool refreshView) = 0;
+  // The new link, added after the page's other links, with an edge of that label in the graph;
+  // null (traced) on failure, for example when the link exists.
+  virtual platform::ComPtr<IFALink> AddLink(const std::string& fromPage, const std::string& toPage,
+                                            const std::string& label, bool refreshView) = 0;
+  // Every link from the page, out of the model and the graph; failures are traced and swallowed.
+  virtual void RemoveLinksFrom(const std::string& fromPage, bool refreshView) = 0;
 };

@@ -1,7 +1,9 @@
 #include "editors/clsDesignerEditors.h"
 
+#include "editors/pages/frmPageProperties.h"
 #include "editors/scripts/frmScriptManager.h"
 #include "editors/verifier/clsModelVerifier.h"
+#include "editors/verifier/frmAppVerify.h"
 
 std::unique_ptr<IModelVerifier> clsDesignerEditors::NewModelVerifier() { return std::make_unique<clsModelVerifier>(); }
 
@@ -17,6 +19,18 @@ bool clsDesignerEditors::ScriptManagerIsLoaded() const { return frmScriptManager
 
 void clsDesignerEditors::ScriptManagerUnload() { frmScriptManager::Unload(); }
 
-void clsDesignerEditors::Install(IEditorsApplication* application) {
-  SetDesignerEditors(std::make_unique<clsDesignerEditors>(application));
+int32_t clsDesignerEditors::AppVerifyDisplay(QWidget* parent, IModelVerifier& verifier, bool saving) {
+  if (!application_) return MissingDesignerEditors::AppVerifyDisplay(parent, verifier, saving);
+  return frmAppVerify::Display(parent, verifier, saving, *application_);
+}
+
+bool clsDesignerEditors::AppVerifyIsLoaded() const { return frmAppVerify::Loaded() != nullptr; }
+
+int16_t clsDesignerEditors::PagePropertiesDisplay(QWidget* parent, const std::string& pageName) {
+  if (!application_) return MissingDesignerEditors::PagePropertiesDisplay(parent, pageName);
+  return static_cast<int16_t>(frmPageProperties::Display(parent, pageName, *application_));
+}
+
+void clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication> application) {
+  SetDesignerEditors(std::make_unique<clsDesignerEditors>(std::move(application)));
 }

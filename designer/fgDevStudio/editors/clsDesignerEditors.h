@@ -1,6 +1,7 @@
 #pragma once
-// The designer's editors as the shell calls them; the windows and dialogs not yet built still
-// report themselves missing.
+// The designer's editors as the shell calls them. The windows reach the shell's application
+// object through the interface the shell installs them with; without one, and for the tool
+// windows not yet built, they still report themselves missing.
 #include <memory>
 
 #include "editors/IEditorsApplication.h"
@@ -8,12 +9,14 @@
 
 class clsDesignerEditors final : public MissingDesignerEditors {
  public:
-  // The editors reach the shell's application object through application; without one the
-  // windows that need it report themselves missing.
-  explicit clsDesignerEditors(IEditorsApplication* application = nullptr) : application_(application) {}
+  explicit clsDesignerEditors(std::shared_ptr<IEditorsApplication> application = nullptr)
+      : application_(std::move(application)) {}
 
   // A new clsModelVerifier.
   std::unique_ptr<IModelVerifier> NewModelVerifier() override;
+  int32_t AppVerifyDisplay(QWidget* parent, IModelVerifier& verifier, bool saving) override;
+  bool AppVerifyIsLoaded() const override;
+  int16_t PagePropertiesDisplay(QWidget* parent, const std::string& pageName) override;
 
   // frmScriptManager.
   void ScriptManagerDisplay(QWidget* parent) override;
@@ -21,8 +24,8 @@ class clsDesignerEditors final : public MissingDesignerEditors {
   void ScriptManagerUnload() override;
 
   // Installs a new set as the shell's editors (SetDesignerEditors).
-  static void Install(IEditorsApplication* application = nullptr);
+  static void Install(std::shared_ptr<IEditorsApplication> application = nullptr);
 
  private:
-  IEditorsApplication* application_;
+  std::shared_ptr<IEditorsApplication> application_;
 };

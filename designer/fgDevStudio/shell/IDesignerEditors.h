@@ -27,8 +27,8 @@ class IDesignerEditors {
   virtual std::unique_ptr<IModelVerifier> NewModelVerifier() = 0;
 
   // frmAppVerify::Display: with saving true modal, its buttons strings 4000 "Save" and 4001
-  // "Cancel", 2 when the user cancelled or the window failed; with saving false modeless beside
-  // the parent, returning at once.
+  // "Cancel": 1 for "Save", 2 for "Cancel", Esc, the close box or a failure; with saving false
+  // modeless beside the parent, returning at once.
   virtual int32_t AppVerifyDisplay(QWidget* parent, IModelVerifier& verifier, bool saving) = 0;
   virtual bool AppVerifyIsLoaded() const = 0;
 

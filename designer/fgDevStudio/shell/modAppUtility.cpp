@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <fstream>
+#include <QFrame>
 
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -70,6 +71,10 @@ void ResetScriptErrorLog(const std::string& modelFilePath, const std::string& lo
   if (written && std::rename(temporary.c_str(), logFileName.c_str()) == 0) return;
   std::remove(temporary.c_str());
   modDebug::DebugTrace("Failed to reset error log " + logFileName);
+}
+
+void EnableTabControls(QWidget& rContainer) {
+  for (QFrame* frame : rContainer.findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) frame->setEnabled(frame->x() >= 0);
 }
 
 }  // namespace modAppUtility

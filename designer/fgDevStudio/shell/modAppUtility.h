@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+class QWidget;
+
 namespace modAppUtility {
 
 // A message box over the active form with string id as its text and the program's title
@@ -28,5 +30,8 @@ std::string FirstLine(const std::string& text);
 // Makes the model path and CR LF the whole script error log, replacing the file in one step;
 // traces "Failed to reset error log " and the file name when it cannot be written.
 void ResetScriptErrorLog(const std::string& modelFilePath, const std::string& logFileName);
+// Of the frames and like containers placed directly on a tab control, enables those on the
+// visible tab (left edge at 0 or more) and disables the others.
+void EnableTabControls(QWidget& rContainer);
 
 }  // namespace modAppUtility

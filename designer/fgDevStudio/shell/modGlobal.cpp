@@ -10,6 +10,7 @@
 #include "shell/clsCustomClipboard.h"
 #include "shell/clsRegistry.h"
 #include "shell/modResources.h"
+#include "platform/module.h"
 
 namespace modGlobal {
 
@@ -61,6 +62,27 @@ int16_t gCF_FGW() {
     modDebug::DebugTrace(std::string("gCF_FGW = ") + hex);
   }
   return id;
+}
+
+IComDlg& gComDlg() {
+  static IComDlg* dialogs = nullptr;
+  if (dialogs == nullptr) {
+    modDebug::DebugTrace("Creating gComDlg...");
+    IComDlg* made = nullptr;
+    const HRESULT hr =
+        CoCreateInstance(CLSID_ComDlg, nullptr, CLSCTX_INPROC_SERVER, IID_IComDlg, reinterpret_cast<void**>(&made));
+    if (FAILED(hr) || made == nullptr)
+      throw RaisedError(hr, "modGlobal", "Unknown exception during creation of gComDlg: " +
+                                             platform::ComError(hr).errorMessage());
+    const std::string helpFile =
+        platform::moduleFolder(reinterpret_cast<const void*>(&gComDlg)) + modResources::LoadResString(7);
+    BSTR file = platform::toBstr(helpFile);
+    made->put_HelpFile(file);
+    SysFreeString(file);
+    dialogs = made;
+    modDebug::DebugTrace("gComDlg created.");
+  }
+  return *dialogs;
 }
 
 }  // namespace modGlobal

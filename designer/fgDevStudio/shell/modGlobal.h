@@ -5,6 +5,7 @@
 
 class clsCustomClipboard;
 class clsRegistry;
+class IComDlg;
 class IFAUtility;
 
 namespace modGlobal {
@@ -19,5 +20,8 @@ clsCustomClipboard& gClipboard();
 // The id of the designer's clipboard format (string 4500); registered on first use, and again
 // on the next use while registration gives 0.
 int16_t gCF_FGW();
+// The common-dialog and help object, its help file the designer's (string 7 beside the program);
+// made and kept as gUtility is.
+IComDlg& gComDlg();
 
 }  // namespace modGlobal

@@ -285,7 +285,8 @@ TEST(VerifyErrors, SameFindingsAreKeptOnceAndKeysFindThem) {
 
 class Editors : public Verifier {};
 
-// The editors the designer installs verify for real; its windows still report themselves missing.
+// The editors the designer installs verify for real; without the shell's application object their
+// windows report themselves missing.
 TEST_F(Editors, TheInstalledEditorsVerify) {
   clsDesignerEditors::Install();
   std::unique_ptr<IModelVerifier> verifier = DesignerEditors().NewModelVerifier();
@@ -299,7 +300,7 @@ TEST_F(Editors, TheInstalledEditorsVerify) {
     EXPECT_TRUE(verifier->Verify(app.model(), app.folder().string()));
   }
 
-  // The windows are not built yet.
+  // No application object was given.
   auto user = std::make_shared<platform::msgbox::ScriptedMessageBoxes>();
   platform::msgbox::setBackend(user);
   EXPECT_EQ(DesignerEditors().AppVerifyDisplay(nullptr, *verifier, true), 2);

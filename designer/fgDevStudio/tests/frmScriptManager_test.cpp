@@ -369,7 +369,8 @@ TEST_F(ScriptManager, TheMouseOnTheGridSelectsAndOpensRows) {
 TEST_F(ScriptManager, TheShellsEditorsOpenAndCloseTheWindow) {
   int closed = 0;
   frmScriptManager::SetClosedHandler([&] { ++closed; });
-  clsDesignerEditors editors(shell.get());
+  // The shell keeps its application object; the editors only borrow it.
+  clsDesignerEditors editors(std::shared_ptr<IEditorsApplication>(shell.get(), [](IEditorsApplication*) {}));
   editors.ScriptManagerDisplay(&owner_);
   EXPECT_TRUE(editors.ScriptManagerIsLoaded());
   editors.ScriptManagerUnload();
