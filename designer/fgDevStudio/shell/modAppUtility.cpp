@@ -51,12 +51,6 @@ int32_t ask(platform::WindowHandle owner, const std::string& text, const std::st
   return mb::messageBox({owner, text, caption, style});
 }
 
-std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-  return text;
-}
-
 std::string trimBlanks(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -165,8 +159,8 @@ void EditHtmlFile(platform::WindowHandle owner, const std::string& file, const s
       if (!list.empty()) list.pop_back();  // the closing quote
       program = editor.substr(0, quote);
       for (const std::string& argument : ShellExec::splitParameters(list))
-        arguments.push_back(replaceAll(argument, "%f", file));
-      shown = replaceAll(list, "%f", quotedFile);
+        arguments.push_back(modUtility::ReplaceAll(argument, "%f", file));
+      shown = modUtility::ReplaceAll(list, "%f", quotedFile);
     }
     program = trimBlanks(program);
     if (shiftHeld() && ask(owner, "Editor:\t[" + program + "]\r\nParams:\t[" + shown + "]", "Edit using...",

@@ -25,12 +25,6 @@ namespace mb = platform::msgbox;
 constexpr int32_t kDesignerError = static_cast<int32_t>(0x80040000u);
 constexpr int32_t kLaunchFailed = 1055;
 
-std::string replaceEvery(std::string text, const std::string& placeholder, const std::string& value) {
-  for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
-    text.replace(at, placeholder.size(), value);
-  return text;
-}
-
 platform::WindowHandle activeWindow() {
   QWidget* active = QApplication::activeWindow();
   return active != nullptr ? platform::windowHandle(active) : 0;
@@ -90,11 +84,11 @@ std::string HtmlEscape(const std::string& text) {
 }
 
 std::string FillLaunchPage(std::string page, const LaunchValues& values) {
-  page = replaceEvery(std::move(page), "<%FGACTION%>", HtmlEscape(values.action));
-  page = replaceEvery(std::move(page), "<%FGMODE%>", HtmlEscape(values.mode));
-  page = replaceEvery(std::move(page), "<%FGAPP%>", HtmlEscape(values.app));
-  page = replaceEvery(std::move(page), "<%FGREPORT%>", HtmlEscape(values.report));
-  return replaceEvery(std::move(page), "<%FGFINAL%>", HtmlEscape(values.finalUrl));
+  page = modUtility::ReplaceAll(std::move(page), "<%FGACTION%>", HtmlEscape(values.action));
+  page = modUtility::ReplaceAll(std::move(page), "<%FGMODE%>", HtmlEscape(values.mode));
+  page = modUtility::ReplaceAll(std::move(page), "<%FGAPP%>", HtmlEscape(values.app));
+  page = modUtility::ReplaceAll(std::move(page), "<%FGREPORT%>", HtmlEscape(values.report));
+  return modUtility::ReplaceAll(std::move(page), "<%FGFINAL%>", HtmlEscape(values.finalUrl));
 }
 
 std::string ReportFilePath(IRunApplication& application) {
