@@ -47,6 +47,11 @@ constexpr int32_t kDMSPrefix = 4004;
 constexpr int32_t kDesignerError = static_cast<int32_t>(0x80040000u);
 constexpr int32_t kHostRestart = 2090;
 
+platform::WindowHandle activeForm() {
+  QWidget* active = QApplication::activeWindow();
+  return active != nullptr ? platform::windowHandle(active) : 0;
+}
+
 int32_t ask(platform::WindowHandle owner, const std::string& text, const std::string& caption, uint32_t style) {
   return mb::messageBox({owner, text, caption, style});
 }
@@ -78,10 +83,7 @@ bool shiftHeld() { return (QGuiApplication::queryKeyboardModifiers() & Qt::Shift
 }  // namespace
 
 int32_t ResMsgBox(int32_t id, uint32_t buttons) {
-  const std::string text = modResources::LoadResString(id);
-  QWidget* active = QApplication::activeWindow();
-  return platform::msgbox::messageBox(
-      {active != nullptr ? platform::windowHandle(active) : 0, text, modResources::LoadResString(1), buttons});
+  return ask(activeForm(), modResources::LoadResString(id), modResources::LoadResString(1), buttons);
 }
 
 std::string RelationalOpText(int32_t op) {
@@ -424,14 +426,14 @@ void CreateIISVirtualDirs(clsSettings& settings, const std::string& modelFilePat
     for (const std::string& line : lines) item(line);
     if (appFolder) item("Application Folders: " + *appFolder);
     if (reportFolder) item("Report Folders: " + *reportFolder);
-    if (ask(0, modUtility::FormatResString(2063, list), modResources::LoadResString(1),
+    if (ask(activeForm(), modUtility::FormatResString(2063, list), modResources::LoadResString(1),
             mb::MB_YESNO | mb::MB_ICONQUESTION) != mb::IDYES)
       return;
 
     if (!lines.empty()) {
       if (addConfigLines(configFile, lines, error)) {
         hostTrace("Configuration written: " + configFile);
-        ask(0, modUtility::FormatResString(kHostRestart, configFile), modResources::LoadResString(1),
+        ask(activeForm(), modUtility::FormatResString(kHostRestart, configFile), modResources::LoadResString(1),
             mb::MB_OK | mb::MB_ICONINFORMATION);
       } else {
         hostTrace("Cannot write its configuration: " + error);

@@ -16,6 +16,7 @@
 #include "forms/controls/RichTextBox.h"
 #include "forms/controls/TabStrip.h"
 #include "forms/frmError.h"
+#include "platform/help.h"
 #include "platform/shellexec.h"
 #include "platform/window.h"
 #include "shell/RaisedError.h"
@@ -356,6 +357,26 @@ TEST_F(HostTest, TheScriptErrorLogHoldsOnlyTheModelPath) {
   modAppUtility::ResetScriptErrorLog("/apps/Orders/Orders.fgm");
   EXPECT_EQ(trace.texts, std::vector<std::string>{"Failed to reset error log " + (scratch_ / "gone").string() +
                                                   "/ScriptError.log"});
+}
+
+TEST_F(HostTest, KeywordHelpOpensTheProgramsHelpFileAtTheKeyword) {
+  const std::string locations = shelltest::installationKey() + "\\Rendition Locations";
+  ASSERT_EQ(Registry::setString(kMachine, locations, "Documentation", (scratch_ / "docs").string()), Registry::Success);
+  fs::create_directories(scratch_ / "docs");
+  const fs::path helpFile = scratch_ / "docs" / modResources::LoadResString(7);
+  std::ofstream(helpFile) << "<html><body><a name=\"Open\"></a></body></html>";
+  std::vector<std::string> urls;
+  platform::Help::setUrlOpener([&urls](const std::string& url) {
+    urls.push_back(url);
+    return true;
+  });
+  QWidget form;
+  RichTextBox box(&form);
+  box.setText("x = Open(y)");
+  box.setSelStart(6);
+  EXPECT_TRUE(modAppUtility::ShowKeywordHelp(box));
+  platform::Help::setUrlOpener({});
+  EXPECT_EQ(urls, std::vector<std::string>{"file://" + fs::weakly_canonical(helpFile).string() + "#Open"});
 }
 
 TEST_F(HostTest, TheConfigurationFileLiesBesideTheProgramsFolderUnlessOneIsNamed) {
