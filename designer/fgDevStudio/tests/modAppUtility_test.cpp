@@ -7,7 +7,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "HostConfig.h"
 #include "ShellTestSupport.h"
@@ -17,6 +19,7 @@
 #include "forms/controls/TabStrip.h"
 #include "forms/frmError.h"
 #include "platform/help.h"
+#include "platform/qtapplication.h"
 #include "platform/shellexec.h"
 #include "platform/window.h"
 #include "shell/RaisedError.h"
@@ -141,6 +144,24 @@ TEST_F(EditTest, TheEditorSettingBecomesAProgramAndItsArguments) {
   }
   EXPECT_TRUE(user_->boxes.empty());
   EXPECT_TRUE(user_->forms.empty());
+}
+
+TEST_F(EditTest, WithShiftHeldTheCommandIsShownFirstAndCancelStartsNothing) {
+  QWidget form;
+  form.show();
+  ASSERT_TRUE(platform::test::waitUntil([&] { return form.windowHandle() != nullptr && form.isVisible(); }));
+  QTest::keyPress(form.windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+  ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+  user_->answers = {mb::IDCANCEL, mb::IDOK};
+  modAppUtility::EditHtmlFile(0, "/a/Entry.htm", "/usr/bin/ed \"-n %f\"");
+  EXPECT_TRUE(requests.empty());
+  modAppUtility::EditHtmlFile(0, "/a/Entry.htm", "/usr/bin/ed \"-n %f\"");
+  QTest::keyRelease(form.windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+  EXPECT_EQ(requests.size(), 1u);
+  ASSERT_EQ(user_->boxes.size(), 2u);
+  EXPECT_EQ(user_->boxes[0].caption, "Edit using...");
+  EXPECT_EQ(user_->boxes[0].text, "Editor:\t[/usr/bin/ed]\r\nParams:\t[-n \"/a/Entry.htm\"]");
+  EXPECT_EQ(user_->boxes[0].style, mb::MB_OKCANCEL);
 }
 
 TEST_F(EditTest, PercentFWithoutAQuotedListStartsNothing) {
