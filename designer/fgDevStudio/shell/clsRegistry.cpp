@@ -1,5 +1,6 @@
 #include "shell/clsRegistry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -123,6 +124,19 @@ void clsRegistry::Value(const RegistryValue& value) {
       const std::string text = asText(value);
       status = Registry::setString(*hive, sectionKey_, valueKey_, text,
                                    holdsReference(text) ? Registry::REG_EXPAND_SZ : Registry::REG_SZ);
+      break;
+    }
+    case REG_MULTI_SZ: {
+      // The text as it reads back: each string followed by one NUL.
+      const std::string text = asText(value);
+      std::vector<std::string> strings;
+      size_t begin = 0;
+      while (begin < text.size()) {
+        const size_t end = std::min(text.find('\0', begin), text.size());
+        strings.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+      }
+      status = Registry::setMultiString(*hive, sectionKey_, valueKey_, strings);
       break;
     }
     case REG_DWORD:

@@ -45,7 +45,8 @@ class clsRegistry {
   // The value in its stored type, or Default when it cannot be read. Never raises.
   RegistryValue Value() const;
   // Stores the value by ValueType, creating the key path when it is missing. Under a DWORD type a
-  // text is silently not written.
+  // text is silently not written; under REG_MULTI_SZ the text holds its strings each followed by
+  // one NUL, as it reads back.
   void Value(const RegistryValue& value);
 
   bool KeyExists() const;

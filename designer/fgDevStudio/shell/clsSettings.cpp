@@ -291,6 +291,57 @@ std::string clsSettings::ScriptErrorFileName() const {
   return textOf(registry.Value(), root) + "/ScriptError.log";
 }
 
+std::string clsSettings::WebHostConfigFile() const {
+  const std::string locations = installationKey() + "\\Rendition Locations";
+  const std::string named = machineText(locations, "WebHostConfig");
+  if (!named.empty()) return named;
+  std::string programs = machineText(locations, "Programs");
+  while (programs.size() > 1 && programs.back() == '/') programs.pop_back();
+  if (programs.empty()) return {};
+  const size_t slash = programs.rfind('/');
+  const std::string parent = slash == std::string::npos ? std::string() : programs.substr(0, slash + 1);
+  return parent + "fgwhttpd.conf";
+}
+
+namespace {
+
+// A multi-string value: each string followed by one NUL. An empty byte value as the default
+// tells a missing value from an empty list.
+std::optional<std::vector<std::string>> folderList(const std::string& name) {
+  clsRegistry& registry = pointAt(HKEY_LOCAL_MACHINE, productKey(), name, clsRegistry::REG_MULTI_SZ);
+  registry.Default(std::vector<uint8_t>());
+  const RegistryValue value = registry.Value();
+  if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&value); bytes != nullptr && bytes->empty())
+    return std::nullopt;
+  std::vector<std::string> folders;
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    size_t begin = 0;
+    while (begin < text->size()) {
+      const size_t end = std::min(text->find('\0', begin), text->size());
+      if (end > begin) folders.push_back(text->substr(begin, end - begin));
+      begin = end + 1;
+    }
+  }
+  return folders;
+}
+
+void saveFolderList(const std::string& name, const std::vector<std::string>& folders) {
+  std::string text;
+  for (const std::string& folder : folders) text += folder + std::string(1, '\0');
+  pointAt(HKEY_LOCAL_MACHINE, productKey(), name, clsRegistry::REG_MULTI_SZ).Value(text);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> clsSettings::ApplicationFolders() const {
+  return folderList("Application Folders");
+}
+void clsSettings::ApplicationFolders(const std::vector<std::string>& folders) {
+  saveFolderList("Application Folders", folders);
+}
+std::optional<std::vector<std::string>> clsSettings::ReportFolders() const { return folderList("Report Folders"); }
+void clsSettings::ReportFolders(const std::vector<std::string>& folders) { saveFolderList("Report Folders", folders); }
+
 // ---- Metadata options ----
 
 void clsSettings::SetMetadataOptions(const std::string& dataSource, bool fetch, bool fetchUnqualified,

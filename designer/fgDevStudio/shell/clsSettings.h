@@ -103,6 +103,18 @@ class clsSettings {
   std::string AppServerURL() const;
   std::string RepServerURL() const;
   std::string ScriptErrorFileName() const;
+  // The configuration file of the run time's web host: HKEY_LOCAL_MACHINE\B\Rendition Locations,
+  // value "WebHostConfig"; when missing, "fgwhttpd.conf" beside the programs folder ("Programs"
+  // of the same key), or "" when that is missing too.
+  std::string WebHostConfigFile() const;
+
+  // The run time's folder lists in the product key of the machine hive, "Application Folders"
+  // and "Report Folders": nothing when the value does not exist (the servers then serve files
+  // from anywhere). Written only when the user lets a test run add its folders.
+  std::optional<std::vector<std::string>> ApplicationFolders() const;
+  void ApplicationFolders(const std::vector<std::string>& folders);
+  std::optional<std::vector<std::string>> ReportFolders() const;
+  void ReportFolders(const std::vector<std::string>& folders);
 
   void SetMetadataOptions(const std::string& dataSource, bool fetch, bool fetchUnqualified, int32_t tableLimit,
                           const std::string& catalogFilter, const std::string& schemaFilter);

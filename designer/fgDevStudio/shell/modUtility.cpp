@@ -29,6 +29,13 @@ std::string FormatResString(int32_t id, const std::vector<std::string>& argument
   return FormatString(modResources::LoadResString(id), arguments);
 }
 
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
+  if (what.empty()) return text;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
 std::string TrimNull(const std::string& text) { return text.substr(0, text.find('\0')); }
 
 std::string AddBackslash(const std::string& text) {

@@ -55,6 +55,10 @@ std::string FormatResString(int32_t id, const Arguments&... arguments) {
 
 // ---- texts
 
+// Every occurrence of what (not empty) replaced by with, from the left; what a replacement put in
+// is not searched again.
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with);
+
 // The text up to its first NUL character.
 std::string TrimNull(const std::string& text);
 // The folder separator of this system is "/" (modFileSystem holds the path rules): the text

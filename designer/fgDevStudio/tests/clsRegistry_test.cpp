@@ -93,6 +93,25 @@ TEST_F(RegistryAccessorTest, NumbersAreDwordsAndATextUnderADwordTypeIsNotWritten
   EXPECT_EQ(asText.Value(), RegistryValue(std::string("42")));
 }
 
+TEST_F(RegistryAccessorTest, AMultiStringIsWrittenAsItReadsBack) {
+  const std::string nul(1, '\0');
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"/srv/a" + nul + "/srv/b with blanks" + nul, {"/srv/a", "/srv/b with blanks"}},
+      {"/srv/one", {"/srv/one"}},
+      {"", {}},
+  };
+  for (const auto& [text, strings] : cases) {
+    at("Folders", clsRegistry::REG_MULTI_SZ).Value(text);
+    EXPECT_EQ(stored("Folders").type, Registry::REG_MULTI_SZ);
+    std::vector<std::string> read;
+    EXPECT_EQ(Registry::queryMultiString(kUser, kKey, "Folders", read), Registry::Success);
+    EXPECT_EQ(read, strings);
+    std::string expected;
+    for (const std::string& one : strings) expected += one + nul;
+    EXPECT_EQ(at("Folders").Value(), RegistryValue(expected));
+  }
+}
+
 TEST_F(RegistryAccessorTest, ReadsFollowTheStoredTypeNotTheValueType) {
   ASSERT_EQ(Registry::setValue(kUser, kKey, "Big", {Registry::REG_DWORD_BIG_ENDIAN, {0, 0, 0, 0x14}}),
             Registry::Success);

@@ -65,6 +65,13 @@ TEST(TextHelpers, BackslashesAndNulls) {
   EXPECT_EQ(TrimNull(std::string("name\0\0junk", 10)), "name");
 }
 
+TEST(TextHelpers, ReplaceAllTakesEveryOccurrenceOnceFromTheLeft) {
+  EXPECT_EQ(modUtility::ReplaceAll("%f and %f", "%f", "\"%f\""), "\"%f\" and \"%f\"") << "not searched again";
+  EXPECT_EQ(modUtility::ReplaceAll("aaa", "aa", "b"), "ba");
+  EXPECT_EQ(modUtility::ReplaceAll("none", "%f", "x"), "none");
+  EXPECT_EQ(modUtility::ReplaceAll("text", "", "x"), "text");
+}
+
 TEST(MaskHelpers, LeftButtonAndCtrlBits) {
   for (int32_t mask = 0; mask < 8; ++mask) {
     EXPECT_EQ(IsLeftButton(mask), mask == 1 || mask == 3 || mask == 5 || mask == 7) << mask;
