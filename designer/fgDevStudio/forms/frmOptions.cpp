@@ -146,22 +146,22 @@ frmOptions::frmOptions(QWidget* owner, IOptionsWorkspace* workspace)
 
   auto* frame3 = named(new QGroupBox("Colors"), "Frame3");
   place(kWorkspace, frame3, 120, 1140, 5000, 1080);
-  named(new QLabel("Background color:", frame3), "Label3")->setGeometry(px(120), py(330), px(1600), py(285));
+  named(new QLabel("Background color:", frame3), "Label3")->setGeometry(px(120), py(330), px(1800), py(285));
   picBackColor = named(new QLabel(frame3), "picBackColor");
-  picBackColor->setGeometry(px(1740), py(300), px(600), py(330));
+  picBackColor->setGeometry(px(1980), py(300), px(600), py(330));
   picBackColor->setFrameStyle(QFrame::Box | QFrame::Plain);
   picBackColor->setAutoFillBackground(true);
   cmdBackColor = named(new QPushButton("&Change...", frame3), "cmdBackColor");
-  cmdBackColor->setGeometry(px(2460), py(290), px(1095), py(345));
-  named(new QLabel("Link color:", frame3), "Label6")->setGeometry(px(120), py(720), px(1600), py(285));
+  cmdBackColor->setGeometry(px(2700), py(290), px(1095), py(345));
+  named(new QLabel("Link color:", frame3), "Label6")->setGeometry(px(120), py(720), px(1800), py(285));
   auto* linkSwatch = named(new QFrame(frame3), "picLinkColor");
-  linkSwatch->setGeometry(px(1740), py(690), px(600), py(330));
+  linkSwatch->setGeometry(px(1980), py(690), px(600), py(330));
   linkSwatch->setFrameStyle(QFrame::Box | QFrame::Plain);
   lineLinkColor = named(new QFrame(linkSwatch), "lineLinkColor");
   lineLinkColor->setGeometry(4, linkSwatch->height() / 2 - 1, linkSwatch->width() - 8, 2);
   lineLinkColor->setAutoFillBackground(true);
   cmdLinkColor = named(new QPushButton("C&hange...", frame3), "cmdLinkColor");
-  cmdLinkColor->setGeometry(px(2460), py(680), px(1095), py(345));
+  cmdLinkColor->setGeometry(px(2700), py(680), px(1095), py(345));
 
   auto* frame1 = named(new QGroupBox("Fonts"), "Frame1");
   place(kWorkspace, frame1, 120, 2280, 5000, 1080);
