@@ -60,9 +60,8 @@ bool ShowOpen(QWidget* owner, int32_t flags, const std::string& title, const std
   IComDlg& dialogs = prepare(owner, flags, title);
   modAutomation::WriteText(&dialogs, &IComDlg::put_InitDir, initialFolder);
   modAutomation::WriteText(&dialogs, &IComDlg::put_Filter, filter);
-  modAutomation::WriteText(&dialogs, &IComDlg::put_Filename, "");
   const bool confirmed = run(dialogs, &IComDlg::ShowOpen);
-  path = confirmed ? modAutomation::ReadText(&dialogs, &IComDlg::get_Filename) : std::string();
+  path = confirmed ? modAutomation::ReadText(&dialogs, &IComDlg::get_Path) : std::string();
   return confirmed;
 }
 
