@@ -23,7 +23,7 @@ frmFind::frmFind(QWidget* owner, IFindApplication& application)
     : QDialog(owner, modFormLayout::kFixedDialog), application_(application) {
   setObjectName("frmFind");
   setWindowTitle("Find");
-  setFixedSize(px(5160), py(1500));
+  setFixedSize(px(5160), py(1260));
   setAttribute(Qt::WA_DeleteOnClose);
   named(new QLabel("Find which page:", this), "lblFind")->setGeometry(px(120), py(120), px(3600), py(255));
   txtFind = named(new QLineEdit(this), "txtFind");
@@ -31,7 +31,7 @@ frmFind::frmFind(QWidget* owner, IFindApplication& application)
   chkMatchCase = named(new QCheckBox("Match &case", this), "chkMatchCase");
   chkMatchCase->setGeometry(px(120), py(800), px(1800), py(255));
   chkRegularExpression = named(new QCheckBox("Regular &expression", this), "chkRegularExpression");
-  chkRegularExpression->setGeometry(px(1980), py(800), px(1800), py(255));
+  chkRegularExpression->setGeometry(px(1860), py(800), px(2000), py(255));
   const char* captions[] = {"&Find", "Cancel"};
   for (int i = 0; i < 2; ++i) {
     cmdDone[i] = new QPushButton(captions[i], this);
@@ -44,6 +44,7 @@ frmFind::frmFind(QWidget* owner, IFindApplication& application)
   connect(cmdDone[1], &QPushButton::clicked, this, [this] { reject(); });
 
   rWaitTimer.setSingleShot(true);
+  rWaitTimer.setTimerType(Qt::PreciseTimer);
   rWaitTimer.setInterval(kSelectDelayMs);
   connect(&rWaitTimer, &QTimer::timeout, this, [this] { rWaitTimer_ThatTime(); });
 
