@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <exception>
 
 #include "forms/clsAbout.h"
@@ -93,6 +94,14 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, modFormLayout::kFixedDialog)
     target->setText(QString::fromStdString(text));
     target->adjustSize();
   }
+  // The legal texts wrap within the box; a notice longer than a line pushes the next one down.
+  for (QLabel* notice : {lblLegalCopyright, lblLegalTrademark}) {
+    notice->setWordWrap(true);
+    notice->setFixedWidth(px(6060 - 1260 - 165));
+    notice->setFixedHeight(notice->heightForWidth(notice->width()));
+  }
+  lblLegalTrademark->move(lblLegalTrademark->x(),
+                          std::max(lblLegalTrademark->y(), lblLegalCopyright->geometry().bottom() + 4));
 
   systemInfoPath_ = clsAbout::SystemInfoPath();
   cmdSystemInfo->setEnabled(!systemInfoPath_.empty() && modFileSystem::FileExists(systemInfoPath_));
