@@ -149,6 +149,8 @@ TEST_F(OptionsDialog, AppliedOptionsAreExactlyTheRegistryDifference) {
     EXPECT_EQ(found->second, data) << name;
   }
   EXPECT_EQ(stored(), afterApply) << "Cancel wrote nothing more";
+  EXPECT_EQ(std::count(workspace.calls.begin(), workspace.calls.end(), "Redraw off"), 1) << "one Apply, one repaint";
+  EXPECT_EQ(workspace.calls.back(), "Redraw on");
 }
 
 TEST_F(OptionsDialog, OkWritesEditsWithoutApplyAndRepaintsTheWorkspaceOnce) {
