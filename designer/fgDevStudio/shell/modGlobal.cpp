@@ -41,22 +41,6 @@ IFAUtility& gUtility() {
   return *utility;
 }
 
-IComDlg& gComDlg() {
-  static IComDlg* dialogs = nullptr;
-  if (dialogs == nullptr) {
-    modDebug::DebugTrace("Creating gComDlg...");
-    IComDlg* made = nullptr;
-    const HRESULT hr =
-        CoCreateInstance(CLSID_ComDlg, nullptr, CLSCTX_INPROC_SERVER, IID_IComDlg, reinterpret_cast<void**>(&made));
-    if (FAILED(hr) || made == nullptr)
-      throw RaisedError(hr, "modGlobal", "Unknown exception during creation of gComDlg: " +
-                                             platform::ComError(hr).errorMessage());
-    dialogs = made;
-    modDebug::DebugTrace("gComDlg created.");
-  }
-  return *dialogs;
-}
-
 clsCustomClipboard& gClipboard() {
   static clsCustomClipboard* clipboard = nullptr;
   if (clipboard == nullptr) {

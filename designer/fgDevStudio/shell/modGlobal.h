@@ -15,8 +15,6 @@ clsRegistry& gRegistry();
 // The utility server's object. The thread must have entered its apartment; raises RaisedError
 // when the object cannot be made (then the next call tries again).
 IFAUtility& gUtility();
-// The utility server's shared common-dialog object, made like gUtility.
-IComDlg& gComDlg();
 // The shared clipboard accessor.
 clsCustomClipboard& gClipboard();
 // The id of the designer's clipboard format (string 4500); registered on first use, and again
