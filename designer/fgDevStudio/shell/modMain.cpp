@@ -84,6 +84,18 @@ void ReportStartupFailure(const std::string& description) {
 
 }  // namespace
 
+std::string ModelPathFromArguments(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return {};
+  std::string path = arguments.front();
+  if (path.empty()) return {};
+  // A bare name is a file of the program's folder, not of the current one.
+  if (modFileSystem::IsBareName(path)) path = modFileSystem::ProgramFolder() + path;
+  // Absolute: the close makes the program folder the current one before it removes the backup.
+  if (modFileSystem::FileExists(path)) return modFileSystem::GetFullPath(modFileSystem::GetLongPath(path));
+  frmError::DisplayNoResource(1, modUtility::FormatResString(1041, path), "");
+  return {};
+}
+
 void CreateDefaultAppFolder() {
   clsSettings& settings = modGlobal::gApplication().Settings();
   if (!settings.DefaultAppFolder().empty()) return;
@@ -100,14 +112,8 @@ namespace {
 
 std::string CommandLineModel() {
   std::vector<std::string> arguments;
-  if (modFileSystem::GetCommandLineArgs(arguments) < 1 || arguments.empty()) return {};
-  std::string path = arguments.front();
-  // A bare name is a file of the program's folder, not of the current one.
-  if (modFileSystem::IsBareName(path)) path = modFileSystem::ProgramFolder() + path;
-  if (path.empty()) return {};
-  if (modFileSystem::FileExists(path)) return modFileSystem::GetLongPath(path);
-  frmError::DisplayNoResource(1, modUtility::FormatResString(1041, path), "");
-  return {};
+  modFileSystem::GetCommandLineArgs(arguments);
+  return ModelPathFromArguments(arguments);
 }
 
 void StartDesigner(std::unique_ptr<IMainWindow>& window) {

@@ -192,6 +192,9 @@ TEST_F(AppTest, OpenLoadsTheModelFillsTheGraphBacksUpThePagesAndLocksTheModel) {
   EXPECT_FALSE(app_->Modified());
   EXPECT_EQ(window_->panelTexts[1], "");
   EXPECT_TRUE(user_->boxes.empty());
+  window_->resize(640, 360);
+  platform::test::processEvents();
+  EXPECT_TRUE(window_->grab().save(QString::fromStdString(platform::test::artifactFolder() + "/application_open.png")));
 }
 
 TEST_F(AppTest, OpenOfAMissingFileLeavesNothingOpenAndShowsTheServersText) {
