@@ -52,6 +52,12 @@ const bool kServers = (::testing::AddGlobalTestEnvironment(new ServersEnvironmen
 std::string text(const fs::path& path) { return shelltest::fileText(path); }
 void write(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
+ComPtr<IFAPageCollection> pagesOf(IFAModel* model) {
+  ComPtr<IFAPageCollection> pages;
+  model->get_Pages(pages.put());
+  return pages;
+}
+
 class AppTest : public shelltest::ShellTest {
  protected:
   void SetUp() override {
@@ -104,6 +110,13 @@ class AppTest : public shelltest::ShellTest {
       previous = page;
     }
     app.link(previous, "Exit");
+    // Spread out, so that a screenshot shows them.
+    int32_t place = 0;
+    modAutomation::ForEachItem<IFAPage>(pagesOf(app.model()).get(), IID_IFAPage, [&](IFAPage* page) {
+      page->put_Left(40 + 110 * place);
+      page->put_Top(40 + 40 * (place % 3));
+      ++place;
+    });
     chainHead_ = pages.empty() ? "Exit" : pages.front();
     modAutomation::Check(app.model()->Store(modeltest::Bstr((where / file).string())));
   }
@@ -255,6 +268,27 @@ TEST_F(AppTest, ModelOpenInAnotherDesignerIsRefused) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(app_->FileOpen(modelPath_));
   for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+// The open closes first: a cancelled close question leaves the open application as it was.
+TEST_F(AppTest, ReopeningTheOpenModelAsksTheCloseQuestionFirst) {
+  ASSERT_NO_FATAL_FAILURE(openApp());
+  ASSERT_TRUE(app_->AddPage("Extra", "", 40, 40, false));
+  user_->answers = {mb::IDCANCEL};
+  EXPECT_FALSE(app_->FileOpen(modelPath_));
+  EXPECT_TRUE(modelHas("Extra"));
+  EXPECT_EQ(user_->boxes.size(), 1u);
+  user_->answers = {mb::IDNO};
+  EXPECT_TRUE(app_->FileOpen(modelPath_));
+  EXPECT_FALSE(modelHas("Extra"));
+  EXPECT_FALSE(fs::exists(folder_ / "Extra.htm"));
+}
+
+TEST_F(AppTest, TheSameStatusMessageRepaintsOnce) {
+  app_->StatusBarMessage("Working");
+  app_->StatusBarMessage("Working");
+  EXPECT_EQ(window_->statusRepaints, 1);
+  EXPECT_EQ(window_->panelTexts[1], "Working");
 }
 
 // ---- Close: every answer of the close question ----
