@@ -647,6 +647,17 @@ bool Application::StoreModel(IFAModel* model, const std::string& path) {
 void Application::FileSaveAs(const std::string& path) {
   try {
     if (IsModelOpen()) {
+      // The lock goes with the model to its new name; a file another designer has open is not
+      // written over.
+      if (path != modelFilePath_ && (IsOpenInOtherDesigner(path) || !modelLock_.Acquire(path))) {
+        modelLock_.Acquire(modelFilePath_);
+        Ask(mainWindow_, modUtility::FormatResString(2073, path), Res(1), mb::MB_OK);
+        return;
+      }
+      // A new name in the same folder keeps the backup folder, which now belongs to that name.
+      const std::string backup = BackupFolderPath();
+      if (BackupFolderOf(path) == backup && BackupOwnedHere(backup))
+        modFileSystem::SaveFileText(Join(backup, kBackupOwnerFile), path);
       SetModelFilePath(path);
       FileSave();
       return;
@@ -711,7 +722,7 @@ void Application::EnableModelCommands() {
 
 void Application::RefreshRecentFilesMenu() {
   IMainWindow& window = MainWindow();
-  clsMRUFileList& list = *recentFiles_;
+  clsMRUFileList& list = RecentFiles();
   for (int32_t entry = 2; entry <= 10; ++entry) window.mnuFileRecentFilesEntry_Visible(entry, false);
   if (list.FileCount() == 0) {
     window.mnuFileRecentFilesEntry_Caption(1, Res(2062));

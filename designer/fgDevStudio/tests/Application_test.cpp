@@ -386,6 +386,19 @@ TEST_F(AppTest, FirstSaveKeepsACopyOfTheSavedOverFileLaterSavesLeaveIt) {
   EXPECT_EQ(text(backup() / "More.htm"), Application::EntryPageText());
 }
 
+TEST_F(AppTest, SaveAsStoresUnderTheNewNameAndTakesTheLockAlong) {
+  ASSERT_NO_FATAL_FAILURE(openApp());
+  const std::string copy = (folder_ / "Copy.fgm").string();
+  app_->FileSaveAs(copy);
+  EXPECT_TRUE(fs::exists(copy));
+  EXPECT_EQ(caption(), title() + "  -  [" + copy + "]");
+  EXPECT_TRUE(clsModelLock::IsHeldElsewhere(copy));
+  EXPECT_FALSE(clsModelLock::IsHeldElsewhere(modelPath_));
+  EXPECT_TRUE(user_->boxes.empty());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(app_->Modified());
+}
+
 TEST_F(AppTest, SaveAsOfAClosedApplicationAsksForAPath) {
   app_->FileSaveAs("");
   ASSERT_EQ(dialogs_->records.size(), 1u);
