@@ -168,6 +168,12 @@ TEST(DesignerProgram, WithoutItsStringTableEndsWithAFailureAndSaysWhy) {
 void closeTheMainWindowWhenShown() {
   auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, [timer] {
+    // The test program's own arguments reach the start-up as a model file that does not exist:
+    // its message goes like any other.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) {
+      modal->close();
+      return;
+    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (!window->isVisible() || window->objectName() != "frmMain") continue;
       timer->stop();
