@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "IMetaDataCache.h"
 #include "ShellTestSupport.h"
 #include "designer_fixture.h"
 #include "platform/msgbox.h"
@@ -97,6 +98,15 @@ TEST_F(StartupTest, AccessorsMakeTheirObjectOnceWithTheirTraceLines) {
   modGlobal::gComDlg();
   modGlobal::gApplication();
   EXPECT_TRUE(trace.texts.empty());
+}
+
+TEST_F(StartupTest, MetadataCacheIsMadeOnceAfterTheOptionsWerePruned) {
+  ASSERT_EQ(platform::comtest::regsvr(FG_AUTOMETADATACACHE_SERVER, ""), 0);
+  designertest::TraceCapture trace;
+  IMetaDataCache& cache = modGlobal::gCacheODBC();
+  EXPECT_EQ(&modGlobal::gCacheODBC(), &cache);
+  EXPECT_EQ(std::count(trace.texts.begin(), trace.texts.end(), "Creating gCacheODBC..."), 1);
+  EXPECT_EQ(std::count(trace.texts.begin(), trace.texts.end(), "gCacheODBC created."), 1);
 }
 
 // Until the clipboard object is wired in, its accessor says so and ends the program.
