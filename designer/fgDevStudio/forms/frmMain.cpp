@@ -11,6 +11,7 @@
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
 #include "clsTimer.h"
+#include "forms/GraphViewHosting.h"
 #include "forms/IMainWindowApplication.h"
 #include "forms/controls/ImageList.h"
 #include "forms/controls/StatusBar.h"
@@ -150,35 +151,6 @@ void method(IDispatch* target, DISPID id, std::vector<VARIANT> arguments = {}) {
 
 std::string nodeKey(GraphNode* node) { return modAutomation::ReadText(node, &GraphNode::get_Key); }
 
-// The host entry points of the control's library, found where its class is registered.
-struct HostEntries {
-  decltype(&fgGraphViewSetSite) setSite = nullptr;
-  decltype(&fgGraphViewInitProperties) initProperties = nullptr;
-  decltype(&fgGraphViewWindow) window = nullptr;
-  decltype(&fgGraphViewShown) shown = nullptr;
-};
-
-HostEntries hostEntries(platform::Module& module) {
-  std::string path;
-  platform::Registry::queryString(platform::Registry::Hive::ClassesRoot,
-                                  "CLSID\\" + platform::guidToString(CLSID_GraphView) + "\\InprocServer32", "", path);
-  HostEntries entries;
-  if (path.empty() || !module.open(path)) throw std::runtime_error("The graph view control is not registered.");
-  entries.setSite = reinterpret_cast<decltype(entries.setSite)>(module.symbol("fgGraphViewSetSite"));
-  entries.initProperties = reinterpret_cast<decltype(entries.initProperties)>(module.symbol("fgGraphViewInitProperties"));
-  entries.window = reinterpret_cast<decltype(entries.window)>(module.symbol("fgGraphViewWindow"));
-  entries.shown = reinterpret_cast<decltype(entries.shown)>(module.symbol("fgGraphViewShown"));
-  if (!entries.setSite || !entries.initProperties || !entries.window || !entries.shown) {
-    throw std::runtime_error("The graph view control cannot be hosted: " + module.error());
-  }
-  return entries;
-}
-
-platform::Module& controlModule() {
-  static platform::Module module;
-  return module;
-}
-
 int32_t rounded(float value) { return static_cast<int32_t>(std::lround(value)); }
 
 void showUnknownError(const std::exception& error) { frmError::Display(kErrorMessage, kUnknownError, error.what()); }
@@ -310,7 +282,7 @@ frmMain::~frmMain() {
 }
 
 void frmMain::createWorkspace() {
-  const HostEntries host = hostEntries(controlModule());
+  const GraphViewHostEntries& host = GraphViewHost();
   modAutomation::Check(CoCreateInstance(CLSID_GraphView, nullptr, CLSCTX_INPROC_SERVER, IID_GraphView,
                                         reinterpret_cast<void**>(&workspace_)));
   host.setSite(workspace_, site_.get());

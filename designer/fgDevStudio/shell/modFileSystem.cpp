@@ -167,6 +167,13 @@ bool IsRelativePath(const std::string& path) { return !path.empty() && path.fron
 
 bool IsBareName(const std::string& path) { return !path.empty() && path.find('/') == std::string::npos; }
 
+std::string ProgramFolder() {
+  std::error_code failed;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return "./";
+  return program.parent_path().string() + "/";
+}
+
 std::string DriveRoot() {
   std::string home;
   if (const char* variable = std::getenv("HOME"); variable != nullptr && *variable != '\0') {

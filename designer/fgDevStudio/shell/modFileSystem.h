@@ -23,6 +23,8 @@ bool IsRelativePath(const std::string& path);
 bool IsBareName(const std::string& path);
 // The user's home folder with its final "/", which stands where a drive's root stood.
 std::string DriveRoot();
+// The folder of the running program, with its final "/".
+std::string ProgramFolder();
 // The folder offered for new applications when none is set: DriveRoot() + "Fieldgate Apps".
 std::string DefaultApplicationFolder();
 

@@ -5,15 +5,28 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QSocketNotifier>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "editors/clsDesignerEditors.h"
 #include "forms/frmError.h"
 #include "platform/msgbox.h"
 #include "shell/modDebug.h"
+#include "shell/Application.h"
+#include "shell/IMainWindow.h"
+#include "shell/clsMRUFileList.h"
+#include "shell/clsSettings.h"
+#include "shell/clsWaitCursor.h"
+#include "shell/modFileSystem.h"
+#include "shell/modGlobal.h"
 #include "shell/modResources.h"
+#include "shell/modUtility.h"
+#include "platform/com/activation.h"
 
 namespace modMain {
 
@@ -71,6 +84,75 @@ void ReportStartupFailure(const std::string& description) {
 
 }  // namespace
 
+std::string ModelPathFromArguments(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return {};
+  std::string path = arguments.front();
+  if (path.empty()) return {};
+  // A bare name is a file of the program's folder, not of the current one.
+  if (modFileSystem::IsBareName(path)) path = modFileSystem::ProgramFolder() + path;
+  // Absolute: the close makes the program folder the current one before it removes the backup.
+  if (modFileSystem::FileExists(path)) return modFileSystem::GetFullPath(modFileSystem::GetLongPath(path));
+  frmError::DisplayNoResource(1, modUtility::FormatResString(1041, path), "");
+  return {};
+}
+
+void CreateDefaultAppFolder() {
+  clsSettings& settings = modGlobal::gApplication().Settings();
+  if (!settings.DefaultAppFolder().empty()) return;
+  modDebug::DebugTrace("No DefaultAppFolder specified");
+  const std::string folder = modFileSystem::DefaultApplicationFolder();
+  if (modFileSystem::DirectoryExists(folder) || modFileSystem::CreateFolder(folder)) {
+    settings.DefaultAppFolder(folder);
+  } else {
+    modDebug::DebugTrace("Failed to create default app folder: [" + folder + "]");
+  }
+}
+
+namespace {
+
+std::string CommandLineModel() {
+  std::vector<std::string> arguments;
+  modFileSystem::GetCommandLineArgs(arguments);
+  return ModelPathFromArguments(arguments);
+}
+
+void StartDesigner(std::unique_ptr<IMainWindow>& window) {
+  modDebug::DebugStart();
+  clsWaitCursor wait;
+  QApplication::setApplicationDisplayName(QString::fromStdString(modResources::LoadResString(1)));
+  modDebug::DebugTrace("Loading frmMain...");
+  window = MakeMainWindow();
+  modGlobal::SetMainWindow(window.get());
+  modDebug::DebugTrace("frmMain loaded.");
+  Application& application = modGlobal::gApplication();
+  application.Visible(true);
+  const std::string path = CommandLineModel();
+  CreateDefaultAppFolder();
+  if (path.empty()) {
+    if (application.Settings().ReloadLastModel()) {
+      clsMRUFileList& recent = application.RecentFiles();
+      if (recent.FileCount() > 0) {
+        const std::string last = recent.File(1);
+        if (modFileSystem::FileExists(last)) application.FileOpen(last);
+      }
+    }
+  } else {
+    modDebug::DebugTrace("Loading file [" + path + "] from command-line...");
+    if (application.FileOpen(path)) {
+      modDebug::DebugTrace("[" + path + "] loaded.");
+    } else {
+      modDebug::DebugTrace("Could not load file from command line: [" + path + "]");
+    }
+  }
+  if (!application.IsModelOpen()) application.FileClose(true);
+  if (application.Settings().DynamoManagerIsVisible()) application.ToolsDynamoManager();
+  if (application.Settings().ScriptManagerIsVisible()) application.ToolsScriptManager();
+  modGlobal::SetHelpFile(modUtility::AddBackslash(application.Settings().DocumentationDir()) +
+                         modResources::LoadResString(7));
+}
+
+}  // namespace
+
 int Main(int argc, char** argv) {
   QApplication application(argc, argv);
   // Questions are asked through Qt's boxes while the application lives.
@@ -79,24 +161,21 @@ int Main(int argc, char** argv) {
     ~QtQuestions() { platform::msgbox::setBackend(nullptr); }
   } questions;
   StopOnSignal stopOnSignal;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::unique_ptr<IMainWindow> window;
   try {
-    modDebug::DebugStart();
     clsDesignerEditors::Install();
-    const QString title = QString::fromStdString(modResources::LoadResString(1));
-    modDebug::DebugTrace("Loading frmMain...");
-    // Stands in for the main window until it is built.
-    QMainWindow window;
-    window.setWindowTitle(title);
-    window.resize(800, 600);
-    modDebug::DebugTrace("frmMain loaded.");
-    window.show();
-    return application.exec();
+    StartDesigner(window);
   } catch (const std::exception& failure) {
     ReportStartupFailure(failure.what());
+    std::fflush(nullptr);
+    std::_Exit(1);
   } catch (...) {
     ReportStartupFailure("");
+    std::fflush(nullptr);
+    std::_Exit(1);
   }
-  return 1;
+  return application.exec();
 }
 
 }  // namespace modMain

@@ -1,9 +1,20 @@
 #pragma once
+#include <string>
+#include <vector>
 // The designer's start-up: everything main does.
 
 namespace modMain {
 
 // Runs the designer to its end; the process's exit code.
 int Main(int argc, char** argv);
+
+// Makes sure the default application folder setting names a folder: when it is empty, the
+// folder DriveRoot() + "Fieldgate Apps", made when missing (one level); a failure is only traced.
+void CreateDefaultAppFolder();
+
+// The model file the command line names: the first argument (the others are ignored), a bare
+// name taken in the program's folder, in its long form; "" when there is none, and, after the
+// error dialog with message 1041, when that file does not exist.
+std::string ModelPathFromArguments(const std::vector<std::string>& arguments);
 
 }  // namespace modMain

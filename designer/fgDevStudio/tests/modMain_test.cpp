@@ -7,16 +7,37 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "model_fixture.h"
+#include "platform/com/clienttest.h"
 #include "shell/modResources.h"
 
 namespace {
+
+// The programs started here find the servers in a registry of the test's own and keep their
+// settings and folders in a scratch home.
+class ProgramEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    root_ = platform::comtest::makeScratchRegistry("fg_devstudio_main");
+    ASSERT_FALSE(root_.empty());
+    for (const char* server : {FG_AUTOUTILITY_SERVER, FG_AUTOMODEL_SERVER, FG_SUBCLASSER_LIBRARY, FG_GRAPHVIEW_LIBRARY})
+      ASSERT_EQ(platform::comtest::regsvr(server, ""), 0) << server;
+    setenv("HOME", root_.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+  }
+  void TearDown() override { platform::comtest::removeScratchRegistry(root_); }
+
+ private:
+  std::filesystem::path root_;
+};
+const bool kProgramEnvironment = (::testing::AddGlobalTestEnvironment(new ProgramEnvironment), true);
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kDeadline = std::chrono::seconds(30);
@@ -53,7 +74,7 @@ std::string readUntil(int fd, const std::string& text) {
 
 // Starts the program offscreen with its standard error, where its trace goes, on a pipe whose
 // reading end comes back in traceEnd; the child's id, or -1.
-pid_t startOffscreen(const std::string& program, int& traceEnd) {
+pid_t startOffscreen(const std::string& program, int& traceEnd, const std::string& argument = "") {
   int trace[2];
   if (pipe(trace) != 0) return -1;
   const pid_t child = fork();
@@ -62,7 +83,11 @@ pid_t startOffscreen(const std::string& program, int& traceEnd) {
     close(trace[0]);
     close(trace[1]);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (argument.empty()) {
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    } else {
+      execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(trace[1]);
@@ -73,6 +98,7 @@ pid_t startOffscreen(const std::string& program, int& traceEnd) {
 // The real program, started offscreen: it traces its banner and the loading of its main window,
 // then ends with exit code 0 on SIGTERM.
 TEST(DesignerProgram, StartsOffscreenAndEndsCleanlyOnSigterm) {
+  (void)kProgramEnvironment;
   int traceEnd = -1;
   const pid_t child = startOffscreen(FG_DEVSTUDIO_PROGRAM, traceEnd);
   ASSERT_GE(child, 0);
@@ -87,6 +113,32 @@ TEST(DesignerProgram, StartsOffscreenAndEndsCleanlyOnSigterm) {
   close(traceEnd);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A model file named on the command line is opened at start-up.
+TEST(DesignerProgram, OpensTheModelFileNamedOnTheCommandLine) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("fgdevstudio-open-" + std::to_string(getpid()));
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+  const std::string model = (folder / "app" / "Orders.fgm").string();
+  {
+    modeltest::App app(folder / "app");
+    app.complete();
+    modAutomation::Check(app.model()->Store(modeltest::Bstr(model)));
+  }
+  CoUninitialize();
+  int traceEnd = -1;
+  const pid_t child = startOffscreen(FG_DEVSTUDIO_PROGRAM, traceEnd, model);
+  ASSERT_GE(child, 0);
+  const std::string seen = readUntil(traceEnd, "[" + model + "] loaded.");
+  kill(child, SIGTERM);
+  int status = 0;
+  const bool ended = waitForEnd(child, status);
+  close(traceEnd);
+  std::filesystem::remove_all(folder);
+  EXPECT_NE(seen.find("Loading file [" + model + "] from command-line..."), std::string::npos) << seen;
+  EXPECT_NE(seen.find("[" + model + "] loaded."), std::string::npos) << seen;
+  ASSERT_TRUE(ended) << "the program did not end";
 }
 
 // A program without its string table cannot even show the error dialog: it traces why and ends
@@ -116,8 +168,14 @@ TEST(DesignerProgram, WithoutItsStringTableEndsWithAFailureAndSaysWhy) {
 void closeTheMainWindowWhenShown() {
   auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, [timer] {
+    // The test program's own arguments reach the start-up as a model file that does not exist:
+    // its message goes like any other.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) {
+      modal->close();
+      return;
+    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (!window->isVisible() || qobject_cast<QMainWindow*>(window) == nullptr) continue;
+      if (!window->isVisible() || window->objectName() != "frmMain") continue;
       timer->stop();
       window->close();
       return;
