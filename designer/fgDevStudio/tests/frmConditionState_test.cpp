@@ -9,6 +9,7 @@
 #include "designer_fixture.h"
 #include "editors/conditions/clsLink.h"
 #include "modelservers_fixture.h"
+#include "shell/clsSettings.h"
 
 namespace {
 
@@ -33,9 +34,12 @@ class ShellStandIn final : public IEditorsApplication {
     EXPECT_EQ(pages->Item(modeltest::Bstr(selected), page.put()), S_OK);
     return page;
   }
+  clsSettings& Settings() override { return settings_; }
+  std::string UniqueDynamoName(const std::string& sName) override { return sName; }
   std::string selected;
 
  private:
+  clsSettings settings_;
   ComPtr<IFAModel> model_;
   std::string folder_;
 };

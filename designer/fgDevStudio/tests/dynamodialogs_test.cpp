@@ -1,0 +1,285 @@
+// The dynamo's data source, connection and metadata filter dialogs and the dynamo wizard, shown
+// offscreen and driven as a user would, over the real model and metadata cache servers, ODBC
+// data sources of a SQLite file and of a throw-away PostgreSQL server.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <chrono>
+#include <functional>
+
+#include "FgAutoMetaDataCacheLib.h"
+#include "OdbcScratch.h"
+#include "PgTestServer.h"
+#include "ShellTestSupport.h"
+#include "designer_fixture.h"
+#include "editors/IEditorsApplication.h"
+#include "editors/dynamos/frmDynamoSource.h"
+#include "editors/dynamos/frmDynamoWizard.h"
+#include "editors/dynamos/frmODBCInfo.h"
+#include "editors/metadata/clsMetadataTreeView.h"
+#include "editors/metadata/frmFetchingProgress.h"
+#include "editors/metadata/frmMetadataFilter.h"
+#include "forms/controls/ListView.h"
+#include "forms/controls/RichTextBox.h"
+#include "forms/frmError.h"
+#include "model_fixture.h"
+#include "platform/qtapplication.h"
+#include "shell/clsSettings.h"
+#include "shell/modODBCUtility.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using modeltest::Bstr;
+using platform::ComPtr;
+using Texts = std::vector<std::string>;
+using Connection = clsDynamoSource::Connection;
+using Action = std::function<void(QDialog&)>;
+
+const odbcscratch::Folder& scratch = odbcscratch::folder();
+
+std::string text(const QLineEdit* box) { return box->text().toStdString(); }
+
+void shoot(QWidget& widget, const std::string& name) {
+  EXPECT_TRUE(widget.grab().save(QString::fromStdString(platform::test::artifactFolder() + "/" + name + ".png")));
+}
+
+void makeSqlite(const std::string& path, const std::string& statements) {
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// The application object as far as these dialogs use it, over a real model.
+class ApplicationStandIn final : public IEditorsApplication {
+ public:
+  explicit ApplicationStandIn(IFAModel* model) {
+    model->AddRef();
+    *model_.put() = model;
+  }
+  ComPtr<IFAModel> Model() override { return model_; }
+  std::string ModelFolder() override { return std::string(); }
+  ComPtr<IFAPage> SelectedPage() override { return {}; }
+  clsSettings& Settings() override { return settings; }
+  std::string UniqueDynamoName(const std::string& sName) override {
+    const std::string base = sName.empty() ? "NewDynamo" : sName;
+    if (!sName.empty() && !exists(sName)) return sName;
+    for (int n = 1;; ++n) {
+      if (!exists(base + std::to_string(n))) return base + std::to_string(n);
+    }
+  }
+  ComPtr<IFADynamoCollection> dynamos() {
+    ComPtr<IFADynamoMgr> manager;
+    EXPECT_EQ(model_->get_DynamoMgr(manager.put()), S_OK);
+    ComPtr<IFADynamoCollection> out;
+    EXPECT_EQ(manager->get_Dynamos(out.put()), S_OK);
+    return out;
+  }
+  ComPtr<IFADynamo> dynamo(const std::string& name) {
+    ComPtr<IFADynamo> found;
+    EXPECT_EQ(dynamos()->Item(Bstr(name), found.put()), S_OK);
+    return found;
+  }
+
+  clsSettings settings;
+
+ private:
+  bool exists(const std::string& name) { return static_cast<bool>(dynamo(name)); }
+  ComPtr<IFAModel> model_;
+};
+
+class DynamoDialogs : public shelltest::ShellTest {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(platform::comtest::regsvr(FG_PROGRAMS_DIR "/libfgwAutoMetaDataCache.so", ""), 0);
+    ASSERT_EQ(platform::comtest::regsvr(FG_AUTOMODEL_SERVER, ""), 0);
+    pg_ = new PgTestServer;
+    started_ = pg_->start();
+    if (started_) pg_->psql("CREATE TABLE customers (id integer, name text, city text);");
+    makeSqlite(scratch.file("shop.db"), "CREATE TABLE items (sku TEXT);");
+    scratch.write("odbc.ini", "[ODBC Data Sources]\nShop=SQLite3\nfgPg=PostgreSQL Unicode\n\n[Shop]\nDriver=SQLite3\n"
+                              "Database=" + scratch.file("shop.db") + "\n\n[fgPg]\nDriver=PostgreSQL Unicode\n"
+                              "Servername=" + (started_ ? pg_->socketFolder() : std::string("/nowhere")) +
+                              "\nPort=5432\nDatabase=postgres\n");
+    scratch.write("KESTRIN.INI", "[Databases]\nSales=sales.db;LOCAL;OR;\nArchive=archive.db;LOCAL;OR;\n");
+  }
+  static void TearDownTestSuite() {
+    delete pg_;
+    pg_ = nullptr;
+  }
+  void SetUp() override {
+    ShellTest::SetUp();
+    platform::msgbox::setBackend(user_);
+    cache_ = platform::comtest::create<IMetaDataCache>(CLSID_MetaDataCache, IID_IMetaDataCache);
+    ASSERT_TRUE(cache_);
+    app_ = std::make_unique<modeltest::App>(scratch_ / "app");
+    shell_ = std::make_unique<ApplicationStandIn>(app_->model());
+  }
+  void TearDown() override {
+    shell_.reset();
+    app_.reset();
+    cache_.reset();
+    platform::msgbox::setBackend(nullptr);
+    ShellTest::TearDown();
+  }
+
+  // Answers the next modal forms: progress windows by waiting for their end, error dialogs by
+  // noting their message.
+  void answerTheRest(int count = 6) {
+    for (int i = 0; i < count; ++i) user_->formActions.push_back([this](QDialog& form) { answer(form); });
+  }
+  void answer(QDialog& form) {
+    if (auto* progress = dynamic_cast<frmFetchingProgress*>(&form)) {
+      EXPECT_TRUE(platform::test::waitUntil([&] { return progress->isHidden(); }, 20s)) << "the fetch ended";
+      events_.push_back("progress");
+    } else if (auto* error = dynamic_cast<frmError*>(&form)) {
+      events_.push_back("error " + error->lblError->text().toStdString() + ": " +
+                        error->rtfDetails->toPlainText().toStdString());
+    } else {
+      events_.push_back("unexpected " + form.windowTitle().toStdString());
+    }
+  }
+  bool fetch(std::string dsn, std::string user) {
+    std::string password, connect;
+    return modODBCUtility::FetchMetadata(*cache_.get(), shell_->settings, dsn, user, password, connect, false, false);
+  }
+  Texts boxTexts() const {
+    Texts texts;
+    for (const auto& box : user_->boxes) texts.push_back(box.text);
+    return texts;
+  }
+
+  static inline PgTestServer* pg_ = nullptr;
+  static inline bool started_ = false;
+  std::shared_ptr<platform::msgbox::ScriptedMessageBoxes> user_ =
+      std::make_shared<platform::msgbox::ScriptedMessageBoxes>();
+  ComPtr<IMetaDataCache> cache_;
+  std::unique_ptr<modeltest::App> app_;
+  std::unique_ptr<ApplicationStandIn> shell_;
+  Texts events_;
+};
+
+template <class Form>
+Action on(std::function<void(Form&)> act) {
+  return [act](QDialog& form) {
+    auto* typed = dynamic_cast<Form*>(&form);
+    ASSERT_NE(typed, nullptr) << "the form is " << form.windowTitle().toStdString();
+    act(*typed);
+  };
+}
+
+// ---- data source and connection dialogs
+
+TEST_F(DynamoDialogs, SourceAndConnectionDialogsGiveBackTheirChoice) {
+  const Connection odbc{"Shop", "sam", "pw", "Timeout=5", "SELECT 1"};
+  const Connection dms{"DMS:Sales", "sam", "pw", "Timeout=5", "SELECT 1"};
+  const Connection bare{"", "sam", "pw", "Timeout=5", "SELECT 1"};
+  auto ok = [](frmDynamoSource& form) { form.cmdDone[0]->click(); };
+  struct Case {
+    const char* what;
+    Connection in;
+    // What the user does in the data source dialog and, when it opens it, in the connection dialog.
+    std::function<void(frmDynamoSource&)> source;
+    std::function<void(frmODBCInfo&)> connection;
+    int32_t result;
+    Connection out;
+  };
+  const Case cases[] = {
+      {"no data source opens disabled; OK empties all five, the SQL too", bare,
+       [](frmDynamoSource& form) {
+         EXPECT_TRUE(form.optNone->isChecked());
+         EXPECT_FALSE(form.grpConnect->isEnabled());
+         EXPECT_FALSE(form.cmdSQL->isEnabled());
+         EXPECT_EQ(form.lblSource->text(), "DSN");
+         form.cmdDone[0]->click();
+       },
+       {}, 1, {}},
+      {"an ODBC name switched to the logical database keeps its texts and gains the prefix", odbc,
+       [](frmDynamoSource& form) {
+         EXPECT_TRUE(form.optODBC->isChecked());
+         EXPECT_TRUE(form.cmdSQL->isEnabled());
+         shoot(form, "dynamosource");
+         form.optDMS->click();
+         EXPECT_EQ(form.lblSource->text(), "Logical Database");
+         EXPECT_EQ(text(form.txtDSN), "Shop");
+         form.cmdDone[0]->click();
+       },
+       {}, 1, {"DMS:Shop", "sam", "pw", "Timeout=5", "SELECT 1"}},
+      {"the logical database without a name gives an empty name and keeps the rest", bare,
+       [](frmDynamoSource& form) {
+         form.optDMS->click();
+         EXPECT_FALSE(form.cmdSQL->isEnabled()) << "no name shown";
+         form.cmdDone[0]->click();
+       },
+       {}, 1, bare},
+      {"a logical database opens without its prefix; Cancel changes nothing", dms,
+       [](frmDynamoSource& form) {
+         EXPECT_TRUE(form.optDMS->isChecked());
+         EXPECT_EQ(text(form.txtDSN), "Sales");
+         EXPECT_EQ(form.lblSource->text(), "Logical Database");
+         form.optNone->click();
+         form.cmdDone[1]->click();
+       },
+       {}, 2, dms},
+      {"the connection dialog's choice comes back", odbc, [](frmDynamoSource& form) { form.cmdChange->click(); },
+       [](frmODBCInfo& form) {
+         EXPECT_TRUE(form.txtConnect->isVisible());
+         shoot(form, "odbcinfo");
+         EXPECT_EQ(form.txtPassword->echoMode(), QLineEdit::Password);
+         form.cmbDSN->setEditText("fgPg");
+         form.txtUserID->setText("postgres");
+         form.txtPassword->setText("secret");
+         form.txtConnect->setText("");
+         form.cmdDone[0]->click();
+       },
+       1, {"fgPg", "postgres", "secret", "", "SELECT 1"}},
+      {"a cancelled connection dialog keeps the texts", odbc, [](frmDynamoSource& form) { form.cmdChange->click(); },
+       [](frmODBCInfo& form) {
+         form.txtUserID->setText("someone");
+         form.cmdDone[1]->click();
+       },
+       1, odbc},
+      {"a logical database's connection dialog lists the databases sorted and keeps the connect string", dms,
+       [](frmDynamoSource& form) { form.cmdChange->click(); },
+       [](frmODBCInfo& form) {
+         EXPECT_EQ(form.lblDSN->text(), "Logical Database");
+         EXPECT_FALSE(form.txtConnect->isVisible());
+         EXPECT_FALSE(form.cmdAdmin->isVisible());
+         ASSERT_EQ(form.cmbDSN->count(), 2);
+         EXPECT_EQ(form.cmbDSN->itemText(0), "Archive");
+         EXPECT_EQ(form.cmbDSN->currentText(), "Sales");
+         form.cmbDSN->setEditText("Archive");
+         form.cmdDone[0]->click();
+       },
+       1, {"DMS:Archive", "sam", "pw", "Timeout=5", "SELECT 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    user_->formActions.clear();
+    user_->formActions.push_back(on<frmDynamoSource>([&](frmDynamoSource& form) {
+      c.source(form);
+      if (form.isVisible() && c.connection) ok(form);
+    }));
+    // The connection dialog is run from inside the data source dialog's action.
+    if (c.connection) user_->formActions.push_back(on<frmODBCInfo>(c.connection));
+    Connection io = c.in;
+    EXPECT_EQ(frmDynamoSource::Display(nullptr, *shell_, *cache_.get(), io.dsn, io.userId, io.password,
+                                       io.connectString, io.sql),
+              c.result);
+    EXPECT_EQ(io, c.out);
+  }
+}
+
+}  // namespace
