@@ -155,6 +155,11 @@ class DynamoDialogs : public shelltest::ShellTest {
     std::string password, connect;
     return modODBCUtility::FetchMetadata(*cache_.get(), shell_->settings, dsn, user, password, connect, false, false);
   }
+  bool cached(const std::string& dsn, const std::string& user) {
+    VARIANT_BOOL is = VARIANT_FALSE;
+    EXPECT_EQ(cache_->IsOdbcCached(Bstr(dsn), Bstr(user), &is), S_OK);
+    return is != VARIANT_FALSE;
+  }
   Texts boxTexts() const {
     Texts texts;
     for (const auto& box : user_->boxes) texts.push_back(box.text);
@@ -279,6 +284,140 @@ TEST_F(DynamoDialogs, SourceAndConnectionDialogsGiveBackTheirChoice) {
                                        io.connectString, io.sql),
               c.result);
     EXPECT_EQ(io, c.out);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// OK drops the cached metadata of the pair the dialog opened with, even when the cache object
+// last fetched another, and of the pair it returns.
+TEST_F(DynamoDialogs, ConnectionOkDropsTheMetadataOfTheOpenedAndTheReturnedSource) {
+  answerTheRest();
+  ASSERT_TRUE(fetch("Shop", ""));
+  ASSERT_TRUE(fetch("Shop", "other"));
+  ASSERT_TRUE(fetch("Shop", "third"));
+  ASSERT_TRUE(cached("Shop", "") && cached("Shop", "other") && cached("Shop", "third"));
+
+  // The cache's current pair is the third, which the dialog neither opens with nor returns.
+  user_->formActions.insert(user_->formActions.begin(), on<frmODBCInfo>([](frmODBCInfo& form) {
+    form.txtUserID->setText("other");
+    form.cmdDone[0]->click();
+  }));
+  std::string dsn = "Shop", user = "", password, connect;
+  ASSERT_EQ(frmODBCInfo::Display(nullptr, *shell_, *cache_.get(), dsn, user, password, connect), 1);
+  EXPECT_EQ(user, "other");
+  EXPECT_FALSE(cached("Shop", "")) << "the pair it opened with";
+  EXPECT_FALSE(cached("Shop", "other")) << "the pair it returns";
+  EXPECT_TRUE(cached("Shop", "third"));
+}
+
+TEST_F(DynamoDialogs, AdvancedStoresTheFilterUnderTheShownSourceAndDropsItsMetadata) {
+  answerTheRest();
+  ASSERT_TRUE(fetch("Shop", "sam"));
+  ASSERT_TRUE(cached("Shop", "sam"));
+  user_->formActions.insert(user_->formActions.begin(),
+                            {on<frmODBCInfo>([](frmODBCInfo& form) {
+                               form.txtUserID->setText("typed later");
+                               form.cmdFilter->click();
+                               form.cmdDone[1]->click();
+                             }),
+                             on<frmMetadataFilter>([](frmMetadataFilter& form) {
+                               form.txtSchemaFilter->setText("main");
+                               form.cmdDone[0]->click();
+                             })});
+  std::string dsn = "Shop", user = "sam", password, connect;
+  ASSERT_EQ(frmODBCInfo::Display(nullptr, *shell_, *cache_.get(), dsn, user, password, connect), 2);
+  EXPECT_EQ(clsMetadataFilter::Read(shell_->settings, "Shop").schemaFilter, "main") << "stored although cancelled";
+  EXPECT_EQ(platform::comtest::read(cache_.get(), &IMetaDataCache::get_UserID), "sam") << "the user it opened with";
+  EXPECT_FALSE(cached("Shop", "sam"));
+}
+
+// ---- metadata filter
+
+TEST_F(DynamoDialogs, MetadataFilterEnablesAndGivesBackItsOptions) {
+  using Options = clsMetadataFilter::Options;
+  struct Case {
+    const char* what;
+    Options in;
+    std::function<void(frmMetadataFilter&)> act;
+    int32_t result;
+    Options out;
+  };
+  const Options defaults;
+  const Options stored{true, false, 7, "cat", "sch"};
+  const Case cases[] = {
+      {"defaults show ticked Fetch, limit 0 and empty filters", defaults,
+       [](frmMetadataFilter& form) {
+         EXPECT_TRUE(form.chkFetchMetadata->isChecked());
+         EXPECT_FALSE(form.chkUnqualifiedMetadata->isChecked());
+         EXPECT_EQ(text(form.txtTableLimit), "0");
+         EXPECT_TRUE(form.txtCatalogFilter->isEnabled());
+         shoot(form, "metadatafilter");
+         form.cmdDone[0]->click();
+       },
+       1, defaults},
+      {"Fetch cleared disables the rest and keeps it", stored,
+       [](frmMetadataFilter& form) {
+         form.chkFetchMetadata->click();
+         EXPECT_FALSE(form.chkUnqualifiedMetadata->isEnabled());
+         EXPECT_FALSE(form.txtTableLimit->isEnabled());
+         EXPECT_FALSE(form.txtCatalogFilter->isEnabled());
+         EXPECT_FALSE(form.txtSchemaFilter->isEnabled());
+         form.cmdDone[0]->click();
+       },
+       1, {false, false, 7, "cat", "sch"}},
+      {"unqualified disables both filters, whose texts are still given back", stored,
+       [](frmMetadataFilter& form) {
+         form.chkUnqualifiedMetadata->click();
+         EXPECT_TRUE(form.txtTableLimit->isEnabled());
+         EXPECT_FALSE(form.txtCatalogFilter->isEnabled());
+         EXPECT_FALSE(form.lblSchemaFilter->isEnabled());
+         form.cmdDone[0]->click();
+       },
+       1, {true, true, 7, "cat", "sch"}},
+      {"typed digits after zeros; letters cannot be typed", defaults,
+       [](frmMetadataFilter& form) {
+         form.txtTableLimit->clear();
+         QTest::keyClicks(form.txtTableLimit, "00x120");
+         form.txtCatalogFilter->setText(" spaced ");
+         form.cmdDone[0]->click();
+       },
+       1, {true, false, 120, " spaced ", ""}},
+      {"an empty limit is 0", stored,
+       [](frmMetadataFilter& form) {
+         form.txtTableLimit->clear();
+         form.cmdDone[0]->click();
+       },
+       1, {true, false, 0, "cat", "sch"}},
+      {"Cancel changes nothing", stored,
+       [](frmMetadataFilter& form) {
+         form.chkFetchMetadata->click();
+         form.cmdDone[1]->click();
+       },
+       2, stored},
+      {"pasted text that is no number is an error and no OK", stored,
+       [](frmMetadataFilter& form) {
+         form.txtTableLimit->setText("12a");
+         form.cmdDone[0]->click();
+       },
+       2, stored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    user_->formActions.clear();
+    events_.clear();
+    user_->formActions.push_back(on<frmMetadataFilter>(c.act));
+    answerTheRest(1);
+    Options io = c.in;
+    EXPECT_EQ(frmMetadataFilter::Display(nullptr, io.fetch, io.fetchUnqualified, io.tableLimit, io.catalogFilter,
+                                         io.schemaFilter),
+              c.result);
+    EXPECT_EQ(io, c.out);
+    if (c.result == 2 && c.in == stored && std::string(c.what).rfind("pasted", 0) == 0) {
+      EXPECT_EQ(events_, Texts{"error Unknown error occurred.: The table retrieval limit \"12a\" is not a whole number."});
+    }
   }
 }
 

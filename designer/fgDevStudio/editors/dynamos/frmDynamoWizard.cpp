@@ -175,6 +175,7 @@ frmDynamoWizard::frmDynamoWizard(QWidget* owner, IEditorsApplication& applicatio
   txtDsPassword = new QLineEdit(info);
   txtDsPassword->setObjectName("txtDsPassword");
   txtDsPassword->setEchoMode(QLineEdit::Password);
+  txtDsPassword->setStyleSheet("lineedit-password-character: 42");
   lblDsConnectString = new QLabel("Additional connect string:", info);
   txtDsConnectString = new QLineEdit(info);
   txtDsConnectString->setObjectName("txtDsConnectString");

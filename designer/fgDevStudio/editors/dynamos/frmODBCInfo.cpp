@@ -50,6 +50,7 @@ frmODBCInfo::frmODBCInfo(QWidget* owner, IEditorsApplication& application, IMeta
   txtPassword = new QLineEdit(this);
   txtPassword->setObjectName("txtPassword");
   txtPassword->setEchoMode(QLineEdit::Password);
+  txtPassword->setStyleSheet("lineedit-password-character: 42");
   lblConnect = new QLabel("Additional connect string", this);
   txtConnect = new QLineEdit(this);
   txtConnect->setObjectName("txtConnect");
