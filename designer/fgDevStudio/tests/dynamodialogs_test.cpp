@@ -26,6 +26,7 @@
 #include "editors/dynamos/frmDynamoSource.h"
 #include "editors/dynamos/frmDynamoWizard.h"
 #include "editors/dynamos/frmODBCInfo.h"
+#include "editors/metadata/clsMetadataTreeItem.h"
 #include "editors/metadata/clsMetadataTreeView.h"
 #include "editors/metadata/frmFetchingProgress.h"
 #include "editors/metadata/frmMetadataFilter.h"
@@ -419,6 +420,128 @@ TEST_F(DynamoDialogs, MetadataFilterEnablesAndGivesBackItsOptions) {
       EXPECT_EQ(events_, Texts{"error Unknown error occurred.: The table retrieval limit \"12a\" is not a whole number."});
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the wizard
+
+class Wizard {
+ public:
+  explicit Wizard(frmDynamoWizard& form) : form_(form) {}
+  void next() { QTest::mouseClick(form_.cmdNext, Qt::LeftButton); }
+  void back() { QTest::mouseClick(form_.cmdBack, Qt::LeftButton); }
+  void shot(const std::string& page) { shoot(form_, "dynamowizard_" + page); }
+  void type(QLineEdit* box, const std::string& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, QString::fromStdString(text));
+  }
+  void selectNode(const std::string& key) {
+    QTreeWidgetItem* node = clsMetadataTreeView::Find(*form_.tvwDsTables, key);
+    ASSERT_NE(node, nullptr) << key;
+    QTreeWidget& tree = *form_.tvwDsTables;
+    tree.scrollToItem(node);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+    ASSERT_EQ(tree.currentItem(), node);
+  }
+
+ private:
+  frmDynamoWizard& form_;
+};
+
+std::string dynamoText(IFADynamo* dynamo, HRESULT (IFADynamo::*getter)(BSTR*)) {
+  return platform::comtest::read(dynamo, getter);
+}
+
+TEST_F(DynamoDialogs, WizardMakesADropDownDynamoFromAPostgresTable) {
+  ASSERT_TRUE(started_) << pg_->error();
+  app_->dynamo("NewDynamo1", "", "");
+  using Page = frmDynamoWizard::Page;
+  user_->formActions.push_back(on<frmDynamoWizard>([this](frmDynamoWizard& form) {
+    Wizard wizard(form);
+    EXPECT_EQ(form.CurrentPage(), Page::Intro);
+    EXPECT_FALSE(form.cmdBack->isEnabled());
+    wizard.shot("intro");
+    wizard.next();
+    ASSERT_EQ(form.CurrentPage(), Page::Name);
+    EXPECT_EQ(text(form.txtDynamoName), "NewDynamo2");
+    EXPECT_EQ(form.txtDynamoName->selectedText(), "NewDynamo2");
+    wizard.type(form.txtDynamoName, "newdynamo1");
+    wizard.next();
+    wizard.type(form.txtDynamoName, "");
+    wizard.next();
+    EXPECT_EQ(boxTexts(), (Texts{"Dynamo name must be unique.", "Dynamo must have a name."}));
+    ASSERT_EQ(form.CurrentPage(), Page::Name) << "a failed check stays";
+    wizard.type(form.txtDynamoName, "Customers");
+    wizard.next();
+
+    ASSERT_EQ(form.CurrentPage(), Page::Style);
+    QTest::mouseClick(form.optDynType[1], Qt::LeftButton);
+    EXPECT_EQ(form.tabPreview->currentIndex(), 1);
+    wizard.shot("style");
+    wizard.next();
+
+    ASSERT_EQ(form.CurrentPage(), Page::Connection);
+    form.cmbDsDSN->setCurrentIndex(form.cmbDsDSN->findText("fgPg"));
+    wizard.type(form.txtDsUserID, "postgres");
+    wizard.type(form.txtDsPassword, "pw");
+    wizard.shot("connection");
+    wizard.next();
+
+    ASSERT_EQ(form.CurrentPage(), Page::Table) << Texts(events_).size();
+    EXPECT_EQ(events_, Texts{"progress"});
+    wizard.next();
+    EXPECT_EQ(boxTexts().back(), "Table must be selected.");
+    wizard.selectNode("\"customers\"");
+    wizard.shot("table");
+    wizard.next();
+
+    ASSERT_EQ(form.CurrentPage(), Page::Control);
+    EXPECT_EQ(form.cmbHTMLControlValue->count(), 3);
+    EXPECT_EQ(form.cmbHTMLControlDisplay->currentText(), "id");
+    EXPECT_EQ(text(form.txtHTMLControlName), "id") << "the first column's name";
+    wizard.type(form.txtHTMLControlName, "");
+    wizard.next();
+    EXPECT_EQ(boxTexts().back(), "Invalid HTML control name.");
+    wizard.type(form.txtHTMLControlName, "Cust");
+    form.cmbHTMLControlDisplay->setCurrentIndex(1);
+    wizard.shot("control");
+    wizard.next();
+
+    ASSERT_EQ(form.CurrentPage(), Page::Summary);
+    EXPECT_EQ(form.cmdNext->text(), "&Finish");
+    const std::string summary = form.rtfSummary->toPlainText().toStdString();
+    EXPECT_NE(summary.find("Password: \t** \n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("<select name=\"Cust\">"), std::string::npos) << summary;
+    wizard.shot("summary");
+    wizard.back();
+    EXPECT_EQ(form.CurrentPage(), Page::Control);
+    EXPECT_EQ(form.cmdNext->text(), "&Next >");
+    wizard.next();
+    wizard.next();
+  }));
+  answerTheRest();
+  std::string name = "unchanged";
+  ASSERT_EQ(frmDynamoWizard::Display(nullptr, *shell_, *cache_.get(), name), 1);
+  EXPECT_EQ(name, "Customers");
+  ComPtr<IFADynamo> made = shell_->dynamo("Customers");
+  ASSERT_TRUE(made);
+  IFADynamo* d = made.get();
+  EXPECT_EQ(dynamoText(d, &IFADynamo::get_DSN), "fgPg");
+  EXPECT_EQ(dynamoText(d, &IFADynamo::get_UserID), "postgres");
+  EXPECT_EQ(dynamoText(d, &IFADynamo::get_Password), "pw");
+  EXPECT_EQ(dynamoText(d, &IFADynamo::get_ConnectString), "");
+  EXPECT_EQ(dynamoText(d, &IFADynamo::get_SQL), "SELECT \"customers\".\"id\", \"customers\".\"name\" FROM \"customers\"");
+  EXPECT_EQ(dynamoText(d, &IFADynamo::get_DataHeader), "<select name=\"Cust\">\r\n");
+  EXPECT_EQ(dynamoText(d, &IFADynamo::get_DataRowFmt),
+            "<option value=\"<%GetDataCol(1)%>\"<%IfDataRow(1, \" selected\", \"\")%>><%GetDataCol(2)%></option>\r\n");
+  EXPECT_EQ(dynamoText(d, &IFADynamo::get_DataFooter), "</select>\r\n");
+  EXPECT_EQ(dynamoText(d, &IFADynamo::get_Description), "");
+  EXPECT_EQ(dynamoText(d, &IFADynamo::get_HttpHeader), "");
 }
 
 }  // namespace
