@@ -248,6 +248,12 @@ frmDynamoWizard::frmDynamoWizard(QWidget* owner, IEditorsApplication& applicatio
   rtfSummary->setReadOnly(true);
   summary->layout()->addWidget(rtfSummary);
 
+  // Pages without a growing control keep theirs below the instruction.
+  for (int index : {0, 1, 2, 3, 5}) {
+    auto* content = tabWizard->widget(index)->findChild<QWidget*>(QString("page%1").arg(index));
+    static_cast<QVBoxLayout*>(content->layout())->addStretch();
+  }
+
   cmdHelp = new QPushButton("&Help", this);
   cmdCancel = new QPushButton("Cancel", this);
   cmdBack = new QPushButton("< &Back", this);
@@ -292,7 +298,6 @@ QWidget* frmDynamoWizard::AddPage(const char* caption, const char* instruction, 
   column->addWidget(title);
   row->addWidget(content, 1);
   tabWizard->addTab(page, caption);
-  // Controls go below the instruction; the stretch below them is added when the page is shown.
   content->setObjectName(QString("page%1").arg(tabWizard->count() - 1));
   return content;
 }
