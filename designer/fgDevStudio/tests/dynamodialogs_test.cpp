@@ -430,9 +430,18 @@ namespace {
 
 class Wizard {
  public:
-  explicit Wizard(frmDynamoWizard& form) : form_(form) {}
-  void next() { QTest::mouseClick(form_.cmdNext, Qt::LeftButton); }
-  void back() { QTest::mouseClick(form_.cmdBack, Qt::LeftButton); }
+  explicit Wizard(frmDynamoWizard& form) : form_(form) { EXPECT_TRUE(QTest::qWaitForWindowExposed(&form)); }
+  // The page shown is laid out before the user goes on.
+  void next() {
+    QTest::mouseClick(form_.cmdNext, Qt::LeftButton);
+    platform::test::processEvents();
+  }
+  void back() {
+    QTest::mouseClick(form_.cmdBack, Qt::LeftButton);
+    platform::test::processEvents();
+  }
+  // On the indicator: a short caption leaves the button's middle outside what it takes clicks on.
+  void choose(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2)); }
   void shot(const std::string& page) { shoot(form_, "dynamowizard_" + page); }
   void type(QLineEdit* box, const std::string& text) {
     box->setFocus();
@@ -480,7 +489,7 @@ TEST_F(DynamoDialogs, WizardMakesADropDownDynamoFromAPostgresTable) {
     wizard.next();
 
     ASSERT_EQ(form.CurrentPage(), Page::Style);
-    QTest::mouseClick(form.optDynType[1], Qt::LeftButton);
+    wizard.choose(form.optDynType[1]);
     EXPECT_EQ(form.tabPreview->currentIndex(), 1);
     wizard.shot("style");
     wizard.next();
@@ -542,6 +551,80 @@ TEST_F(DynamoDialogs, WizardMakesADropDownDynamoFromAPostgresTable) {
   EXPECT_EQ(dynamoText(d, &IFADynamo::get_DataFooter), "</select>\r\n");
   EXPECT_EQ(dynamoText(d, &IFADynamo::get_Description), "");
   EXPECT_EQ(dynamoText(d, &IFADynamo::get_HttpHeader), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The HTML table page: the third column moved up and retitled, the second unchecked; Back from
+// the summary returns to it; Cancel then leaves the model as it was.
+TEST_F(DynamoDialogs, WizardTableStyleFollowsTheColumnsAsOrderedAndChecked) {
+  ASSERT_TRUE(started_) << pg_->error();
+  using Page = frmDynamoWizard::Page;
+  user_->formActions.push_back(on<frmDynamoWizard>([&](frmDynamoWizard& form) {
+    Wizard wizard(form);
+    for (int page = 0; page < 2; ++page) wizard.next();
+    ASSERT_EQ(form.CurrentPage(), Page::Style);
+    wizard.choose(form.optDynType[4]);
+    ASSERT_TRUE(form.optDynType[4]->isChecked());
+    wizard.next();
+    form.cmbDsDSN->setCurrentIndex(form.cmbDsDSN->findText("fgPg"));
+    wizard.type(form.txtDsUserID, "postgres");
+    wizard.next();
+    ASSERT_EQ(form.CurrentPage(), Page::Table);
+    wizard.selectNode("\"customers\"");
+    wizard.choose(form.chkSelectDistinct);
+    wizard.next();
+
+    ASSERT_EQ(form.CurrentPage(), Page::HtmlTable);
+    ListView& list = *form.lvwHTMLTableColumns;
+    ASSERT_EQ(list.ListItems().Count(), 3);
+    for (int32_t i = 1; i <= 3; ++i) list.ListItems().Item(i).setChecked(false);
+    wizard.next();
+    EXPECT_EQ(boxTexts().back(), "At least one column must be checked.");
+    for (int32_t i = 1; i <= 3; ++i) list.ListItems().Item(i).setChecked(i != 2);
+    list.setSelectedItem(&list.ListItems().Item(3));
+    QTest::mouseClick(form.cmdHTMLTableColMove[1], Qt::LeftButton);
+    EXPECT_EQ(user_->beeps.size(), 1u) << "the last cannot move down";
+    QTest::mouseClick(form.cmdHTMLTableColMove[0], Qt::LeftButton);
+    ASSERT_NE(list.SelectedItem(), nullptr);
+    EXPECT_EQ(list.SelectedItem()->Index(), 2) << "the moved item stays selected";
+    QTest::mouseClick(form.cmdHTMLTableRenameTitle, Qt::LeftButton);
+    platform::test::processEvents();
+    auto* editor = list.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "the title is edited in place";
+    editor->selectAll();
+    QTest::keyClicks(editor, "Town");
+    QTest::keyClick(editor, Qt::Key_Return);
+    platform::test::processEvents();
+    EXPECT_EQ(list.ListItems().Item(2).Text(), "Town");
+    EXPECT_EQ(list.ListItems().Item(2).SubItems(1), "city");
+    wizard.shot("htmltable");
+    wizard.next();
+
+    ASSERT_EQ(form.CurrentPage(), Page::Summary);
+    wizard.back();
+    EXPECT_EQ(form.CurrentPage(), Page::HtmlTable) << "Back from the summary";
+    wizard.next();
+    const std::string summary = form.rtfSummary->toPlainText().toStdString();
+    EXPECT_NE(summary.find("SELECT  DISTINCT \"customers\".\"id\",\"customers\".\"city\" FROM \"customers\" \n"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("<th>id</th><th>Town</th>\n</tr>"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("<td><%GetDataCol(1)%></td><td><%GetDataCol(2)%></td>\n</tr>"), std::string::npos);
+    QTest::mouseClick(form.cmdCancel, Qt::LeftButton);
+  }));
+  answerTheRest();
+  std::string name = "unchanged";
+  EXPECT_EQ(frmDynamoWizard::Display(nullptr, *shell_, *cache_.get(), name), 2);
+  EXPECT_EQ(name, "unchanged");
+  int32_t count = -1;
+  ASSERT_EQ(shell_->dynamos()->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  VARIANT_BOOL modified = VARIANT_TRUE;
+  ASSERT_EQ(app_->model()->get_Modified(&modified), S_OK);
+  EXPECT_EQ(modified, VARIANT_FALSE);
 }
 
 }  // namespace
