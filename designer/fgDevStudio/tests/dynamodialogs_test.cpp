@@ -628,3 +628,36 @@ TEST_F(DynamoDialogs, WizardTableStyleFollowsTheColumnsAsOrderedAndChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dynamo of the chosen name made meanwhile makes the adding fail: the error dialog, result 2,
+// the name given back unchanged.
+TEST_F(DynamoDialogs, WizardFinishThatCannotAddShowsTheErrorAndGivesNoName) {
+  user_->formActions.push_back(on<frmDynamoWizard>([&](frmDynamoWizard& form) {
+    Wizard wizard(form);
+    for (int page = 0; page < 3; ++page) wizard.next();
+    ASSERT_EQ(form.CurrentPage(), frmDynamoWizard::Page::Connection);
+    form.cmbDsDSN->setCurrentIndex(form.cmbDsDSN->findText("Shop"));
+    wizard.next();
+    ASSERT_EQ(form.CurrentPage(), frmDynamoWizard::Page::Table);
+    wizard.selectNode("\"items\"");
+    wizard.next();
+    EXPECT_EQ(text(form.txtHTMLControlName), "sku");
+    wizard.next();
+    ASSERT_EQ(form.CurrentPage(), frmDynamoWizard::Page::Summary);
+    app_->dynamo("NewDynamo1", "", "");
+    wizard.next();
+  }));
+  answerTheRest();
+  std::string name = "unchanged";
+  EXPECT_EQ(frmDynamoWizard::Display(nullptr, *shell_, *cache_.get(), name), 2);
+  EXPECT_EQ(name, "unchanged");
+  ASSERT_EQ(events_.size(), 2u);
+  EXPECT_EQ(events_[0], "progress");
+  EXPECT_EQ(events_[1].rfind("error Unknown error occurred.: ", 0), 0u) << events_[1];
+  EXPECT_GT(events_[1].size(), std::string("error Unknown error occurred.: ").size()) << "with the failure's description";
+  EXPECT_EQ(dynamoText(shell_->dynamo("NewDynamo1").get(), &IFADynamo::get_SQL), "") << "the other dynamo stays";
+}
+
+}  // namespace

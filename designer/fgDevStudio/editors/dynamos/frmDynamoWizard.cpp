@@ -220,8 +220,8 @@ frmDynamoWizard::frmDynamoWizard(QWidget* owner, IEditorsApplication& applicatio
   lvwHTMLTableColumns = new ListView(columns);
   lvwHTMLTableColumns->setObjectName("lvwHTMLTableColumns");
   lvwHTMLTableColumns->setCheckboxes(true);
-  lvwHTMLTableColumns->ColumnHeaders().Add("HTML Title");
-  lvwHTMLTableColumns->ColumnHeaders().Add("Database Column");
+  lvwHTMLTableColumns->ColumnHeaders().Add("HTML Title", 2400);
+  lvwHTMLTableColumns->ColumnHeaders().Add("Database Column", 2400);
   columnRow->addWidget(lvwHTMLTableColumns, 1);
   auto* columnButtons = new QVBoxLayout;
   cmdHTMLTableRenameTitle = new QPushButton(columns);
