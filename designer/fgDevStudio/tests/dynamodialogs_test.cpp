@@ -108,7 +108,7 @@ class DynamoDialogs : public shelltest::ShellTest {
     ASSERT_EQ(platform::comtest::regsvr(FG_AUTOMODEL_SERVER, ""), 0);
     pg_ = new PgTestServer;
     started_ = pg_->start();
-    if (started_) pg_->psql("CREATE TABLE customers (id integer, name text, city text);");
+    if (started_) pg_->psql("CREATE TABLE customers (id integer, name text, city text); CREATE TABLE nocols ();");
     makeSqlite(scratch.file("shop.db"), "CREATE TABLE items (sku TEXT);");
     scratch.write("odbc.ini", "[ODBC Data Sources]\nShop=SQLite3\nfgPg=PostgreSQL Unicode\n\n[Shop]\nDriver=SQLite3\n"
                               "Database=" + scratch.file("shop.db") + "\n\n[fgPg]\nDriver=PostgreSQL Unicode\n"
@@ -333,6 +333,22 @@ TEST_F(DynamoDialogs, AdvancedStoresTheFilterUnderTheShownSourceAndDropsItsMetad
   EXPECT_EQ(clsMetadataFilter::Read(shell_->settings, "Shop").schemaFilter, "main") << "stored although cancelled";
   EXPECT_EQ(platform::comtest::read(cache_.get(), &IMetaDataCache::get_UserID), "sam") << "the user it opened with";
   EXPECT_FALSE(cached("Shop", "sam"));
+
+  // A logical database's options are kept under its prefixed name.
+  user_->formActions.insert(user_->formActions.begin(),
+                            {on<frmODBCInfo>([](frmODBCInfo& form) {
+                               form.cmdFilter->click();
+                               form.cmdDone[0]->click();
+                             }),
+                             on<frmMetadataFilter>([](frmMetadataFilter& form) {
+                               form.txtTableLimit->setText("5");
+                               form.cmdDone[0]->click();
+                             })});
+  dsn = "DMS:Sales";
+  ASSERT_EQ(frmODBCInfo::Display(nullptr, *shell_, *cache_.get(), dsn, user, password, connect), 1);
+  EXPECT_EQ(dsn, "DMS:Sales");
+  EXPECT_EQ(clsMetadataFilter::Read(shell_->settings, "DMS:Sales").tableLimit, 5);
+  EXPECT_EQ(clsMetadataFilter::Read(shell_->settings, "Sales").tableLimit, 0);
 }
 
 // ---- metadata filter
@@ -345,6 +361,7 @@ TEST_F(DynamoDialogs, MetadataFilterEnablesAndGivesBackItsOptions) {
     std::function<void(frmMetadataFilter&)> act;
     int32_t result;
     Options out;
+    Texts events = {};
   };
   const Options defaults;
   const Options stored{true, false, 7, "cat", "sch"};
@@ -403,7 +420,7 @@ TEST_F(DynamoDialogs, MetadataFilterEnablesAndGivesBackItsOptions) {
          form.txtTableLimit->setText("12a");
          form.cmdDone[0]->click();
        },
-       2, stored},
+       2, stored, {"error Unknown error occurred.: The table retrieval limit \"12a\" is not a whole number."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -416,9 +433,7 @@ TEST_F(DynamoDialogs, MetadataFilterEnablesAndGivesBackItsOptions) {
                                          io.schemaFilter),
               c.result);
     EXPECT_EQ(io, c.out);
-    if (c.result == 2 && c.in == stored && std::string(c.what).rfind("pasted", 0) == 0) {
-      EXPECT_EQ(events_, Texts{"error Unknown error occurred.: The table retrieval limit \"12a\" is not a whole number."});
-    }
+    EXPECT_EQ(events_, c.events);
   }
 }
 
@@ -658,6 +673,52 @@ TEST_F(DynamoDialogs, WizardFinishThatCannotAddShowsTheErrorAndGivesNoName) {
   EXPECT_EQ(events_[1].rfind("error Unknown error occurred.: ", 0), 0u) << events_[1];
   EXPECT_GT(events_[1].size(), std::string("error Unknown error occurred.: ").size()) << "with the failure's description";
   EXPECT_EQ(dynamoText(shell_->dynamo("NewDynamo1").get(), &IFADynamo::get_SQL), "") << "the other dynamo stays";
+}
+
+}  // namespace
+
+namespace {
+
+// A table without columns leaves the control page's lists and name empty and the column page
+// without items. Back never checks nor sets a page up again.
+TEST_F(DynamoDialogs, WizardOnATableWithoutColumns) {
+  ASSERT_TRUE(started_) << pg_->error();
+  using Page = frmDynamoWizard::Page;
+  user_->formActions.push_back(on<frmDynamoWizard>([&](frmDynamoWizard& form) {
+    Wizard wizard(form);
+    for (int page = 0; page < 3; ++page) wizard.next();
+    form.cmbDsDSN->setCurrentIndex(form.cmbDsDSN->findText("fgPg"));
+    wizard.type(form.txtDsUserID, "postgres");
+    wizard.next();
+    wizard.selectNode("\"nocols\"");
+    wizard.next();
+    ASSERT_EQ(form.CurrentPage(), Page::Control);
+    EXPECT_EQ(form.cmbHTMLControlValue->count(), 0);
+    EXPECT_EQ(form.cmbHTMLControlDisplay->count(), 0);
+    EXPECT_EQ(text(form.txtHTMLControlName), "");
+
+    wizard.back();
+    wizard.back();
+    wizard.type(form.txtDsUserID, "");
+    wizard.back();
+    ASSERT_EQ(form.CurrentPage(), Page::Style) << "Back checks nothing, the empty user included";
+    wizard.choose(form.optDynType[4]);
+    wizard.next();
+    EXPECT_EQ(text(form.txtDsUserID), "") << "going on keeps what was typed";
+    wizard.type(form.txtDsUserID, "postgres");
+    wizard.next();
+    ASSERT_EQ(form.CurrentPage(), Page::Table);
+    wizard.selectNode("\"nocols\"");
+    wizard.next();
+    ASSERT_EQ(form.CurrentPage(), Page::HtmlTable);
+    EXPECT_EQ(form.lvwHTMLTableColumns->ListItems().Count(), 0);
+    wizard.next();
+    EXPECT_EQ(boxTexts(), Texts{"At least one column must be checked."});
+    EXPECT_EQ(form.CurrentPage(), Page::HtmlTable);
+  }));
+  answerTheRest();
+  std::string name;
+  EXPECT_EQ(frmDynamoWizard::Display(nullptr, *shell_, *cache_.get(), name), 2);
 }
 
 }  // namespace
