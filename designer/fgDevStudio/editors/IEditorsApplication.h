@@ -1,8 +1,8 @@
 #pragma once
 // What the editors use of the shell's application object (Application): the open model, its
-// folder, the page selected in the workspace, the settings, and the page and link changes that
-// reach both the model and the workspace graph. The shell hands its application object to the
-// editors through this interface; tests give a stand-in.
+// folder, the page selected in the workspace, the settings, the page and link changes that reach
+// both the model and the workspace graph, and the naming of new dynamos. The shell hands its
+// application object to the editors through this interface; tests give a stand-in.
 #include <string>
 
 #include "FGAUTOMODELLib.h"
@@ -34,4 +34,7 @@ class IEditorsApplication {
                                             const std::string& label, bool refreshView) = 0;
   // Every link from the page, out of the model and the graph; failures are traced and swallowed.
   virtual void RemoveLinksFrom(const std::string& fromPage, bool refreshView) = 0;
+  // sName when no dynamo of the open model has it (letter case ignored), else the base (sName,
+  // or string 5608 when empty) followed by the smallest free decimal number from 1.
+  virtual std::string UniqueDynamoName(const std::string& sName) = 0;
 };

@@ -48,7 +48,7 @@ class ScratchUserHive {
 // The shell's application object as far as the editors use it, over a real model, with a model
 // file path the test sets; the graph's part of each change is left out. It records the page and
 // link changes it was asked for.
-class EditorsApplicationStandIn final : public IEditorsApplication {
+class EditorsApplicationStandIn : public IEditorsApplication {
  public:
   EditorsApplicationStandIn(IFAModel* model, std::string folder, std::string filePath = std::string())
       : filePath(std::move(filePath)), folder_(std::move(folder)), userHive_(std::filesystem::path(folder_) / ".user") {
@@ -92,6 +92,14 @@ class EditorsApplicationStandIn final : public IEditorsApplication {
     }
     return link;
   }
+  // sName when no dynamo has it, else the base (sName, or "NewDynamo") with the first free number.
+  std::string UniqueDynamoName(const std::string& sName) override {
+    const std::string base = sName.empty() ? "NewDynamo" : sName;
+    if (!sName.empty() && !hasDynamo(sName)) return sName;
+    for (int n = 1;; ++n) {
+      if (!hasDynamo(base + std::to_string(n))) return base + std::to_string(n);
+    }
+  }
   void RemoveLinksFrom(const std::string& from, bool) override {
     calls.push_back("remove " + from);
     if (FAILED(model_->RemoveLinksFrom(Bstr(from)))) modDebug::DebugTrace("RemoveLinksFrom failed: " + from);
@@ -104,6 +112,14 @@ class EditorsApplicationStandIn final : public IEditorsApplication {
   std::vector<std::string> calls;
 
  private:
+  bool hasDynamo(const std::string& name) {
+    ComPtr<IFADynamoMgr> manager;
+    EXPECT_EQ(model_->get_DynamoMgr(manager.put()), S_OK);
+    ComPtr<IFADynamoCollection> dynamos;
+    EXPECT_EQ(manager->get_Dynamos(dynamos.put()), S_OK);
+    ComPtr<IFADynamo> found;
+    return SUCCEEDED(dynamos->Item(Bstr(name), found.put())) && found;
+  }
   ComPtr<IFAPage> page(const std::string& name) {
     ComPtr<IFAPageCollection> pages;
     EXPECT_EQ(model_->get_Pages(pages.put()), S_OK);

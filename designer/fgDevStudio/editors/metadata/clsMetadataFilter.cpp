@@ -61,6 +61,10 @@ void clsMetadataFilter::Store(clsSettings& settings, IMetaDataCache& cache, cons
                               const std::string& userId, const Options& options) {
   settings.SetMetadataOptions(dataSource, options.fetch, options.fetchUnqualified, options.tableLimit,
                               options.catalogFilter, options.schemaFilter);
+  Flush(cache, dataSource, userId);
+}
+
+void clsMetadataFilter::Flush(IMetaDataCache& cache, const std::string& dataSource, const std::string& userId) {
   putText(cache, &IMetaDataCache::put_DSN, dataSource);
   putText(cache, &IMetaDataCache::put_UserID, userId);
   modAutomation::Check(cache.FlushCache(), kSource);

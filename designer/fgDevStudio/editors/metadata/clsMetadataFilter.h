@@ -53,4 +53,6 @@ class clsMetadataFilter {
   // one the connection dialog was opened with), so that the next fetch applies them.
   static void Store(clsSettings& settings, IMetaDataCache& cache, const std::string& dataSource,
                     const std::string& userId, const Options& options);
+  // Drops what the cache holds for the data source and user id, which become its current ones.
+  static void Flush(IMetaDataCache& cache, const std::string& dataSource, const std::string& userId);
 };

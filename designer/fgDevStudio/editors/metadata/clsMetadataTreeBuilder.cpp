@@ -58,6 +58,17 @@ std::vector<clsMetadataTreeBuilder::Column> readColumns(IColumnCollection& colum
 
 }  // namespace
 
+std::vector<std::string> clsMetadataTreeBuilder::ColumnNames(IDispatch& table) {
+  platform::ComPtr<ITable> typed;
+  check(table.QueryInterface(IID_ITable, reinterpret_cast<void**>(typed.put())));
+  platform::ComPtr<IColumnCollection> columns;
+  check(typed->get_Columns(columns.put()));
+  std::vector<std::string> names;
+  if (!columns) return names;
+  for (const Column& column : readColumns(*columns.get())) names.push_back(column.name);
+  return names;
+}
+
 std::string clsMetadataTreeBuilder::Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 clsMetadataTreeBuilder::Metadata clsMetadataTreeBuilder::Read(IMetaDataCache& cache, bool includeColumns) {

@@ -53,6 +53,10 @@ class clsMetadataTreeBuilder {
   // adding, leaving the nodes added so far.
   static void Fill(const Metadata& metadata, IMetadataTree& tree, bool includeColumns);
 
+  // The names of a table's columns in the collection's order; none without a collection. Throws
+  // RaisedError when a call fails.
+  static std::vector<std::string> ColumnNames(IDispatch& table);
+
   // The name between two double quotes; a double quote inside it stays as it is.
   static std::string Quoted(const std::string& name);
 };
