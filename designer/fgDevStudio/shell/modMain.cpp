@@ -1,5 +1,7 @@
 #include "shell/modMain.h"
 
+#include "forms/frmMainBinding.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -125,6 +127,8 @@ void StartDesigner(std::unique_ptr<IMainWindow>& window) {
   modGlobal::SetMainWindow(window.get());
   modDebug::DebugTrace("frmMain loaded.");
   Application& application = modGlobal::gApplication();
+  // The editors reach the application object from now on; it lives to the end of the run.
+  clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication>(&application, [](IEditorsApplication*) {}));
   application.Visible(true);
   const std::string path = CommandLineModel();
   CreateDefaultAppFolder();
@@ -165,6 +169,7 @@ int Main(int argc, char** argv) {
   std::unique_ptr<IMainWindow> window;
   try {
     clsDesignerEditors::Install();
+    frmMainBinding::Register();
     StartDesigner(window);
   } catch (const std::exception& failure) {
     ReportStartupFailure(failure.what());

@@ -1,0 +1,90 @@
+#include "forms/frmMainBinding.h"
+
+#include "forms/IMainWindowApplication.h"
+#include "forms/controls/ImageList.h"
+#include "forms/controls/StatusBar.h"
+#include "forms/controls/Toolbar.h"
+#include "forms/frmMain.h"
+#include "shell/Application.h"
+#include "shell/modGlobal.h"
+
+// The application object, reached on each call: it is made on its first use, after the window
+// named itself the main window.
+class frmMainBinding::ApplicationLink final : public IMainWindowApplication {
+ public:
+  bool IsModelOpen() override { return modGlobal::gApplication().IsModelOpen(); }
+  platform::ComPtr<IFAModel> Model() override {
+    Application& application = modGlobal::gApplication();
+    return application.IsModelOpen() ? application.Model() : platform::ComPtr<IFAModel>();
+  }
+  platform::ComPtr<IFAPage> AddPage(const std::string& PageName, const std::string& Description, int32_t Left,
+                                    int32_t Top, bool Repaint) override {
+    return modGlobal::gApplication().AddPage(PageName, Description, Left, Top, Repaint);
+  }
+  platform::ComPtr<IFALink> AddLink(const std::string& FromPage, const std::string& ToPage, const std::string& Label,
+                                    bool Repaint) override {
+    return modGlobal::gApplication().AddLink(FromPage, ToPage, Label, Repaint);
+  }
+  bool RenamePage(const std::string& OldName, const std::string& NewName, bool Repaint) override {
+    return modGlobal::gApplication().RenamePage(OldName, NewName, Repaint);
+  }
+  std::string SelectedPageName() override { return modGlobal::gApplication().SelectedPageName(); }
+  bool FileClose(bool AskToSave) override { return modGlobal::gApplication().FileClose(AskToSave); }
+  clsMRUFileList& RecentFiles() override { return modGlobal::gApplication().RecentFiles(); }
+  bool Modified() override { return modGlobal::gApplication().Modified(); }
+  void UpdateCaption() override { modGlobal::gApplication().UpdateCaption(); }
+};
+
+frmMainBinding::frmMainBinding()
+    : application_(std::make_unique<ApplicationLink>()), form_(std::make_unique<frmMain>(*application_)) {
+  modGlobal::SetMainWindow(this);
+  form_->Load();
+}
+
+frmMainBinding::~frmMainBinding() {
+  if (modGlobal::MainWindow() == this) modGlobal::SetMainWindow(nullptr);
+}
+
+void frmMainBinding::Register() {
+  RegisterMainWindowFactory([] { return std::unique_ptr<IMainWindow>(new frmMainBinding()); });
+}
+
+QWidget* frmMainBinding::Window() { return form_.get(); }
+platform::WindowHandle frmMainBinding::hWnd() { return form_->hWnd(); }
+std::string frmMainBinding::Caption() { return form_->windowTitle().toStdString(); }
+void frmMainBinding::Caption(const std::string& caption) { form_->setWindowTitle(QString::fromStdString(caption)); }
+void frmMainBinding::Refresh() { form_->update(); }
+void frmMainBinding::ResizeFormContents() { form_->ResizeFormContents(); }
+GraphView* frmMainBinding::gvWorkspace() { return form_->gvWorkspace(); }
+int32_t frmMainBinding::imlModel_hImageList() { return form_->imlModel().hImageList(); }
+
+std::string frmMainBinding::staMain_PanelText(int32_t panel) { return form_->staMain().Panels()(panel).Text(); }
+void frmMainBinding::staMain_PanelText(int32_t panel, const std::string& text) {
+  form_->staMain().Panels()(panel).setText(text);
+}
+void frmMainBinding::staMain_PanelPicture(int32_t panel, const std::string& imageKey) {
+  form_->staMain().Panels()(panel).setPicture(form_->imlMainToolbar().ListImages()(imageKey).Picture());
+}
+void frmMainBinding::staMain_PanelPicture(int32_t panel, int32_t imageIndex) {
+  form_->staMain().Panels()(panel).setPicture(form_->imlMainToolbar().ListImages()(imageIndex).Picture());
+}
+void frmMainBinding::staMain_ClearPanelPicture(int32_t panel) { form_->staMain().Panels()(panel).setPicture(QPixmap()); }
+void frmMainBinding::staMain_Refresh() { form_->staMain().update(); }
+
+void frmMainBinding::tlbMain_ButtonEnabled(int32_t index, bool enabled) {
+  form_->tlbMain().Buttons()(index).setEnabled(enabled);
+}
+void frmMainBinding::tlbMain_ButtonValue(int32_t index, int32_t value) { form_->tlbMain().Buttons()(index).setValue(value); }
+void frmMainBinding::tlbDrawing_ButtonsEnabled(bool enabled) {
+  Toolbar& drawing = form_->tlbDrawing();
+  for (int32_t i = 1; i <= drawing.Buttons().Count(); ++i) drawing.Buttons()(i).setEnabled(enabled);
+}
+
+void frmMainBinding::mnuEnabled(const std::string& name, bool enabled) { menus_[name] = enabled; }
+bool frmMainBinding::menuEnabled(const std::string& name) const {
+  auto found = menus_.find(name);
+  return found != menus_.end() && found->second;
+}
+void frmMainBinding::mnuFileRecentFilesEntry_Caption(int32_t, const std::string&) {}
+void frmMainBinding::mnuFileRecentFilesEntry_Visible(int32_t, bool) {}
+void frmMainBinding::mnuFileRecentFilesEntry_Enabled(int32_t, bool) {}
