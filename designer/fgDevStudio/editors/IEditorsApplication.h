@@ -1,11 +1,13 @@
 #pragma once
 // What the editors use of the shell's application object (Application): the open model, its
-// folder and the page selected in the workspace. The shell hands its application object to the
-// editors through this interface; tests give a stand-in.
+// folder, the page selected in the workspace, the settings and the dynamo names. The shell hands
+// its application object to the editors through this interface; tests give a stand-in.
 #include <string>
 
 #include "FGAUTOMODELLib.h"
 #include "platform/com/comptr.h"
+
+class clsSettings;
 
 class IEditorsApplication {
  public:
@@ -16,4 +18,14 @@ class IEditorsApplication {
   virtual std::string ModelFolder() = 0;
   // The page of the node selected in the workspace graph; null when none is selected.
   virtual platform::ComPtr<IFAPage> SelectedPage() = 0;
+  // True while a model file is open.
+  virtual bool IsModelOpen() = 0;
+  virtual clsSettings& Settings() = 0;
+  // sName when no dynamo has it (letter case ignored), else the base (sName, or string 5608 when
+  // empty) followed by the smallest free number from 1.
+  virtual std::string UniqueDynamoName(const std::string& sName) = 0;
 };
+
+// The application object the editors' windows reach; null until the shell sets it.
+IEditorsApplication* EditorsApplication();
+void SetEditorsApplication(IEditorsApplication* application);

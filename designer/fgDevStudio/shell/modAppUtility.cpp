@@ -53,4 +53,6 @@ std::string AddDMSPrefix(const std::string& name) {
   return IsDMSDataSource(name) ? name : modResources::LoadResString(kDMSPrefix) + name;
 }
 
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+
 }  // namespace modAppUtility

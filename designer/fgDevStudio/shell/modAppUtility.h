@@ -22,4 +22,7 @@ bool IsDMSDataSource(const std::string& name);
 std::string StripDMSPrefix(const std::string& name);
 std::string AddDMSPrefix(const std::string& name);
 
+// The text before the first CR LF; all of it when there is none.
+std::string FirstLine(const std::string& text);
+
 }  // namespace modAppUtility

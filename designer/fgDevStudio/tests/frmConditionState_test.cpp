@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "designer_fixture.h"
 #include "editors/conditions/clsLink.h"
@@ -33,6 +34,9 @@ class ShellStandIn final : public IEditorsApplication {
     EXPECT_EQ(pages->Item(modeltest::Bstr(selected), page.put()), S_OK);
     return page;
   }
+  bool IsModelOpen() override { return true; }
+  clsSettings& Settings() override { throw std::logic_error("no settings here"); }
+  std::string UniqueDynamoName(const std::string& sName) override { return sName; }
   std::string selected;
 
  private:
