@@ -248,6 +248,45 @@ TEST_F(DynamoManager, CutAndPasteInThisDesignerKeepsThePasswordOnce) {
       << "a second paste of the same cut is a copy";
 }
 
+TEST_F(DynamoManager, KeysAndTheRightButtonOnTheListRunTheCommands) {
+  app_.add("Orders");
+  app_.add("Stock");
+  open();
+  select("Orders");
+  list().setFocus();
+  QTest::keyClick(&list(), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(&list(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(app_.names(), (Lines{"Orders", "Stock", "Orders1"})) << "Ctrl+C and Ctrl+V";
+  user_->answers = {platform::msgbox::IDYES};
+  QTest::keyClick(&list(), Qt::Key_Delete);
+  EXPECT_EQ(app_.names(), (Lines{"Orders", "Stock"})) << "Del deletes the pasted one";
+  std::string defaultItem;
+  modPopupMenu::SetBackend([&](QMenu& menu, const QPoint&) {
+    defaultItem = menu.defaultAction() ? menu.defaultAction()->text().toStdString() : "";
+  });
+  ListItem* stock = list().FindItem("Stock");
+  const QPoint point = list().visualItemRect(stock).center();
+  QTest::mouseClick(list().viewport(), Qt::RightButton, {}, point);
+  EXPECT_EQ(selected(), "Stock") << "the item under the pointer";
+  EXPECT_EQ(defaultItem, "&Definition...");
+  QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, QPoint(5, list().viewport()->height() - 3));
+  EXPECT_EQ(selected(), "<none>") << "a click on empty space clears the selection";
+  EXPECT_FALSE(buttonsEnabled(frmDynamoManager::kEdit));
+}
+
+TEST_F(DynamoManager, TheWizardIsReachedThroughItsSeamAndItsDynamoIsSelected) {
+  open();
+  frmDynamoManager::SetWizardDisplay([&](QWidget* owner, std::string& name) {
+    EXPECT_EQ(owner, form_);
+    app_.add("FromWizard");
+    name = "FromWizard";
+    return 1;
+  });
+  form_->cmdAction[frmDynamoManager::kWizard]->click();
+  frmDynamoManager::SetWizardDisplay({});
+  EXPECT_EQ(selected(), "FromWizard");
+}
+
 TEST_F(DynamoManager, TheItemMenuEnablesByTheSelectionAndTheClipboard) {
   app_.add("Orders");
   open();

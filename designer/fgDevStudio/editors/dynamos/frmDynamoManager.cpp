@@ -538,17 +538,16 @@ void frmDynamoManager::DeleteSelected() {
 }
 
 void frmDynamoManager::onKeyDown(int16_t& keyCode, int32_t shift) {
-  guarded([&] {
-    if (keyCode == kKeyDelete) {
-      DeleteSelected();
-    } else if (modUtility::IsCtrlPressed(shift) && keyCode == kKeyC) {
-      CopySelected();
-    } else if (modUtility::IsCtrlPressed(shift) && keyCode == kKeyX) {
-      CutSelected();
-    } else if (modUtility::IsCtrlPressed(shift) && keyCode == kKeyV) {
-      PasteFromClipboard();
-    }
-  });
+  const bool ctrl = modUtility::IsCtrlPressed(shift);
+  std::function<void()> command;
+  if (keyCode == kKeyDelete) command = [this] { DeleteSelected(); };
+  if (ctrl && keyCode == kKeyC) command = [this] { CopySelected(); };
+  if (ctrl && keyCode == kKeyX) command = [this] { CutSelected(); };
+  if (ctrl && keyCode == kKeyV) command = [this] { PasteFromClipboard(); };
+  if (!command) return;
+  // The list's own copy would put the item's text over the dynamo on the clipboard.
+  keyCode = 0;
+  guarded(command);
 }
 
 void frmDynamoManager::onMouse(int32_t button, float x, float y, bool release) {
