@@ -9,6 +9,7 @@
 #include "FGAUTOMODELLib.h"
 #include "editors/IEditorsApplication.h"
 #include "editors/dynamos/modDynamoPasswords.h"
+#include "editors/dynamos/modDynamos.h"
 #include "forms/controls/ListView.h"
 #include "platform/clipboard.h"
 #include "shell/clsCFDocument.h"
@@ -25,15 +26,6 @@ namespace {
 constexpr int32_t kShiftBit = 1, kCtrlBit = 2;
 
 uint16_t unsignedId(int16_t format) { return static_cast<uint16_t>(format); }
-
-ComPtr<IFADynamoCollection> dynamosOf(IEditorsApplication& application) {
-  ComPtr<IFAModel> model = application.Model();
-  ComPtr<IFADynamoMgr> manager;
-  modAutomation::Check(model->get_DynamoMgr(manager.put()));
-  ComPtr<IFADynamoCollection> dynamos;
-  modAutomation::Check(manager->get_Dynamos(dynamos.put()));
-  return dynamos;
-}
 
 std::unique_ptr<clsCFDocument> documentOf(const QMimeData& data) {
   const std::optional<platform::clipboard::Bytes> bytes =
@@ -114,11 +106,7 @@ ComPtr<IFADynamo> clsDynamoDragHandler::selectedDynamo() const {
   ComPtr<IFADynamo> dynamo;
   ListItem* item = m_rListView ? m_rListView->SelectedItem() : nullptr;
   if (item == nullptr) return dynamo;
-  BSTR name = platform::toBstr(item->Text());
-  const HRESULT hr = dynamosOf(application_)->Item(name, dynamo.put());
-  SysFreeString(name);
-  modAutomation::Check(hr);
-  return dynamo;
+  return modDynamos::Item(*modDynamos::Dynamos(application_).get(), item->Text());
 }
 
 std::unique_ptr<QMimeData> clsDynamoDragHandler::OLEStartDrag(int32_t& allowedEffects) {
@@ -151,10 +139,7 @@ void clsDynamoDragHandler::OLECompleteDrag(int32_t effect) {
   modDynamoPasswords::Forget(draggedOut_);
   draggedOut_.clear();
   if (!remove || item == nullptr) return;
-  BSTR name = platform::toBstr(item->Text());
-  const HRESULT hr = dynamosOf(application_)->Remove(name);
-  SysFreeString(name);
-  modAutomation::Check(hr);
+  modDynamos::Remove(*modDynamos::Dynamos(application_).get(), item->Text());
   raiseDynamosChanged();
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "editors/IEditorsApplication.h"
+#include "editors/dynamos/clsTextEditMenu.h"
 #include "editors/modPopupMenu.h"
 #include "forms/controls/RichTextBox.h"
 #include "forms/controls/StatusBar.h"
@@ -69,21 +70,14 @@ void keepBottom(clsResizeHandler& handler, std::array<QPushButton*, 2>& buttons,
 
 }  // namespace
 
-const std::array<frmDynamoDefinition::InsertItem, 13>& frmDynamoDefinition::InsertItems() {
-  static const std::array<InsertItem, 13> items{{
-      {"GetUserVar", "<%GetUserVar(\"\")%>", false},
-      {"GetServerVar", "<%GetServerVar(\"\")%>", false},
-      {"GetCookieVar", "<%GetCookieVar(\"\")%>", false},
-      {"FormatUserVar", "<%FormatUserVar(\"\",\"\",\"\")%>", false},
-      {"IfUserVar", "<%IfUserVar(\"\",\"\",\"\",\"\")%>", false},
-      {"GetErrorMsg", "<%GetErrorMsg()%>", false},
-      {"GetFinalAction", "<%GetFinalAction()%>", false},
-      {"GetDataCol", "<%GetDataCol(1)%>", true},
-      {"IfDataCol", "<%IfDataCol(1,\"\",\"\",\"\")%>", true},
-      {"GetDataRow", "<%GetDataRow()%>", true},
-      {"IfDataRow", "<%IfDataRow(1,\"\",\"\")%>", true},
-      {"FormatNumericDataCol", "<%FormatNumericDataCol(1,\"\")%>", true},
-      {"FormatStringDataCol", "<%FormatStringDataCol(1,\"\")%>", true},
+const std::array<std::pair<const char*, const char*>, 6>& frmDynamoDefinition::DataRowItems() {
+  static const std::array<std::pair<const char*, const char*>, 6> items{{
+      {"GetDataCol", "<%GetDataCol(1)%>"},
+      {"IfDataCol", "<%IfDataCol(1,\"\",\"\",\"\")%>"},
+      {"GetDataRow", "<%GetDataRow()%>"},
+      {"IfDataRow", "<%IfDataRow(1,\"\",\"\")%>"},
+      {"FormatNumericDataCol", "<%FormatNumericDataCol(1,\"\")%>"},
+      {"FormatStringDataCol", "<%FormatStringDataCol(1,\"\")%>"},
   }};
   return items;
 }
@@ -145,35 +139,11 @@ frmDynamoDefinition::frmDynamoDefinition(QWidget* parent) : QDialog(parent) {
   StatusBar1 = new StatusBar(this);
 
   mnuPopup = new QMenu("Popup", this);
-  mnuUndo = mnuPopup->addAction("Undo");
-  mnuUndo->setShortcut(QKeySequence("Ctrl+Z"));
-  mnuPopup->addSeparator();
-  mnuCut = mnuPopup->addAction("Cu&t");
-  mnuCut->setShortcut(QKeySequence("Ctrl+X"));
-  mnuCopy = mnuPopup->addAction("&Copy");
-  mnuCopy->setShortcut(QKeySequence("Ctrl+C"));
-  mnuPaste = mnuPopup->addAction("&Paste");
-  mnuPaste->setShortcut(QKeySequence("Ctrl+V"));
-  mnuDelete = mnuPopup->addAction("Delete");
-  mnuDelete->setShortcut(QKeySequence("Del"));
-  mnuPopup->addSeparator();
-  mnuInsertServerMethod = mnuPopup->addMenu("Insert &Fieldgate Method");
-  for (QAction* action : {mnuUndo, mnuCut, mnuCopy, mnuPaste, mnuDelete}) action->setShortcutContext(Qt::WidgetShortcut);
-  auto send = [this](uint32_t message) {
-    bool handled = false;
-    rtfSection[active_]->handleMessage(message, 0, 0, handled);
-  };
-  QObject::connect(mnuUndo, &QAction::triggered, this, [send] { send(WM_UNDO); });
-  QObject::connect(mnuCut, &QAction::triggered, this, [send] { send(WM_CUT); });
-  QObject::connect(mnuCopy, &QAction::triggered, this, [send] { send(WM_COPY); });
-  QObject::connect(mnuPaste, &QAction::triggered, this, [send] { send(WM_PASTE); });
-  QObject::connect(mnuDelete, &QAction::triggered, this, [send] { send(WM_CLEAR); });
-  for (size_t i = 0; i < InsertItems().size(); ++i) {
-    if (i == 7) mnuSeperator2 = mnuInsertServerMethod->addSeparator();
-    mnuInsert[i] = mnuInsertServerMethod->addAction(InsertItems()[i].caption);
-    const std::string text = InsertItems()[i].text;
-    QObject::connect(mnuInsert[i], &QAction::triggered, this, [this, text] { rtfSection[active_]->setSelText(text); });
-  }
+  editMenu = std::make_unique<clsTextEditMenu>(*mnuPopup, [this]() -> RichTextBox& { return *rtfSection[active_]; },
+                                               "Undo", "Delete");
+  mnuSeperator2 = editMenu->mnuInsertServerMethod->addSeparator();
+  for (size_t i = 0; i < DataRowItems().size(); ++i)
+    mnuDataRow[i] = editMenu->AddInsertItem(DataRowItems()[i].first, DataRowItems()[i].second);
   Form_Load();
 }
 
@@ -277,18 +247,10 @@ void frmDynamoDefinition::onSectionMouseUp(int32_t index, int32_t button) {
 }
 
 void frmDynamoDefinition::mnuPopUp_Click() {
-  RichTextBox& box = *rtfSection[active_];
-  bool handled = false;
-  mnuUndo->setEnabled(box.handleMessage(EM_CANUNDO, 0, 0, handled) == 1);
-  const bool selected = box.SelLength() > 0;
-  mnuCut->setEnabled(selected);
-  mnuCopy->setEnabled(selected);
-  mnuDelete->setEnabled(selected);
-  mnuPaste->setEnabled(box.handleMessage(EM_CANPASTE, 1, 0, handled) != 0);
+  editMenu->Enable();
   const bool body = active_ == kBody;
   mnuSeperator2->setVisible(body);
-  for (size_t i = 0; i < InsertItems().size(); ++i)
-    if (InsertItems()[i].bodyOnly) mnuInsert[i]->setVisible(body);
+  for (QAction* item : mnuDataRow) item->setVisible(body);
 }
 
 void frmDynamoDefinition::cmdDone_Click(int32_t index) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <QDialog>
 
@@ -16,6 +17,7 @@ class QMenu;
 class QPushButton;
 class RichTextBox;
 class StatusBar;
+class clsTextEditMenu;
 class clsResizeHandler;
 class clsSplitterHandler;
 class ctlSplitter;
@@ -26,13 +28,8 @@ class frmDynamoDefinition final : public QDialog {
   static int32_t Display(QWidget* rParent, std::string& sHeader, std::string& sBody, std::string& sFooter);
 
   enum : int32_t { kHeader = 0, kBody = 1, kFooter = 2 };
-  // The insert items: caption, text inserted, shown in the Body only.
-  struct InsertItem {
-    const char* caption;
-    const char* text;
-    bool bodyOnly;
-  };
-  static const std::array<InsertItem, 13>& InsertItems();
+  // The insert items shown in the Body only, after the run-time calls: caption and text.
+  static const std::array<std::pair<const char*, const char*>, 6>& DataRowItems();
 
   explicit frmDynamoDefinition(QWidget* parent);
   ~frmDynamoDefinition() override;
@@ -54,14 +51,9 @@ class frmDynamoDefinition final : public QDialog {
   std::array<QPushButton*, 2> cmdDone{};
   StatusBar* StatusBar1 = nullptr;
   QMenu* mnuPopup = nullptr;
-  QAction* mnuUndo = nullptr;
-  QAction* mnuCut = nullptr;
-  QAction* mnuCopy = nullptr;
-  QAction* mnuPaste = nullptr;
-  QAction* mnuDelete = nullptr;
-  QMenu* mnuInsertServerMethod = nullptr;
+  std::unique_ptr<clsTextEditMenu> editMenu;
   QAction* mnuSeperator2 = nullptr;
-  std::array<QAction*, 13> mnuInsert{};
+  std::array<QAction*, 6> mnuDataRow{};
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

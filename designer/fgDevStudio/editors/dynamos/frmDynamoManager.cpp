@@ -12,6 +12,7 @@
 #include "editors/dynamos/clsDynamoDragHandler.h"
 #include "editors/dynamos/frmDynamoDefinition.h"
 #include "editors/dynamos/modDynamoPasswords.h"
+#include "editors/dynamos/modDynamos.h"
 #include "editors/modPopupMenu.h"
 #include "forms/controls/ImageList.h"
 #include "forms/controls/ListView.h"
@@ -218,24 +219,12 @@ void frmDynamoManager::guarded(const std::function<void()>& command) {
   }
 }
 
-ComPtr<IFADynamoCollection> frmDynamoManager::dynamos() {
-  ComPtr<IFAModel> model = application_.Model();
-  ComPtr<IFADynamoMgr> manager;
-  modAutomation::Check(model->get_DynamoMgr(manager.put()));
-  ComPtr<IFADynamoCollection> collection;
-  modAutomation::Check(manager->get_Dynamos(collection.put()));
-  return collection;
-}
+ComPtr<IFADynamoCollection> frmDynamoManager::dynamos() { return modDynamos::Dynamos(application_); }
 
 ComPtr<IFADynamo> frmDynamoManager::selectedDynamo() {
-  ComPtr<IFADynamo> dynamo;
   ListItem* item = lvDynamos->SelectedItem();
-  if (item == nullptr) return dynamo;
-  BSTR name = platform::toBstr(item->Text());
-  const HRESULT hr = dynamos()->Item(name, dynamo.put());
-  SysFreeString(name);
-  modAutomation::Check(hr);
-  return dynamo;
+  if (item == nullptr) return {};
+  return modDynamos::Item(*dynamos().get(), item->Text());
 }
 
 void frmDynamoManager::Display(QWidget* parent) {
@@ -412,11 +401,7 @@ void frmDynamoManager::onAfterLabelEdit(bool& cancel, std::string& newName) {
       return;
     }
     if (newName.empty()) return refuse(kEmptyName);
-    ComPtr<IFADynamo> taken;
-    BSTR name = platform::toBstr(newName);
-    const HRESULT hr = dynamos()->Item(name, taken.put());
-    SysFreeString(name);
-    modAutomation::Check(hr);
+    ComPtr<IFADynamo> taken = modDynamos::Item(*dynamos().get(), newName);
     // The dynamo being renamed counts too, so an unchanged name is refused as well.
     if (taken) return refuse(kNotUnique);
     ComPtr<IFAModel> model = application_.Model();
@@ -495,10 +480,7 @@ void frmDynamoManager::removeSelected() {
   ListItem* item = lvDynamos->SelectedItem();
   if (item == nullptr) return;
   const int32_t index = item->Index();
-  BSTR name = platform::toBstr(item->Text());
-  const HRESULT hr = dynamos()->Remove(name);
-  SysFreeString(name);
-  modAutomation::Check(hr);
+  modDynamos::Remove(*dynamos().get(), item->Text());
   RefreshList();
   selectAfterRemoval(index);
 }

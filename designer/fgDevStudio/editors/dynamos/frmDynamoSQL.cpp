@@ -21,6 +21,7 @@
 
 #include "IMetaDataCache.h"
 #include "editors/IEditorsApplication.h"
+#include "editors/dynamos/clsTextEditMenu.h"
 #include "editors/metadata/clsMetadataTreeItem.h"
 #include "editors/metadata/clsMetadataTreeView.h"
 #include "editors/modPopupMenu.h"
@@ -82,19 +83,6 @@ QPushButton* plainButton(QWidget* parent, const char* caption) {
 }  // namespace
 
 void frmDynamoSQL::SetMetadataCache(IMetaDataCache* cache) { cacheSlot() = cache; }
-
-const std::array<std::pair<const char*, const char*>, 7>& frmDynamoSQL::ServerMethods() {
-  static const std::array<std::pair<const char*, const char*>, 7> methods{{
-      {"GetUserVar", "<%GetUserVar(\"\")%>"},
-      {"GetServerVar", "<%GetServerVar(\"\")%>"},
-      {"GetCookieVar", "<%GetCookieVar(\"\")%>"},
-      {"FormatUserVar", "<%FormatUserVar(\"\",\"\",\"\")%>"},
-      {"IfUserVar", "<%IfUserVar(\"\",\"\",\"\",\"\")%>"},
-      {"GetErrorMsg", "<%GetErrorMsg()%>"},
-      {"GetFinalAction", "<%GetFinalAction()%>"},
-  }};
-  return methods;
-}
 
 int32_t frmDynamoSQL::Display(QWidget* rParent, const std::string& sDSN, const std::string& sUserID,
                               const std::string& sPassword, const std::string& sConnect, std::string& sSQL) {
@@ -183,34 +171,8 @@ frmDynamoSQL::frmDynamoSQL(QWidget* parent) : QDialog(parent) {
   QObject::connect(mnuMetadata[3], &QAction::triggered, this, [this] { ShowMetadataProperties(); });
 
   mnuSQLPopup = new QMenu("SQL Popup", this);
-  mnuUndo = mnuSQLPopup->addAction("&Undo");
-  mnuUndo->setShortcut(QKeySequence("Ctrl+Z"));
-  mnuSQLPopup->addSeparator();
-  mnuCut = mnuSQLPopup->addAction("Cu&t");
-  mnuCut->setShortcut(QKeySequence("Ctrl+X"));
-  mnuCopy = mnuSQLPopup->addAction("&Copy");
-  mnuCopy->setShortcut(QKeySequence("Ctrl+C"));
-  mnuPaste = mnuSQLPopup->addAction("&Paste");
-  mnuPaste->setShortcut(QKeySequence("Ctrl+V"));
-  mnuDelete = mnuSQLPopup->addAction("&Delete");
-  mnuDelete->setShortcut(QKeySequence("Del"));
-  mnuSQLPopup->addSeparator();
-  mnuInsertServerMethod = mnuSQLPopup->addMenu("Insert &Fieldgate Method");
-  for (QAction* action : {mnuUndo, mnuCut, mnuCopy, mnuPaste, mnuDelete}) action->setShortcutContext(Qt::WidgetShortcut);
-  auto send = [this](uint32_t message) {
-    bool handled = false;
-    rtfSQL->handleMessage(message, 0, 0, handled);
-  };
-  QObject::connect(mnuUndo, &QAction::triggered, this, [send] { send(WM_UNDO); });
-  QObject::connect(mnuCut, &QAction::triggered, this, [send] { send(WM_CUT); });
-  QObject::connect(mnuCopy, &QAction::triggered, this, [send] { send(WM_COPY); });
-  QObject::connect(mnuPaste, &QAction::triggered, this, [send] { send(WM_PASTE); });
-  QObject::connect(mnuDelete, &QAction::triggered, this, [send] { send(WM_CLEAR); });
-  for (const auto& [caption, text] : ServerMethods()) {
-    QAction* action = mnuInsertServerMethod->addAction(caption);
-    const std::string inserted = text;
-    QObject::connect(action, &QAction::triggered, this, [this, inserted] { rtfSQL->setSelText(inserted); });
-  }
+  editMenu = std::make_unique<clsTextEditMenu>(*mnuSQLPopup, [this]() -> RichTextBox& { return *rtfSQL; }, "&Undo",
+                                               "&Delete");
   Form_Load();
 }
 
@@ -319,15 +281,7 @@ void frmDynamoSQL::mnuMetadataPopup_Click() {
   for (int32_t i : {0, 1, 3}) mnuMetadata[i]->setEnabled(selected);
 }
 
-void frmDynamoSQL::mnuSQLPopup_Click() {
-  bool handled = false;
-  mnuUndo->setEnabled(rtfSQL->handleMessage(EM_CANUNDO, 0, 0, handled) == 1);
-  const bool selected = rtfSQL->SelLength() > 0;
-  mnuCut->setEnabled(selected);
-  mnuCopy->setEnabled(selected);
-  mnuDelete->setEnabled(selected);
-  mnuPaste->setEnabled(rtfSQL->handleMessage(EM_CANPASTE, 1, 0, handled) != 0);
-}
+void frmDynamoSQL::mnuSQLPopup_Click() { editMenu->Enable(); }
 
 std::unique_ptr<QMimeData> frmDynamoSQL::tvMetaData_OLEStartDrag(int32_t& allowedEffects) {
   dragging_ = true;

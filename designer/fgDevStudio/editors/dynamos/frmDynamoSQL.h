@@ -25,6 +25,7 @@ class StatusBar;
 class clsMetadataTreeItem;
 class clsResizeHandler;
 class clsSplitterHandler;
+class clsTextEditMenu;
 class ctlSplitter;
 
 class frmDynamoSQL final : public QDialog {
@@ -36,9 +37,6 @@ class frmDynamoSQL final : public QDialog {
   // connection texts only feed the fetch.
   static int32_t Display(QWidget* rParent, const std::string& sDSN, const std::string& sUserID,
                          const std::string& sPassword, const std::string& sConnect, std::string& sSQL);
-
-  // The run-time calls of the SQL menu: caption and text.
-  static const std::array<std::pair<const char*, const char*>, 7>& ServerMethods();
 
   explicit frmDynamoSQL(QWidget* parent);
   ~frmDynamoSQL() override;
@@ -71,12 +69,7 @@ class frmDynamoSQL final : public QDialog {
   QMenu* mnuMetadataPopup = nullptr;
   std::array<QAction*, 4> mnuMetadata{};
   QMenu* mnuSQLPopup = nullptr;
-  QAction* mnuUndo = nullptr;
-  QAction* mnuCut = nullptr;
-  QAction* mnuCopy = nullptr;
-  QAction* mnuPaste = nullptr;
-  QAction* mnuDelete = nullptr;
-  QMenu* mnuInsertServerMethod = nullptr;
+  std::unique_ptr<clsTextEditMenu> editMenu;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
