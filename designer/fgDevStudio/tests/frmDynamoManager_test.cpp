@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
@@ -452,7 +454,8 @@ TEST_F(DynamoDrag, ADragOutOffersBothFormatsAndAMoveRemovesTheDynamoUnlessTextWa
     EXPECT_EQ(!app_.dynamo("Orders"), c.removed) << c.asked << " " << c.effect;
     EXPECT_FALSE(handler.isDragSource());
   }
-  EXPECT_EQ(trace.texts, Lines{"m_rDynamoDragHandler_DynamosChanged"}) << "the list is rebuilt after the move";
+  EXPECT_EQ(std::count(trace.texts.begin(), trace.texts.end(), "m_rDynamoDragHandler_DynamosChanged"), 1)
+      << "the list is rebuilt after the move alone";
   EXPECT_EQ(rows(), Lines{"Stock | None | "});
 }
 

@@ -366,7 +366,7 @@ void frmDynamoManager::mnuRightClick_Click() {
     std::unique_ptr<clsCFDocument> document = modCF::GetClipboardCFDocument();
     paste = document && document->ObjectName() == "DYNAMO";
   }
-  mnuRightClickEdit[kPaste]->setEnabled(paste && application_.IsModelOpen());
+  mnuRightClickEdit[kPaste]->setEnabled(paste);
 }
 
 void frmDynamoManager::RunEditCommand(int32_t index) {

@@ -359,6 +359,11 @@ void frmDynamoSQL::cmdDone_Click(int32_t index) {
   hide();
 }
 
+void frmDynamoSQL::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) UpdateInsertButton();
+  QDialog::changeEvent(event);
+}
+
 void frmDynamoSQL::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
   QDialog::keyPressEvent(event);
