@@ -18,6 +18,7 @@
 
 #include "FgAutoMetaDataCacheLib.h"
 #include "OdbcScratch.h"
+#include "PgTestServer.h"
 #include "dynamos_fixture.h"
 #include "editors/metadata/clsMetadataTreeItem.h"
 #include "editors/metadata/frmFetchingProgress.h"
@@ -48,8 +49,19 @@ class DynamoSQL : public dynamotest::DynamoEditorsTest {
  protected:
   static void SetUpTestSuite() {
     makeSqlite(scratch.file("shop.db"), "CREATE TABLE customers (id INTEGER, name TEXT); CREATE TABLE orders (n INTEGER);");
-    scratch.write("odbc.ini", "[ODBC Data Sources]\nShop=SQLite3\n\n[Shop]\nDriver=SQLite3\nDatabase=" +
-                                  scratch.file("shop.db") + "\n");
+    pg_ = new PgTestServer;
+    started_ = pg_->start();
+    if (started_) pg_->psql("CREATE SCHEMA sales; CREATE TABLE sales.items (sku text); CREATE SCHEMA shop;"
+                            "CREATE TABLE shop.items (sku text);");
+    // Every source is there before the driver manager's first look.
+    scratch.write("odbc.ini", "[ODBC Data Sources]\nShop=SQLite3\nfgPg=PostgreSQL Unicode\n\n[Shop]\nDriver=SQLite3\n"
+                              "Database=" + scratch.file("shop.db") + "\n\n[fgPg]\nDriver=PostgreSQL Unicode\n"
+                              "Servername=" + (started_ ? pg_->socketFolder() : std::string("/nowhere")) +
+                              "\nPort=5432\nDatabase=postgres\n");
+  }
+  static void TearDownTestSuite() {
+    delete pg_;
+    pg_ = nullptr;
   }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(dynamotest::DynamoEditorsTest::SetUp());
@@ -64,7 +76,7 @@ class DynamoSQL : public dynamotest::DynamoEditorsTest {
     dynamotest::DynamoEditorsTest::releaseObjects();
   }
   // Runs the editor on a data source: the progress window is waited for, then the action runs.
-  int32_t run(const std::string& dsn, std::function<void(frmDynamoSQL&)> action) {
+  int32_t run(const std::string& dsn, std::function<void(frmDynamoSQL&)> action, const std::string& user = "") {
     forms_.clear();
     user_->formActions.clear();
     for (int i = 0; i < 2; ++i) {
@@ -77,7 +89,7 @@ class DynamoSQL : public dynamotest::DynamoEditorsTest {
         }
       });
     }
-    return frmDynamoSQL::Display(nullptr, dsn, "", "", "", sql_);
+    return frmDynamoSQL::Display(nullptr, dsn, user, "", "", sql_);
   }
   static Lines keys(QTreeWidget& tree) {
     Lines out;
@@ -112,6 +124,8 @@ class DynamoSQL : public dynamotest::DynamoEditorsTest {
     });
   }
 
+  static inline PgTestServer* pg_ = nullptr;
+  static inline bool started_ = false;
   platform::ComPtr<IMetaDataCache> cache_;
   std::string sql_ = kSQL;
   Lines forms_, menus_, shown_;
@@ -138,6 +152,20 @@ TEST_F(DynamoSQL, TheTreeOfTheDataSourceStandsBesideTheSqlAndANodeIsInsertedByIt
   EXPECT_EQ(tree, (Lines{"\"customers\"", "\"customers\".\"id\"", "\"customers\".\"name\"", "\"orders\"",
                          "\"orders\".\"n\""}));
   EXPECT_EQ(sql_, "\"customers\".\"name\"" + kSQL) << "the node's key at the caret, the rest byte for byte";
+}
+
+TEST_F(DynamoSQL, AColumnOfAPostgresTreeWithSchemasGoesInWithSchemaTableAndColumn) {
+  ASSERT_TRUE(started_) << pg_->error();
+  sql_ = "SELECT  FROM x";
+  run("fgPg", [&](frmDynamoSQL& form) {
+    QTreeWidgetItem* sku = node(*form.tvMetaData, "\"sales\".\"items\".\"sku\"");
+    ASSERT_NE(sku, nullptr) << "the schema level is shown";
+    clickNode(*form.tvMetaData, sku, Qt::LeftButton);
+    form.rtfSQL->setSelStart(7);
+    form.cmdInsert->click();
+    form.cmdDone[0]->click();
+  }, "postgres");
+  EXPECT_EQ(sql_, "SELECT \"sales\".\"items\".\"sku\" FROM x");
 }
 
 TEST_F(DynamoSQL, AnUnchangedOkGivesBackTheSameSqlAndCancelKeepsTheCallersAfterEdits) {
