@@ -8,6 +8,7 @@
 
 #include "editors/IEditorsApplication.h"
 #include "editors/dynamos/clsTextEditMenu.h"
+#include "editors/dynamos/modDialogParts.h"
 #include "editors/modPopupMenu.h"
 #include "forms/controls/RichTextBox.h"
 #include "forms/controls/StatusBar.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr int32_t kUnknownError = 1024;
 constexpr int32_t kSectionMinimum = 660;
 
-int32_t pixelsX(int32_t twips) { return twips / platform::twipsPerPixelX(); }
-int32_t pixelsY(int32_t twips) { return twips / platform::twipsPerPixelY(); }
-
-clsSettings* settings() {
-  IEditorsApplication* application = EditorsApplication();
-  return application != nullptr ? &application->Settings() : nullptr;
-}
-
 void paintTitle(QLabel& title, bool active) {
   QPalette palette = title.palette();
   const QPalette system;
@@ -43,15 +36,6 @@ void paintTitle(QLabel& title, bool active) {
                                                 : system.color(QPalette::Inactive, QPalette::WindowText));
   title.setAutoFillBackground(true);
   title.setPalette(palette);
-}
-
-QPushButton* doneButton(QWidget* parent, const char* caption) {
-  auto* button = new QPushButton(caption, parent);
-  // Enter belongs to the text: no button is the default.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  button->resize(80, 24);
-  return button;
 }
 
 // Places the two buttons and the status bar at the bottom right of a form of that size.
@@ -108,7 +92,7 @@ frmDynamoDefinition::frmDynamoDefinition(QWidget* parent) : QDialog(parent) {
   setObjectName("frmDynamoDefinition");
   setWindowTitle("Dynamo Definition");
   if (parent != nullptr) setWindowIcon(parent->window()->windowIcon());
-  resize(pixelsX(7500), pixelsY(6600));
+  resize(modDialogParts::PixelsX(7500), modDialogParts::PixelsY(6600));
   picBigContainer = new QWidget(this);
   picBigContainer->setObjectName("picBigContainer");
   picSmallContainer = new QWidget(picBigContainer);
@@ -133,8 +117,8 @@ frmDynamoDefinition::frmDynamoDefinition(QWidget* parent) : QDialog(parent) {
     rtfSection[i]->addMouseUp([this, i](int32_t button, int32_t, float, float) { onSectionMouseUp(i, button); });
     lblSectionTitle[i]->installEventFilter(this);
   }
-  cmdDone[0] = doneButton(this, "OK");
-  cmdDone[1] = doneButton(this, "Cancel");
+  cmdDone[0] = modDialogParts::PlainButton(this, "OK");
+  cmdDone[1] = modDialogParts::PlainButton(this, "Cancel");
   for (int32_t i = 0; i < 2; ++i) QObject::connect(cmdDone[i], &QPushButton::clicked, this, [this, i] { cmdDone_Click(i); });
   StatusBar1 = new StatusBar(this);
 
@@ -182,7 +166,7 @@ void frmDynamoDefinition::Form_Load() {
     sectionResizers_[i]->ControlBehaviour(rtfSection[i], ecbFillBoth);
     sectionResizers_[i]->Attach(platform::windowHandle(picSection[i]));
   }
-  if (clsSettings* kept = settings()) {
+  if (clsSettings* kept = modDialogParts::Settings()) {
     kept->RestoreSplitterState(*splSmall);
     kept->RestoreSplitterState(*splBig);
     kept->RestoreFormState(*this);
@@ -201,7 +185,7 @@ void frmDynamoDefinition::Form_Unload() {
   if (unloaded_) return;
   unloaded_ = true;
   try {
-    if (clsSettings* kept = settings()) {
+    if (clsSettings* kept = modDialogParts::Settings()) {
       kept->SaveFormState(*this);
       kept->SaveSplitterState(*splSmall);
       kept->SaveSplitterState(*splBig);
@@ -296,12 +280,12 @@ frmDynamoDescription::frmDynamoDescription(QWidget* parent) : QDialog(parent) {
   setObjectName("frmDynamoDescription");
   setWindowTitle("Dynamo Description");
   if (parent != nullptr) setWindowIcon(parent->window()->windowIcon());
-  resize(pixelsX(5400), pixelsY(3600));
+  resize(modDialogParts::PixelsX(5400), modDialogParts::PixelsY(3600));
   txtDescription = new RichTextBox(this);
   txtDescription->setObjectName("txtDescription");
   txtDescription->setContextMenuPolicy(Qt::NoContextMenu);
-  cmdDone[0] = doneButton(this, "OK");
-  cmdDone[1] = doneButton(this, "Cancel");
+  cmdDone[0] = modDialogParts::PlainButton(this, "OK");
+  cmdDone[1] = modDialogParts::PlainButton(this, "Cancel");
   for (int32_t i = 0; i < 2; ++i) QObject::connect(cmdDone[i], &QPushButton::clicked, this, [this, i] { cmdDone_Click(i); });
   StatusBar1 = new StatusBar(this);
   placeBottom(*this, cmdDone, *StatusBar1);
@@ -312,7 +296,7 @@ frmDynamoDescription::frmDynamoDescription(QWidget* parent) : QDialog(parent) {
   keepBottom(*resizeHandler_, cmdDone, *StatusBar1);
   resizeHandler_->ControlBehaviour(txtDescription, ecbSizeBoth);
   resizeHandler_->Attach(platform::windowHandle(this));
-  if (clsSettings* kept = settings()) kept->RestoreFormState(*this);
+  if (clsSettings* kept = modDialogParts::Settings()) kept->RestoreFormState(*this);
 }
 
 frmDynamoDescription::~frmDynamoDescription() { Form_Unload(); }
@@ -322,7 +306,7 @@ void frmDynamoDescription::Form_Unload() {
   unloaded_ = true;
   resizeHandler_.reset();
   try {
-    if (clsSettings* kept = settings()) kept->SaveFormState(*this);
+    if (clsSettings* kept = modDialogParts::Settings()) kept->SaveFormState(*this);
   } catch (const std::exception& e) {
     modDebug::DebugTrace(std::string("Saving the description editor's state failed: ") + e.what());
   }

@@ -11,6 +11,7 @@
 #include "editors/IEditorsApplication.h"
 #include "editors/dynamos/clsDynamoDragHandler.h"
 #include "editors/dynamos/frmDynamoDefinition.h"
+#include "editors/dynamos/modDialogParts.h"
 #include "editors/dynamos/modDynamoPasswords.h"
 #include "editors/dynamos/modDynamos.h"
 #include "editors/modPopupMenu.h"
@@ -55,9 +56,6 @@ frmDynamoManager::ToolbarRelease& toolbarRelease() {
   static frmDynamoManager::ToolbarRelease release;
   return release;
 }
-
-int32_t twipsToPixelsX(int32_t twips) { return twips / platform::twipsPerPixelX(); }
-int32_t twipsToPixelsY(int32_t twips) { return twips / platform::twipsPerPixelY(); }
 
 std::string dataSourceText(const std::string& dsn) {
   return dsn.empty() ? modResources::LoadResString(kNone) : modAppUtility::StripDMSPrefix(dsn);
@@ -107,7 +105,7 @@ frmDynamoManager::frmDynamoManager(IEditorsApplication& application)
     : QWidget(nullptr, Qt::Tool), application_(application) {
   setObjectName("frmDynamoManager");
   setWindowTitle("Dynamo Manager");
-  resize(twipsToPixelsX(6000), twipsToPixelsY(3600));
+  resize(modDialogParts::PixelsX(6000), modDialogParts::PixelsY(3600));
   lvDynamos = new ListView(this);
   lvDynamos->setObjectName("lvDynamos");
   lvDynamos->ColumnHeaders().Add("Name", 1800);

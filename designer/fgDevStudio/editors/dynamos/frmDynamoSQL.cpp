@@ -22,6 +22,7 @@
 #include "IMetaDataCache.h"
 #include "editors/IEditorsApplication.h"
 #include "editors/dynamos/clsTextEditMenu.h"
+#include "editors/dynamos/modDialogParts.h"
 #include "editors/metadata/clsMetadataTreeItem.h"
 #include "editors/metadata/clsMetadataTreeView.h"
 #include "editors/modPopupMenu.h"
@@ -51,14 +52,6 @@ IMetaDataCache*& cacheSlot() {
   return cache;
 }
 
-int32_t pixelsX(int32_t twips) { return twips / platform::twipsPerPixelX(); }
-int32_t pixelsY(int32_t twips) { return twips / platform::twipsPerPixelY(); }
-
-clsSettings* settings() {
-  IEditorsApplication* application = EditorsApplication();
-  return application != nullptr ? &application->Settings() : nullptr;
-}
-
 // A text property of a metadata object read by name; "" when the object lacks it.
 std::string textMember(IDispatch* object, const char16_t* name) {
   if (object == nullptr) return {};
@@ -70,14 +63,6 @@ std::string textMember(IDispatch* object, const char16_t* name) {
   if (FAILED(object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr))) return {};
   if (result->vt != VT_BSTR) return {};
   return platform::fromBstr(result->bstrVal);
-}
-
-QPushButton* plainButton(QWidget* parent, const char* caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  button->resize(80, 24);
-  return button;
 }
 
 }  // namespace
@@ -92,7 +77,7 @@ int32_t frmDynamoSQL::Display(QWidget* rParent, const std::string& sDSN, const s
     form.result_ = 2;
     form.rtfSQL->setText(sSQL);
     std::string dsn = sDSN, userId = sUserID, password = sPassword, connect = sConnect;
-    clsSettings* kept = settings();
+    clsSettings* kept = modDialogParts::Settings();
     if (IMetaDataCache* cache = cacheSlot(); cache != nullptr && kept != nullptr) {
       if (modODBCUtility::FetchMetadata(*cache, *kept, dsn, userId, password, connect, false, false))
         modODBCUtility::FillMetadataTree(*cache, *form.tvMetaData, true);
@@ -120,7 +105,7 @@ frmDynamoSQL::frmDynamoSQL(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Dynamo SQL");
   setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
   if (parent != nullptr) setWindowIcon(parent->window()->windowIcon());
-  resize(pixelsX(9000), pixelsY(5400));
+  resize(modDialogParts::PixelsX(9000), modDialogParts::PixelsY(5400));
   picContainer = new QWidget(this);
   picContainer->setObjectName("picContainer");
   splSplitter = new ctlSplitter(picContainer);
@@ -151,13 +136,13 @@ frmDynamoSQL::frmDynamoSQL(QWidget* parent) : QDialog(parent) {
     mnuSQLPopup_Click();
     modPopupMenu::Popup(*mnuSQLPopup, QCursor::pos());
   });
-  cmdInsert = plainButton(this, "&Insert");
+  cmdInsert = modDialogParts::PlainButton(this, "&Insert");
   cmdInsert->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
   cmdInsert->setToolTip("Insert selected item into SQL");
   cmdInsert->setEnabled(false);
   QObject::connect(cmdInsert, &QPushButton::clicked, this, [this] { InsertSelectedMetadata(); });
-  cmdDone[0] = plainButton(this, "OK");
-  cmdDone[1] = plainButton(this, "Cancel");
+  cmdDone[0] = modDialogParts::PlainButton(this, "OK");
+  cmdDone[1] = modDialogParts::PlainButton(this, "Cancel");
   for (int32_t i = 0; i < 2; ++i) QObject::connect(cmdDone[i], &QPushButton::clicked, this, [this, i] { cmdDone_Click(i); });
   StatusBar1 = new StatusBar(this);
 
@@ -211,7 +196,7 @@ void frmDynamoSQL::Form_Load() {
     paneResizers_[i]->ControlBehaviour(i == 0 ? static_cast<QWidget*>(tvMetaData) : rtfSQL, ecbFillBoth);
     paneResizers_[i]->Attach(platform::windowHandle(picSection[i]));
   }
-  if (clsSettings* kept = settings()) {
+  if (clsSettings* kept = modDialogParts::Settings()) {
     kept->RestoreSplitterState(*splSplitter);
     kept->RestoreFormState(*this);
   }
@@ -226,7 +211,7 @@ void frmDynamoSQL::Form_Unload() {
   for (auto& resizer : paneResizers_) resizer.reset();
   resizeHandler_.reset();
   try {
-    if (clsSettings* kept = settings()) {
+    if (clsSettings* kept = modDialogParts::Settings()) {
       kept->SaveFormState(*this);
       kept->SaveSplitterState(*splSplitter);
     }
