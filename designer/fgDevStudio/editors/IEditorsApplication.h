@@ -38,3 +38,7 @@ class IEditorsApplication {
   // or string 5608 when empty) followed by the smallest free decimal number from 1.
   virtual std::string UniqueDynamoName(const std::string& sName) = 0;
 };
+
+// The application object the editors' windows reach; null until the shell sets it.
+IEditorsApplication* EditorsApplication();
+void SetEditorsApplication(IEditorsApplication* application);

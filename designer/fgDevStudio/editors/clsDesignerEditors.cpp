@@ -1,9 +1,14 @@
 #include "editors/clsDesignerEditors.h"
 
+#include "editors/IEditorsApplication.h"
+#include "editors/dynamos/frmDynamoManager.h"
 #include "editors/pages/frmPageProperties.h"
 #include "editors/scripts/frmScriptManager.h"
 #include "editors/verifier/clsModelVerifier.h"
 #include "editors/verifier/frmAppVerify.h"
+#include "forms/frmError.h"
+
+clsDesignerEditors::~clsDesignerEditors() { delete dynamoManager_.data(); }
 
 std::unique_ptr<IModelVerifier> clsDesignerEditors::NewModelVerifier() { return std::make_unique<clsModelVerifier>(); }
 
@@ -31,6 +36,30 @@ int16_t clsDesignerEditors::PagePropertiesDisplay(QWidget* parent, const std::st
   return static_cast<int16_t>(frmPageProperties::Display(parent, pageName, *application_));
 }
 
+void clsDesignerEditors::DynamoManagerDisplay(QWidget* parent) {
+  if (!dynamoManager_) {
+    IEditorsApplication* application = application_ ? application_.get() : EditorsApplication();
+    if (application == nullptr) {
+      MissingDesignerEditors::DynamoManagerDisplay(parent);
+      return;
+    }
+    try {
+      dynamoManager_ = new frmDynamoManager(*application);
+    } catch (const std::exception& e) {
+      frmError::Display(1, 1024, e.what());
+      return;
+    }
+  }
+  dynamoManager_->Display(parent);
+}
+
+bool clsDesignerEditors::DynamoManagerIsLoaded() const { return !dynamoManager_.isNull(); }
+
+void clsDesignerEditors::DynamoManagerUnload() {
+  if (dynamoManager_) dynamoManager_->close();
+}
+
 void clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication> application) {
+  if (application) SetEditorsApplication(application.get());
   SetDesignerEditors(std::make_unique<clsDesignerEditors>(std::move(application)));
 }

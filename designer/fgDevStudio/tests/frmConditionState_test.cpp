@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "designer_fixture.h"
 #include "editors/conditions/clsLink.h"
