@@ -463,7 +463,7 @@ void frmMain::buildMainToolbar() {
     imlMainToolbar_->ListImages().Add(key, mainWindowPictures::StatusPicture(key));
   }
   tlbMain_->setImageList(imlMainToolbar_.get());
-  for (const Button& spec : kButtons) tlbMain_->Buttons().Add({}, spec.style).setToolTipText(spec.tip);
+  for (const Button& button : kButtons) tlbMain_->Buttons().Add({}, button.style).setToolTipText(button.tip);
   for (int32_t picture = 1; picture <= 13; ++picture) tlbMain_->Buttons()(kPictured[picture - 1]).setImage(picture);
   tlbMain_->Buttons()(9).setVisible(false);
   tlbMain_->Buttons()(10).setVisible(false);

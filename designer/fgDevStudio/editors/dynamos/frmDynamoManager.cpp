@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "FGAUTOMODELLib.h"
+#include "forms/controls/ListViewState.h"
 #include "editors/IEditorsApplication.h"
 #include "editors/dynamos/clsDynamoDragHandler.h"
 #include "editors/dynamos/frmDynamoDefinition.h"
@@ -61,25 +62,6 @@ std::string dataSourceText(const std::string& dsn) {
   return dsn.empty() ? modResources::LoadResString(kNone) : modAppUtility::StripDMSPrefix(dsn);
 }
 
-// The list's sorting and column widths as the settings keep them.
-class ListViewState final : public IListViewState {
- public:
-  explicit ListViewState(ListView& list) : list_(list) {}
-  std::string ParentFormName() const override { return list_.window()->objectName().toStdString(); }
-  std::string Name() const override { return list_.objectName().toStdString(); }
-  bool Sorted() const override { return list_.Sorted(); }
-  void Sorted(bool sorted) override { list_.setSorted(sorted); }
-  int32_t SortKey() const override { return list_.SortKey(); }
-  void SortKey(int32_t key) override { list_.setSortKey(key); }
-  int32_t SortOrder() const override { return list_.SortOrder(); }
-  void SortOrder(int32_t order) override { list_.setSortOrder(order); }
-  int32_t ColumnCount() const override { return list_.ColumnHeaders().Count(); }
-  int32_t ColumnWidth(int32_t column) const override { return list_.ColumnHeaders().Item(column).Width(); }
-  void ColumnWidth(int32_t column, int32_t twips) override { list_.ColumnHeaders().Item(column).setWidth(twips); }
-
- private:
-  ListView& list_;
-};
 
 // The two sort marks: 1 descending, 2 ascending.
 QPixmap sortMark(bool ascending) {
