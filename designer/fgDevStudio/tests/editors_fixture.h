@@ -17,6 +17,7 @@
 #include "designer_fixture.h"
 #include "editors_application_fixture.h"
 #include "modelservers_fixture.h"
+#include "subclasser_fixture.h"
 #include "platform/com/activation.h"
 #include "platform/module.h"
 #include "platform/msgbox.h"
@@ -40,11 +41,7 @@ class EditorsTest : public modeltest::ModelServers {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ModelServers::SetUp());
     ASSERT_EQ(platform::comtest::regsvr(FG_AUTOHTMLDOCMODEL_SERVER, ""), 0);
-    platform::Module subclasser;
-    ASSERT_TRUE(subclasser.open(FG_SUBCLASSER_LIBRARY)) << subclasser.error();
-    auto registerServer = reinterpret_cast<DllRegisterServerFunction>(subclasser.symbol("DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(RegisterSubclasser());
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     platform::msgbox::setBackend(user_);
   }

@@ -21,6 +21,7 @@
 #include "forms/controls/RichTextBox.h"
 #include "forms/controls/StatusBar.h"
 #include "modelservers_fixture.h"
+#include "subclasser_fixture.h"
 #include "platform/module.h"
 #include "platform/qtapplication.h"
 
@@ -79,11 +80,7 @@ class ScriptEditor : public modeltest::ModelServers {
   ScriptEditor() : ModelServers("fg_scripteditor") {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ModelServers::SetUp());
-    platform::Module subclasser;
-    ASSERT_TRUE(subclasser.open(FG_SUBCLASSER_LIBRARY)) << subclasser.error();
-    auto registerServer = reinterpret_cast<DllRegisterServerFunction>(subclasser.symbol("DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(RegisterSubclasser());
     platform::msgbox::setBackend(user_);
     app = std::make_unique<modeltest::App>(root_ / "app");
     shell = std::make_unique<modeltest::EditorsApplicationStandIn>(app->model(), app->folder().string(),

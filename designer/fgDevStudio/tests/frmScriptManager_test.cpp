@@ -24,6 +24,7 @@
 #include "forms/controls/RichTextBox.h"
 #include "forms/controls/StatusBar.h"
 #include "modelservers_fixture.h"
+#include "subclasser_fixture.h"
 #include "platform/module.h"
 #include "platform/qtapplication.h"
 #include "platform/registry.h"
@@ -48,11 +49,7 @@ class ScriptManager : public modeltest::ModelServers {
   ScriptManager() : ModelServers("fg_scriptmanager") {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ModelServers::SetUp());
-    platform::Module subclasser;
-    ASSERT_TRUE(subclasser.open(FG_SUBCLASSER_LIBRARY)) << subclasser.error();
-    auto registerServer = reinterpret_cast<DllRegisterServerFunction>(subclasser.symbol("DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(RegisterSubclasser());
     platform::msgbox::setBackend(user_);
     app = std::make_unique<modeltest::App>(root_ / "app");
     model = (app->folder() / "Orders.fgm").string();
