@@ -3,6 +3,7 @@
 // takes it at its making; tests give a stand-in over the real model server.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FGAUTOMODELLib.h"
 #include "platform/com/comptr.h"
@@ -33,4 +34,21 @@ class IMainWindowApplication {
   virtual bool Modified() = 0;
   // The caption with the application's name and its modified mark.
   virtual void UpdateCaption() = 0;
+
+  // What the edit commands and drops use.
+  // Opens a model file (closing the open one first, asking to save); false when it was not opened.
+  virtual bool FileOpen(const std::string& Path) = 0;
+  // The open application's folder.
+  virtual std::string ModelFolder() = 0;
+  // The first selected page; null when none is selected.
+  virtual platform::ComPtr<IFAPage> SelectedPage() = 0;
+  // The keys of the selected nodes in the graph's node order.
+  virtual std::vector<std::string> SelectedPageNames() = 0;
+  virtual void DeselectAllPages() = 0;
+  // Refuses the exit and error pages; deletes the others with their page files.
+  virtual void DeletePages(std::vector<std::string> Names, bool Repaint) = 0;
+  // Raises when no page was added.
+  virtual void ImportHtmlPage(const std::string& HtmlFilePath, int32_t X, int32_t Y) = 0;
+  // Tries the open application in the browser.
+  virtual void ToolsRun() = 0;
 };

@@ -960,5 +960,16 @@ void frmMain::gvWorkspace_NodeMoved(GraphNode* node) {
 }
 
 void frmMain::gvWorkspace_KeyDown(int16_t keyCode, int16_t shift) {
-  if (frmMainState::DeletesPages(keyCode, shift) && EditDelete) EditDelete();
+  if (frmMainState::DeletesPages(keyCode, shift)) EditDelete();
+}
+
+// The clipboard commands come with drag and drop.
+void frmMain::EditCut() {}
+void frmMain::EditCopy() {}
+void frmMain::EditPaste(bool) {}
+
+void frmMain::EditDelete() {
+  int32_t selected = 0;
+  modAutomation::Check(workspace_->get_SelNodeCount(&selected));
+  if (selected > 0) application_.DeletePages(application_.SelectedPageNames(), true);
 }

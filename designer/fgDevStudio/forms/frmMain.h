@@ -65,10 +65,15 @@ class frmMain : public QWidget {
   // The window message procedure of the subclassed messages.
   int32_t WindowProc(platform::WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
 
-  // What the menus and the edit commands add: the workspace's pop-up menus at a screen point and
-  // the deletion of the selected pages. Empty until they are given.
+  // What the menus add: the workspace's pop-up menus at a screen point. Empty until given.
   std::function<void(frmMainState::PopUp menu, QPoint screen)> PopUpMenu;
-  std::function<void()> EditDelete;
+
+  // The Edit commands of the menus, the tool bar and the workspace keys.
+  void EditCut();
+  void EditCopy();
+  void EditDelete();
+  // Pages land at (20, 20) at a fixed point, else at the last point pressed in the workspace.
+  void EditPaste(bool atFixedPoint);
 
   // The graph view's events, by their position in its event interface.
   void gvWorkspace_Event(int position, DISPPARAMS* params);

@@ -33,6 +33,18 @@ class frmMainBinding::ApplicationLink final : public IMainWindowApplication {
   clsMRUFileList& RecentFiles() override { return modGlobal::gApplication().RecentFiles(); }
   bool Modified() override { return modGlobal::gApplication().Modified(); }
   void UpdateCaption() override { modGlobal::gApplication().UpdateCaption(); }
+  bool FileOpen(const std::string& Path) override { return modGlobal::gApplication().FileOpen(Path); }
+  std::string ModelFolder() override { return modGlobal::gApplication().ModelFolder(); }
+  platform::ComPtr<IFAPage> SelectedPage() override { return modGlobal::gApplication().SelectedPage(); }
+  std::vector<std::string> SelectedPageNames() override { return modGlobal::gApplication().SelectedPageNames(); }
+  void DeselectAllPages() override { modGlobal::gApplication().DeselectAllPages(); }
+  void DeletePages(std::vector<std::string> Names, bool Repaint) override {
+    modGlobal::gApplication().DeletePages(std::move(Names), Repaint);
+  }
+  void ImportHtmlPage(const std::string& HtmlFilePath, int32_t X, int32_t Y) override {
+    modGlobal::gApplication().ImportHtmlPage(HtmlFilePath, X, Y);
+  }
+  void ToolsRun() override { modGlobal::gApplication().ToolsRun(); }
 };
 
 frmMainBinding::frmMainBinding()

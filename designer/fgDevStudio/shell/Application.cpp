@@ -31,6 +31,7 @@
 #include "shell/modDebug.h"
 #include "shell/modFileSystem.h"
 #include "shell/modGlobal.h"
+#include "shell/modTestRun.h"
 #include "shell/modODBCUtility.h"
 #include "shell/modResources.h"
 #include "shell/modUtility.h"
@@ -757,6 +758,8 @@ void Application::ToolsDynamoManager() {
     frmError::Display(1, 1024, failure.what());
   }
 }
+
+void Application::ToolsRun() { modTestRun::ToolsRun(*this, m_LaunchPageFile); }
 
 void Application::ToolsScriptManager() {
   try {

@@ -15,6 +15,7 @@
 #include "editors/IEditorsApplication.h"
 #include "platform/com/comptr.h"
 #include "shell/IMainWindow.h"
+#include "shell/IRunApplication.h"
 #include "shell/clsModelLock.h"
 
 class clsMRUFileList;
@@ -23,7 +24,7 @@ class IFolderWatcher;
 class GraphView;
 class QWidget;
 
-class Application : public IEditorsApplication {
+class Application : public IEditorsApplication, public IRunApplication {
  public:
   // The dialogs of other windows the File commands show. Each gets the main window as owner;
   // until the window is built, the application says in the error dialog that it is missing and
@@ -47,10 +48,10 @@ class Application : public IEditorsApplication {
 
   // ---- State ----
   platform::ComPtr<IFAModel> Model() override;
-  clsSettings& Settings();
+  clsSettings& Settings() override;
   std::string ModelFilePath() override { return modelFilePath_; }
   std::string ModelFolder() override;
-  bool Modified();
+  bool Modified() override;
   bool IsModelOpen() override { return !modelFilePath_.empty(); }
   std::string ModelFileName() const;
   clsMRUFileList& RecentFiles();
@@ -67,7 +68,7 @@ class Application : public IEditorsApplication {
                bool showDialog);
   bool FileOpen(const std::string& path);
   bool FileClose(bool askToSave);
-  bool FileSave();
+  bool FileSave() override;
   void FileSaveAs(const std::string& path);
   void FileProperties();
   void FileVerifyApp();
@@ -85,6 +86,8 @@ class Application : public IEditorsApplication {
   // ---- Tools and views the start-up and the editors use ----
   void ToolsDynamoManager();
   void ToolsScriptManager();
+  // Tries the open application in the user's browser against the installed run time.
+  void ToolsRun();
   void StatusBarMessage(const std::string& text);
   void Visible(bool visible);
   bool Visible();

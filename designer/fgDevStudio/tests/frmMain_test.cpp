@@ -109,6 +109,30 @@ class TestApplication final : public IMainWindowApplication {
   }
   void UpdateCaption() override { ++captionUpdates; }
   int captionUpdates = 0;
+  bool FileOpen(const std::string& path) override {
+    calls.push_back("FileOpen(" + path + ")");
+    return true;
+  }
+  std::string ModelFolder() override { return folder; }
+  std::string folder;
+  ComPtr<IFAPage> SelectedPage() override {
+    const std::string name = SelectedPageName();
+    return name.empty() ? ComPtr<IFAPage>() : page(name);
+  }
+  std::vector<std::string> SelectedPageNames() override {
+    calls.push_back("SelectedPageNames");
+    return {};
+  }
+  void DeselectAllPages() override { calls.push_back("DeselectAllPages"); }
+  void DeletePages(std::vector<std::string> names, bool) override {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
+    calls.push_back("DeletePages(" + joined + ")");
+  }
+  void ImportHtmlPage(const std::string& path, int32_t x, int32_t y) override {
+    calls.push_back("ImportHtmlPage(" + path + "," + std::to_string(x) + "," + std::to_string(y) + ")");
+  }
+  void ToolsRun() override { calls.push_back("ToolsRun"); }
 
   ComPtr<IFAPage> addPage(const std::string& name, const std::string& description, int32_t left, int32_t top,
                           bool select, int32_t image = 1) {
