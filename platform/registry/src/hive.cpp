@@ -20,7 +20,11 @@
 // binary is two hex digits per byte. A value whose data does not fit its type's form (a dword of
 // three bytes, a multi_sz without its last NUL) and a value of any other type are written as
 // hex(<type number>) with its bytes, so nothing is ever lost. Sections are written depth first,
-// subkeys sorted by name without regard to case; values in the order they were first set.
+// subkeys sorted by name without regard to case; values in the order they were first set. The
+// first line, a comment, carries the generation that ties the hive to its log (see registry.cpp).
+//
+// A change in the log is one line too: the key's path quoted like a string, then for a value its
+// line as above (create "A\\B", delete "A\\B", set "A\\B" "v"=dword:1, unset "A\\B" "v").
 #include "hive.h"
 
 #include <algorithm>
@@ -185,6 +189,7 @@ class Cursor {
   explicit Cursor(const std::string& text) : text_(text) {}
 
   bool atEnd() const { return pos_ == text_.size(); }
+  size_t remaining() const { return text_.size() - pos_; }
   void skipBlanks() {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
   }
@@ -452,11 +457,85 @@ bool parse(const std::string& text, Key& root, size_t& line) {
   return true;
 }
 
-std::string serialize(const Key& root) {
-  std::string out =
-      "# Fieldgate registry hive. Rewritten whole on every change: edit only while no program runs.\n";
+namespace {
+
+const char kHeader[] = "# Fieldgate registry hive, generation ";
+
+std::string joinedPath(const std::vector<std::string>& names) {
+  std::string path;
+  for (const std::string& name : names) path += (path.empty() ? "" : "\\") + name;
+  return path;
+}
+
+}  // namespace
+
+std::string serialize(const Key& root, uint64_t generation) {
+  std::string out = kHeader + std::to_string(generation) +
+                    ". Changes made since it was written are in the \".log\" file beside it, which programs "
+                    "apply on top: edit only while no program runs.\n";
   appendKey(out, root, "");
   return out;
+}
+
+uint64_t generationOf(const std::string& text) {
+  const size_t length = sizeof kHeader - 1;
+  if (text.compare(0, length, kHeader) != 0) return 0;
+  uint64_t generation = 0;
+  for (size_t i = length; i < text.size() && text[i] >= '0' && text[i] <= '9' && i < length + 19; ++i)
+    generation = generation * 10 + static_cast<uint64_t>(text[i] - '0');
+  return generation;
+}
+
+// create "A\\B" | delete "A\\B" | set "A\\B" "name"=sz:"text" | unset "A\\B" "name"
+std::string changeText(const Change& change) {
+  static const char* const kWords[] = {"create ", "delete ", "set ", "unset "};
+  std::string out = kWords[change.kind];
+  appendQuoted(out, joinedPath(change.path));
+  if (change.kind == Change::SetValue) {
+    out += ' ';
+    appendValue(out, change.entry);
+  } else if (change.kind == Change::DeleteValue) {
+    out += ' ';
+    appendQuoted(out, change.entry.name);
+  }
+  return out;
+}
+
+bool parseChange(const std::string& text, Change& change) {
+  const size_t space = text.find(' ');
+  if (space == std::string::npos) return false;
+  const std::string word = text.substr(0, space);
+  if (word == "create") change.kind = Change::CreateKey;
+  else if (word == "delete") change.kind = Change::DeleteKey;
+  else if (word == "set") change.kind = Change::SetValue;
+  else if (word == "unset") change.kind = Change::DeleteValue;
+  else return false;
+  const std::string rest = text.substr(space + 1);
+  Cursor cursor(rest);
+  std::string path;
+  if (!cursor.takeQuoted(path) || !splitPath(path, change.path)) return false;
+  if (change.kind == Change::CreateKey || change.kind == Change::DeleteKey)
+    return cursor.atEnd() && (change.kind == Change::CreateKey || !change.path.empty());
+  if (!cursor.take(' ')) return false;
+  const std::string tail = rest.substr(rest.size() - cursor.remaining());
+  if (change.kind == Change::SetValue) return parseValueLine(tail, change.entry);
+  Cursor name(tail);
+  return name.takeQuoted(change.entry.name) && name.atEnd();
+}
+
+void apply(Key& root, const Change& change) {
+  switch (change.kind) {
+    case Change::CreateKey: create(root, change.path); return;
+    case Change::SetValue: create(root, change.path).setValue(change.entry.name, change.entry.value); return;
+    case Change::DeleteValue:
+      if (Key* key = find(root, change.path)) key->eraseValue(change.entry.name);
+      return;
+    case Change::DeleteKey: {
+      std::vector<std::string> parentPath(change.path.begin(), change.path.end() - 1);
+      if (Key* parent = find(root, parentPath)) parent->subkeys.erase(change.path.back());
+      return;
+    }
+  }
 }
 
 }  // namespace platform::hive

@@ -48,6 +48,19 @@ Key& create(Key& root, const std::vector<std::string>& names);
 
 // False when the text is not a well-formed hive; line then names the first bad line.
 bool parse(const std::string& text, Key& root, size_t& line);
-std::string serialize(const Key& root);
+// The generation goes into the first line; a hive without it (written by hand) has generation 0.
+std::string serialize(const Key& root, uint64_t generation);
+uint64_t generationOf(const std::string& text);
+
+// One change as its log holds it: a single line of text without its line end.
+struct Change {
+  enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind = CreateKey;
+  std::vector<std::string> path;
+  NamedValue entry;  // the value's name (and for SetValue the value)
+};
+std::string changeText(const Change& change);
+bool parseChange(const std::string& text, Change& change);
+// Makes the change in the hive; one that finds nothing to change (a missing key) changes nothing.
+void apply(Key& root, const Change& change);
 
 }  // namespace platform::hive

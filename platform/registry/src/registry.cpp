@@ -1,12 +1,20 @@
-// Hives live in text files (see hive.cpp for the format). A change takes an exclusive flock on
-// "<hive>.lock", applies the change and replaces the file by a fully written and synced temporary
-// in the same folder, so readers see either the old or the new hive, never a part.
+// Hives live in text files (see hive.cpp for the format), each with a log of the changes made
+// since it was last written, "<hive>.log" (see log.h). A change takes an exclusive flock on
+// "<hive>.lock" and appends one record to the log, in one write and without a sync, as the
+// portable registry writes in place without one. When the log has grown larger than the hive, the
+// change folds it in instead: the hive is replaced by a fully written and synced temporary in the
+// same folder, with the next generation in its first line, and the log is removed. A log applies
+// only to the hive of the generation its header names, so a log that outlived its fold (the
+// writer died between the rename and the removal) is never applied twice; the next append starts
+// it over. Readers hold a shared flock while they read, so the only record they can meet cut short
+// is one whose writer died; it and whatever follows it are ignored, and the next append cuts it off.
 //
-// Each process keeps the hives it used parsed, and every operation first checks that its copy is
-// still the file's: the lock file holds a generation that every change counts up before it
-// renames, and the file's identity (inode, size, times to the nanosecond) catches a file edited
-// by hand. The file system stamps times at a coarse tick, so an edit in place within the tick
-// after the copy was read could keep them all; until the file's time is older than that, the copy
+// Each process keeps the hives it used parsed, with how far it has applied the log, and every
+// operation first checks that its copy is still the files': the lock file holds a count that
+// every change counts up before it writes, and the files' identities (inode, size, times to the
+// nanosecond) catch a hive edited by hand. A change appended since is read from where the copy
+// stopped. The file system stamps times at a coarse tick, so an edit in place within the tick
+// after the copy was read could keep them all; until the hive's time is older than that, the copy
 // is compared byte for byte with the file before it is trusted.
 #include "platform/registry.h"
 
@@ -16,15 +24,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <mutex>
 #include <shared_mutex>
 
 #include "hive.h"
+#include "log.h"
 #include "platform/module.h"
+#include "platform/registrytest.h"
 #include "platform/syserr.h"
 
 namespace platform {
@@ -168,25 +180,25 @@ int32_t storeHive(const HiveLocation& where, const std::string& text) {
 }
 
 // The lock file's text: the number of changes made so far (none in an empty or missing file).
-constexpr size_t kGenerationDigits = 20;
+constexpr size_t kCountDigits = 20;
 
-uint64_t readGeneration(int lockFd) {
+uint64_t readChangeCount(int lockFd) {
   if (lockFd < 0) return 0;
-  char text[kGenerationDigits + 1];
+  char text[kCountDigits + 1];
   ssize_t count;
   do {
     count = pread(lockFd, text, sizeof text, 0);
   } while (count < 0 && errno == EINTR);
-  uint64_t generation = 0;
+  uint64_t changes = 0;
   for (ssize_t i = 0; i < count && text[i] >= '0' && text[i] <= '9'; ++i)
-    generation = generation * 10 + static_cast<uint64_t>(text[i] - '0');
-  return generation;
+    changes = changes * 10 + static_cast<uint64_t>(text[i] - '0');
+  return changes;
 }
 
-bool writeGeneration(int lockFd, uint64_t generation) {
-  char text[kGenerationDigits + 2];
-  std::snprintf(text, sizeof text, "%020llu\n", static_cast<unsigned long long>(generation));
-  const size_t length = kGenerationDigits + 1;
+bool writeChangeCount(int lockFd, uint64_t changes) {
+  char text[kCountDigits + 2];
+  std::snprintf(text, sizeof text, "%020llu\n", static_cast<unsigned long long>(changes));
+  const size_t length = kCountDigits + 1;
   ssize_t count;
   do {
     count = pwrite(lockFd, text, length, 0);
@@ -202,9 +214,20 @@ struct FileIdentity {
   off_t size = 0;
   timespec modified{};
   timespec changed{};
+  mode_t mode = 0;  // not part of the identity
 
   static FileIdentity of(const struct stat& status) {
-    return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim, status.st_mode & 07777};
+  }
+  // The state of the file at path now.
+  static bool at(const std::string& path, FileIdentity& identity) {
+    identity = FileIdentity();
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) {
+      identity = of(status);
+      return true;
+    }
+    return errno == ENOENT;
   }
   bool operator==(const FileIdentity& other) const {
     auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
@@ -234,26 +257,42 @@ bool timesMayRepeat(const FileIdentity& identity, int64_t readAt) {
   return readAt - std::max(nanoseconds(identity.modified), nanoseconds(identity.changed)) < tick;
 }
 
-// One process's parsed copy of one hive file.
+// How much of a hive's log a copy has applied.
+struct LogState {
+  FileIdentity identity;  // the log file as last read or written; !exists when there was none
+  bool belongs = false;   // its header names the hive's generation (else nothing of it applies)
+  uint64_t generation = 0;  // its header's
+  uint64_t end = 0;  // the offset after the last whole record applied
+};
+
+// Below this size the log is never folded: a small hive would be rewritten every few changes.
+constexpr uint64_t kLogFloor = 64 * 1024;
+
+// One process's parsed copy of one hive: its file with its log applied.
 struct HiveCopy {
   // Shared by the reads that find the copy current, exclusive for everything else.
   std::shared_mutex lock;
-  // The lock file, kept open to read its generation; -1 while there is none.
-  int generationFile = -1;
+  // The lock file, kept open to read its count of changes; -1 while there is none.
+  int countFile = -1;
   bool valid = false;
   std::string file;
-  uint64_t generation = 0;
+  uint64_t changes = 0;
+  uint64_t generation = 0;  // the hive's, from its first line
   FileIdentity identity;
   bool mayRepeat = false;
   std::string text;  // the file's bytes, kept while mayRepeat
+  LogState log;
   Key root;
 
   void forget() {
     valid = false;
     text.clear();
     root = Key();
+    log = LogState();
   }
 };
+
+std::string logFile(const std::string& hiveFile) { return hiveFile + ".log"; }
 
 HiveCopy& copyOf(Registry::Hive hive) {
   // Never destroyed: a thread may still read settings while the process exits.
@@ -266,37 +305,95 @@ HiveCopy& copyOf(Registry::Hive hive) {
   }
 }
 
-// Reads the whole file and its identity from one open file, so both belong to the same file. A
-// missing file is an empty hive.
-int32_t readFile(const std::string& path, std::string& text, FileIdentity& identity) {
+// Reads the open file from offset to its end, with its identity, so both belong to the same file.
+int32_t readFrom(int fd, off_t offset, std::string& text, FileIdentity& identity) {
   text.clear();
-  identity = FileIdentity();
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return errno == ENOENT ? Registry::Success : failFromErrno();
   struct stat status {};
-  if (fstat(file.get(), &status) != 0) return failFromErrno();
+  if (fstat(fd, &status) != 0) return failFromErrno();
   identity = FileIdentity::of(status);
-  if (status.st_size > 0) text.reserve(static_cast<size_t>(status.st_size));
+  if (status.st_size > offset) text.reserve(static_cast<size_t>(status.st_size - offset));
   char buffer[65536];
   for (;;) {
-    const ssize_t count = read(file.get(), buffer, sizeof buffer);
+    const ssize_t count = pread(fd, buffer, sizeof buffer, offset);
     if (count == 0) return Registry::Success;
     if (count < 0) {
       if (errno == EINTR) continue;
       return failFromErrno();
     }
     text.append(buffer, static_cast<size_t>(count));
+    offset += count;
   }
 }
 
-// True when the copy is the file's as it is now. Without the file lock: every change counts the
-// generation up before it renames, so a copy taken before a change fails one of the two checks.
+// Reads the whole file; a missing file is an empty hive.
+int32_t readFile(const std::string& path, std::string& text, FileIdentity& identity) {
+  text.clear();
+  identity = FileIdentity();
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return errno == ENOENT ? Registry::Success : failFromErrno();
+  return readFrom(file.get(), 0, text, identity);
+}
+
+// Applies the records in bytes until the first that is torn or damaged; gives the bytes used.
+size_t applyRecords(Key& root, std::string_view bytes) {
+  size_t used = 0;
+  std::string_view text;
+  size_t size = 0;
+  hive::Change change;
+  while (hivelog::readRecord(bytes.substr(used), text, size) && hive::parseChange(std::string(text), change)) {
+    hive::apply(root, change);
+    used += size;
+  }
+  return used;
+}
+
+// Brings the copy up to the hive's log: from its start onto the hive just read (fromStart), else
+// from where the copy stopped. Sets reload when the log is no longer the one the copy applied.
+int32_t readLog(HiveCopy& copy, const std::string& hivePath, bool fromStart, bool& reload) {
+  reload = false;
+  FileDescriptor file(open(logFile(hivePath).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno != ENOENT) return failFromErrno();
+    reload = !fromStart && copy.log.identity.exists;
+    copy.log = LogState();
+    return Registry::Success;
+  }
+  LogState& log = copy.log;
+  if (!fromStart && log.identity.exists) {
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) return failFromErrno();
+    if (!log.belongs || status.st_dev != log.identity.device || status.st_ino != log.identity.inode ||
+        static_cast<uint64_t>(status.st_size) < log.end) {
+      reload = true;
+      return Registry::Success;
+    }
+  } else {
+    // What the copy holds is the hive alone.
+    log = LogState();
+  }
+  std::string bytes;
+  const int32_t status = readFrom(file.get(), static_cast<off_t>(log.end), bytes, log.identity);
+  if (status != Registry::Success) return status;
+  size_t used = 0;
+  if (log.end == 0) {
+    if (!hivelog::readHeader(bytes, log.generation, used)) return Registry::Success;
+    log.belongs = log.generation == copy.generation && copy.generation != 0;
+    if (!log.belongs) return Registry::Success;
+  }
+  used += applyRecords(copy.root, std::string_view(bytes).substr(used));
+  log.end += used;
+  return Registry::Success;
+}
+
+// True when the copy is the files' as they are now. Without the file lock: every change counts
+// the changes up before it writes, so a copy taken before a change fails one of the checks.
 bool isCurrent(const HiveCopy& copy, const std::string& path) {
   if (!copy.valid || copy.mayRepeat || copy.file != path) return false;
-  if (copy.generation != readGeneration(copy.generationFile)) return false;
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return !copy.identity.exists && errno == ENOENT;
-  return copy.identity == FileIdentity::of(status);
+  if (copy.changes != readChangeCount(copy.countFile)) return false;
+  FileIdentity hiveNow;
+  FileIdentity logNow;
+  return FileIdentity::at(path, hiveNow) && hiveNow == copy.identity && FileIdentity::at(logFile(path), logNow) &&
+         logNow == copy.log.identity;
 }
 
 bool sameFile(int a, int b) {
@@ -308,42 +405,61 @@ bool sameFile(int a, int b) {
 
 // Keeps the copy's own descriptor on the lock file the caller holds (lockFd, -1 when none). It is
 // opened apart: a duplicate would share, and so keep, the caller's lock.
-void keepGenerationFile(HiveCopy& copy, const std::string& lockPath, int lockFd) {
-  if (copy.generationFile >= 0 && lockFd >= 0 && sameFile(copy.generationFile, lockFd)) return;
-  if (copy.generationFile >= 0) ::close(copy.generationFile);
-  copy.generationFile = -1;
+void keepCountFile(HiveCopy& copy, const std::string& lockPath, int lockFd) {
+  if (copy.countFile >= 0 && lockFd >= 0 && sameFile(copy.countFile, lockFd)) return;
+  if (copy.countFile >= 0) ::close(copy.countFile);
+  copy.countFile = -1;
   if (lockFd < 0) return;
   const int file = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-  copy.generationFile = file >= 0 && sameFile(file, lockFd) ? file : -1;
-  if (file >= 0 && copy.generationFile < 0) ::close(file);
+  copy.countFile = file >= 0 && sameFile(file, lockFd) ? file : -1;
+  if (file >= 0 && copy.countFile < 0) ::close(file);
 }
 
-// Brings the copy up to the file; the caller holds the hive's file lock when there is one, and
+// Brings the copy up to the files; the caller holds the hive's file lock when there is one, and
 // the copy's lock alone.
 int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
-  keepGenerationFile(copy, path + ".lock", lockFd);
-  const uint64_t generation = readGeneration(lockFd);
+  keepCountFile(copy, path + ".lock", lockFd);
+  const uint64_t changes = readChangeCount(lockFd);
   FileIdentity current;
-  struct stat status {};
-  if (stat(path.c_str(), &status) == 0) {
-    current = FileIdentity::of(status);
-  } else if (errno != ENOENT) {
+  if (!FileIdentity::at(path, current)) {
     copy.forget();
     return failFromErrno();
   }
-  const bool unchanged =
-      copy.valid && copy.file == path && copy.generation == generation && copy.identity == current;
-  if (unchanged && !copy.mayRepeat) return Registry::Success;
-
-  const int64_t readAt = wallClockNow();
-  std::string text;
-  FileIdentity identity;
-  const int32_t read = readFile(path, text, identity);
-  if (read != Registry::Success) {
-    copy.forget();
-    return read;
+  bool same = copy.valid && copy.file == path && copy.identity == current;
+  if (same && !copy.mayRepeat && copy.changes == changes) {
+    FileIdentity log;
+    if (FileIdentity::at(logFile(path), log) && log == copy.log.identity) return Registry::Success;
   }
-  if (!(unchanged && identity == current && text == copy.text)) {
+  if (same && copy.mayRepeat) {
+    const int64_t readAt = wallClockNow();
+    std::string text;
+    FileIdentity identity;
+    const int32_t read = readFile(path, text, identity);
+    if (read != Registry::Success) {
+      copy.forget();
+      return read;
+    }
+    same = identity == current && text == copy.text;
+    copy.mayRepeat = timesMayRepeat(identity, readAt);
+    copy.text = copy.mayRepeat ? std::move(text) : std::string();
+  }
+  bool reload = !same;
+  if (same) {
+    const int32_t status = readLog(copy, path, false, reload);
+    if (status != Registry::Success) {
+      copy.forget();
+      return status;
+    }
+  }
+  if (reload) {
+    const int64_t readAt = wallClockNow();
+    std::string text;
+    FileIdentity identity;
+    int32_t status = readFile(path, text, identity);
+    if (status != Registry::Success) {
+      copy.forget();
+      return status;
+    }
     Key root;
     size_t badLine = 0;
     if (!hive::parse(text, root, badLine)) {
@@ -353,13 +469,19 @@ int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
       return Registry::InvalidData;
     }
     copy.root = std::move(root);
+    copy.file = path;
+    copy.generation = hive::generationOf(text);
+    copy.identity = identity;
+    copy.mayRepeat = timesMayRepeat(identity, readAt);
+    copy.text = copy.mayRepeat ? std::move(text) : std::string();
+    status = readLog(copy, path, true, reload);
+    if (status != Registry::Success) {
+      copy.forget();
+      return status;
+    }
   }
   copy.valid = true;
-  copy.file = path;
-  copy.generation = generation;
-  copy.identity = identity;
-  copy.mayRepeat = timesMayRepeat(identity, readAt);
-  copy.text = copy.mayRepeat ? std::move(text) : std::string();
+  copy.changes = changes;
   return Registry::Success;
 }
 
@@ -381,9 +503,79 @@ int32_t readHive(Registry::Hive hive, Read read) {
   return read(copy.root);
 }
 
-// change(root, changed) edits the hive and sets changed when the file must be rewritten.
-template <typename Change>
-int32_t changeHive(Registry::Hive hive, Change change) {
+bool writeAllAt(int fd, const std::string& text, off_t offset) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t count = pwrite(fd, text.data() + done, text.size() - done, offset + static_cast<off_t>(done));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(count);
+  }
+  return true;
+}
+
+// Appends one record to the log; a log of another generation, or none, is started over, and what
+// a writer that died left after the last whole record is cut off first.
+int32_t appendToLog(HiveCopy& copy, const std::string& record) {
+  LogState& log = copy.log;
+  FileDescriptor file(open(logFile(copy.file).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, copy.identity.mode));
+  if (!file.valid()) return failFromErrno();
+  const bool fresh = !log.identity.exists || !log.belongs;
+  const off_t at = fresh ? 0 : static_cast<off_t>(log.end);
+  const std::string bytes = fresh ? hivelog::header(copy.generation) + record : record;
+  if (fresh || log.identity.size > at) {
+    if (ftruncate(file.get(), at) != 0) return failFromErrno();
+  }
+  if (fresh && fchmod(file.get(), copy.identity.mode) != 0) return failFromErrno();
+  if (!writeAllAt(file.get(), bytes, at)) {
+    const int32_t status = failFromErrno();
+    if (ftruncate(file.get(), at) != 0) {
+      // The torn record stays; readers stop before it and the next append cuts it off.
+    }
+    return status;
+  }
+  struct stat status {};
+  if (fstat(file.get(), &status) != 0) return failFromErrno();
+  log.identity = FileIdentity::of(status);
+  log.belongs = true;
+  log.generation = copy.generation;
+  log.end = static_cast<uint64_t>(at) + bytes.size();
+  return Registry::Success;
+}
+
+// Writes the hive whole in the next generation and removes the log that it now holds.
+int32_t foldLog(HiveCopy& copy, const HiveLocation& where) {
+  const uint64_t generation = std::max(copy.generation, copy.log.generation) + 1;
+  std::string text = hive::serialize(copy.root, generation);
+  int32_t status = storeHive(where, text);
+  if (status != Registry::Success) return status;
+  // A log left behind is of an older generation: nobody applies it, the next append replaces it.
+  unlink(logFile(where.file).c_str());
+  FileIdentity written;
+  FileIdentity log;
+  if (!FileIdentity::at(where.file, written) || !FileIdentity::at(logFile(where.file), log)) return failFromErrno();
+  copy.generation = generation;
+  copy.identity = written;
+  copy.mayRepeat = timesMayRepeat(written, wallClockNow());
+  copy.text = copy.mayRepeat ? std::move(text) : std::string();
+  copy.log = LogState();
+  copy.log.identity = log;
+  return Registry::Success;
+}
+
+// A hive that is missing or written by hand is written whole; so is one whose log would grow
+// larger than the hive.
+bool mustFold(const HiveCopy& copy, size_t recordSize) {
+  if (!copy.identity.exists || copy.generation == 0) return true;
+  const uint64_t logSize = copy.log.belongs ? copy.log.end : hivelog::header(copy.generation).size();
+  return logSize + recordSize > std::max<uint64_t>(static_cast<uint64_t>(copy.identity.size), kLogFloor);
+}
+
+// write(copy, where, lockFd) runs with the hive's file lock held and the copy brought up to it.
+template <typename Write>
+int32_t writeHive(Registry::Hive hive, Write write) {
   const HiveLocation where = locate(hive);
   int32_t status = makeFolders(where.folder, where.folderMode);
   if (status != Registry::Success) return status;
@@ -394,31 +586,39 @@ int32_t changeHive(Registry::Hive hive, Change change) {
   // A damaged hive is left alone for a person to mend: rewriting it would lose what it holds.
   status = refresh(copy, where.file, lock.get());
   if (status != Registry::Success) return status;
-  bool changed = false;
-  status = change(copy.root, changed);
-  if (status != Registry::Success || !changed) {
-    // What a failed change may have left in the copy is not the file's.
-    if (status != Registry::Success) copy.forget();
+  if (copy.identity.mode == 0) copy.identity.mode = where.fileMode;
+  return write(copy, where, lock.get());
+}
+
+// Counted before the write: a reader that sees the change sees the new count too. fileWrite
+// writes the files; when it fails, what the copy holds may not be the files'.
+template <typename FileWrite>
+int32_t countedWrite(HiveCopy& copy, int lockFd, FileWrite fileWrite) {
+  const uint64_t changes = copy.changes + 1;
+  const int32_t status = writeChangeCount(lockFd, changes) ? fileWrite() : failFromErrno();
+  if (status != Registry::Success) {
+    copy.forget();
     return status;
   }
-  std::string text = hive::serialize(copy.root);
-  // Counted before the rename: a reader that sees the new file sees the new count too.
-  const uint64_t generation = copy.generation + 1;
-  if (!writeGeneration(lock.get(), generation)) {
-    copy.forget();
-    return failFromErrno();
-  }
-  status = storeHive(where, text);
-  struct stat written {};
-  if (status != Registry::Success || stat(where.file.c_str(), &written) != 0) {
-    copy.forget();
-    return status != Registry::Success ? status : failFromErrno();
-  }
-  copy.generation = generation;
-  copy.identity = FileIdentity::of(written);
-  copy.mayRepeat = timesMayRepeat(copy.identity, wallClockNow());
-  copy.text = copy.mayRepeat ? std::move(text) : std::string();
+  copy.changes = changes;
   return Registry::Success;
+}
+
+// check(root, change, changed) checks the change against the hive and sets changed (and change)
+// when there is something to write.
+template <typename Check>
+int32_t changeHive(Registry::Hive hive, Check check) {
+  return writeHive(hive, [&](HiveCopy& copy, const HiveLocation& where, int lockFd) {
+    hive::Change change;
+    bool changed = false;
+    const int32_t status = check(copy.root, change, changed);
+    if (status != Registry::Success || !changed) return status;
+    hive::apply(copy.root, change);
+    const std::string record = hivelog::record(hive::changeText(change));
+    return countedWrite(copy, lockFd, [&] {
+      return mustFold(copy, record.size()) ? foldLog(copy, where) : appendToLog(copy, record);
+    });
+  });
 }
 
 template <typename Read>
@@ -444,6 +644,17 @@ int32_t readValue(Registry::Hive hive, const std::string& path, const std::strin
 
 std::string Registry::hiveFile(Hive hive) { return locate(hive).file; }
 
+namespace registrytest {
+
+int32_t foldLog(Registry::Hive hive) {
+  return writeHive(hive, [](HiveCopy& copy, const HiveLocation& where, int lockFd) {
+    if (!copy.log.identity.exists) return static_cast<int32_t>(Registry::Success);
+    return countedWrite(copy, lockFd, [&] { return foldLog(copy, where); });
+  });
+}
+
+}  // namespace registrytest
+
 int32_t Registry::keyExists(Hive hive, const std::string& path) {
   return readKey(hive, path, [](Key&) { return Success; });
 }
@@ -451,9 +662,9 @@ int32_t Registry::keyExists(Hive hive, const std::string& path) {
 int32_t Registry::createKey(Hive hive, const std::string& path) {
   std::vector<std::string> names;
   if (!hive::splitPath(path, names)) return InvalidParameter;
-  return changeHive(hive, [&](Key& root, bool& changed) {
+  return changeHive(hive, [&](Key& root, hive::Change& change, bool& changed) {
     changed = hive::find(root, names) == nullptr;
-    hive::create(root, names);
+    change = {hive::Change::CreateKey, names, {}};
     return Success;
   });
 }
@@ -461,11 +672,9 @@ int32_t Registry::createKey(Hive hive, const std::string& path) {
 int32_t Registry::deleteKey(Hive hive, const std::string& path) {
   std::vector<std::string> names;
   if (!hive::splitPath(path, names) || names.empty()) return InvalidParameter;
-  const std::string last = names.back();
-  names.pop_back();
-  return changeHive(hive, [&](Key& root, bool& changed) {
-    Key* parent = hive::find(root, names);
-    if (parent == nullptr || parent->subkeys.erase(last) == 0) return FileNotFound;
+  return changeHive(hive, [&](Key& root, hive::Change& change, bool& changed) {
+    if (hive::find(root, names) == nullptr) return FileNotFound;
+    change = {hive::Change::DeleteKey, names, {}};
     changed = true;
     return Success;
   });
@@ -478,8 +687,8 @@ int32_t Registry::queryValue(Hive hive, const std::string& path, const std::stri
 int32_t Registry::setValue(Hive hive, const std::string& path, const std::string& name, const Value& value) {
   std::vector<std::string> names;
   if (!hive::splitPath(path, names)) return InvalidParameter;
-  return changeHive(hive, [&](Key& root, bool& changed) {
-    hive::create(root, names).setValue(name, value);
+  return changeHive(hive, [&](Key&, hive::Change& change, bool& changed) {
+    change = {hive::Change::SetValue, names, {name, value}};
     changed = true;
     return Success;
   });
@@ -488,9 +697,10 @@ int32_t Registry::setValue(Hive hive, const std::string& path, const std::string
 int32_t Registry::deleteValue(Hive hive, const std::string& path, const std::string& name) {
   std::vector<std::string> names;
   if (!hive::splitPath(path, names)) return FileNotFound;
-  return changeHive(hive, [&](Key& root, bool& changed) {
+  return changeHive(hive, [&](Key& root, hive::Change& change, bool& changed) {
     Key* key = hive::find(root, names);
-    if (key == nullptr || !key->eraseValue(name)) return FileNotFound;
+    if (key == nullptr || key->findValue(name) == nullptr) return FileNotFound;
+    change = {hive::Change::DeleteValue, names, {name, {}}};
     changed = true;
     return Success;
   });

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/registrytest.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -29,6 +30,15 @@ std::string dumpValue(const R::Value& v) {
   std::string out = "type " + std::to_string(v.type) + ":";
   for (uint8_t b : v.data) out += " " + std::to_string(b);
   return out;
+}
+
+// Runs body in a child process and gives its exit code (101 when it did not exit normally).
+int inChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
 TEST_F(RegistryTest, EveryTypeRoundTripsThroughTheFile) {
@@ -60,11 +70,21 @@ TEST_F(RegistryTest, EveryTypeRoundTripsThroughTheFile) {
       {"multi without its last NUL", value(R::REG_MULTI_SZ, std::string("a\0b", 3))},
   };
   for (const Case& c : cases) ASSERT_EQ(R::setValue(kLM, "SOFTWARE\\Test", c.name, c.value), R::Success) << c.name;
-  for (const Case& c : cases) {
-    R::Value read;
-    ASSERT_EQ(R::queryValue(kLM, "SOFTWARE\\Test", c.name, read), R::Success) << c.name;
-    EXPECT_TRUE(read == c.value) << c.name << ": " << dumpValue(read);
-  }
+  // Read back by this process, by a fresh one from the log and by a fresh one from the hive alone.
+  auto readBack = [&] {
+    for (const Case& c : cases) {
+      R::Value read;
+      EXPECT_EQ(R::queryValue(kLM, "SOFTWARE\\Test", c.name, read), R::Success) << c.name;
+      EXPECT_TRUE(read == c.value) << c.name << ": " << dumpValue(read);
+    }
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  };
+  readBack();
+  ASSERT_TRUE(fs::exists(R::hiveFile(kLM) + ".log"));
+  EXPECT_EQ(inChild(readBack), 0) << "from the log";
+  ASSERT_EQ(platform::registrytest::foldLog(kLM), R::Success);
+  ASSERT_FALSE(fs::exists(R::hiveFile(kLM) + ".log"));
+  EXPECT_EQ(inChild(readBack), 0) << "from the hive";
   // Nothing but line ends breaks the text into lines, so every value fits on its own line.
   const std::string text = fileText(R::hiveFile(kLM));
   size_t lines = 0;
@@ -84,8 +104,11 @@ TEST_F(RegistryTest, TheFileReadsLikeADocument) {
   ASSERT_EQ(R::setValue(kLM, "SOFTWARE\\Kestrin\\Base\\Fieldgate", "Blob", value(R::REG_BINARY, "\x01\xab")),
             R::Success);
   ASSERT_EQ(R::setString(kLM, "SOFTWARE\\100%", "", "C:\\x \"y\"\n", R::REG_EXPAND_SZ), R::Success);
+  // The first change wrote the hive, the others went to its log until now.
+  ASSERT_EQ(platform::registrytest::foldLog(kLM), R::Success);
   EXPECT_EQ(fileText(R::hiveFile(kLM)),
-            "# Fieldgate registry hive. Rewritten whole on every change: edit only while no program runs.\n"
+            "# Fieldgate registry hive, generation 2. Changes made since it was written are in the \".log\" file "
+            "beside it, which programs apply on top: edit only while no program runs.\n"
             "\n[SOFTWARE]\n"
             "\n[SOFTWARE\\100%25]\n"
             "\"\"=expand_sz:\"C:\\\\x \\\"y\\\"\\n\"\n"
@@ -384,15 +407,6 @@ TEST_F(RegistryTest, FirstWriteCreatesTheFolders) {
   EXPECT_EQ(files, (std::set<std::string>{"machine.reg", "machine.reg.lock"}));
 }
 
-// Runs body in a child process and gives its exit code (101 when it did not exit normally).
-int inChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
-
 // Runs body as an ordinary user when the tests run as root, whom no permission stops; the
 // child's exit code is body's result.
 int asOrdinaryUser(const std::function<int()>& body) {
@@ -501,6 +515,7 @@ TEST_F(RegistryTest, ChangesFromElsewhereAreSeenAtOnce) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(R::setString(kLM, "K", "v", "old"), R::Success) << c.what;
+    ASSERT_EQ(platform::registrytest::foldLog(kLM), R::Success);
     std::string text;
     ASSERT_EQ(R::queryString(kLM, "K", "v", text), R::Success) << c.what;
     ASSERT_EQ(text, "old");
