@@ -18,6 +18,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/clienttest.h"
 #include "platform/registry.h"
+#include "platform/registrytest.h"
 #include "shell/modGlobal.h"
 
 namespace shelltest {
@@ -83,6 +84,11 @@ class ShellTest : public ::testing::Test {
     fs::remove_all(scratch_, ignored);
   }
   fs::path userHive() const { return scratch_ / "config" / "fieldgate" / "user.reg"; }
+  // The user hive's file with every change so far folded in from its log.
+  std::string userHiveText() const {
+    EXPECT_EQ(platform::registrytest::foldLog(Registry::Hive::CurrentUser), Registry::Success);
+    return fileText(userHive());
+  }
 
   fs::path scratch_;
 };

@@ -235,7 +235,7 @@ TEST_F(SettingsTest, StoredBytesInTheUserHive) {
   settings.HtmlEditor("");
   settings.DefaultAppFolder("%HOME%/Fieldgate Apps");
   settings.PageLabelFont(*makeFont({"DejaVu Sans", 95000, true, false, false, true}).get());
-  const std::string text = shelltest::fileText(userHive());
+  const std::string text = userHiveText();
   const std::string expected = "[" + product + "]\n" +
                                "\"TestSaveOption\"=dword:0\n"
                                "\"ShowGrid\"=dword:0\n"

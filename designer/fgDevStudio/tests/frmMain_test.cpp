@@ -705,11 +705,11 @@ TEST_F(MainWindowTest, CancellingTheCloseKeepsTheWindowAsItWas) {
   };
   ASSERT_TRUE(platform::test::waitUntil(ended));
   sizing.reset();
-  const std::string hiveBefore = shelltest::fileText(userHive());
+  const std::string hiveBefore = userHiveText();
   designertest::TraceCapture trace;
   EXPECT_FALSE(window_->close());
   // Nothing written: not the recent files, not the window's placement.
-  EXPECT_EQ(shelltest::fileText(userHive()), hiveBefore);
+  EXPECT_EQ(userHiveText(), hiveBefore);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_EQ(app_.calls, (std::vector<std::string>{"FileClose(1)"}));
   EXPECT_EQ(trace.texts, (std::vector<std::string>{"<Form_QueryUnload>"}));
@@ -732,7 +732,7 @@ TEST_F(MainWindowTest, ClosingSavesTheStateAndHidesTheWindow) {
   ASSERT_FALSE(trace.texts.empty());
   EXPECT_EQ(trace.texts.front(), "<Form_QueryUnload>");
   EXPECT_EQ(trace.texts.back(), "<Form_Unload>");
-  const std::string hive = shelltest::fileText(userHive());
+  const std::string hive = userHiveText();
   EXPECT_NE(hive.find("one.fgm"), std::string::npos);
   EXPECT_NE(hive.find("frmMain"), std::string::npos);
   trace.texts.clear();
