@@ -2,16 +2,28 @@
 // A private registry folder and user configuration folder for one test.
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
+
+// Runs body in a child process and gives its exit code (101 when it did not exit normally). The
+// child starts with this process's copies of the hives.
+inline int inChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
 
 class RegistryTest : public ::testing::Test {
  protected:

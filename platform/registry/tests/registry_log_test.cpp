@@ -20,15 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using R = platform::Registry;
 
-// Runs body in a fresh child process (its own copy of the hive) and gives its exit code.
-int inChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
-
 // 0 when the value reads as expected ("" for a missing value), else a code naming the step.
 int expectString(const char* key, const char* name, const std::string& expected, int code) {
   std::string text;

@@ -32,15 +32,6 @@ std::string dumpValue(const R::Value& v) {
   return out;
 }
 
-// Runs body in a child process and gives its exit code (101 when it did not exit normally).
-int inChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
-
 TEST_F(RegistryTest, EveryTypeRoundTripsThroughTheFile) {
   struct Case {
     std::string name;
@@ -374,8 +365,10 @@ TEST_F(RegistryTest, HivesAreSeparateFiles) {
     EXPECT_EQ(text, expected);
     EXPECT_NE(fileText(R::hiveFile(hive)).find(expected), std::string::npos);
   }
-  // The user's settings are the user's alone.
-  EXPECT_EQ(fs::status(R::hiveFile(R::Hive::CurrentUser)).permissions() & fs::perms::others_read, fs::perms::none);
+  // The user's settings are the user's alone, in the hive and in its log.
+  ASSERT_EQ(R::setString(R::Hive::CurrentUser, "K", "v", "logged"), R::Success);
+  for (const std::string& file : {R::hiveFile(R::Hive::CurrentUser), R::hiveFile(R::Hive::CurrentUser) + ".log"})
+    EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << file;
 }
 
 TEST_F(RegistryTest, DefaultLocations) {
@@ -531,36 +524,40 @@ TEST_F(RegistryTest, ChangesFromElsewhereAreSeenAtOnce) {
 }
 
 // Another process reads all the while one large value is rewritten with ever other contents: it
-// sees one whole value each time, never a mix, a damaged file or no value.
-TEST_F(RegistryTest, AReaderNeverSeesAHalfWrittenHive) {
-  constexpr size_t kBytes = 256 * 1024;
+// sees one whole value each time, never a mix, a damaged file or no value. A value larger than the
+// hive's log may grow writes the hive whole each time; a smaller one goes to the log, and now and
+// then the log is folded in.
+TEST_F(RegistryTest, AReaderNeverSeesAHalfWrittenChange) {
   constexpr int kWrites = 30;
-  ASSERT_EQ(R::setString(kLM, "Big", "v", std::string(kBytes, 'a')), R::Success);
-  int done[2];
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t reader = fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
-    close(done[1]);
-    fcntl(done[0], F_SETFL, O_NONBLOCK);
-    for (;;) {
-      char byte;
-      const bool last = read(done[0], &byte, 1) == 1;
-      std::string text;
-      if (R::queryString(kLM, "Big", "v", text) != R::Success) _exit(1);
-      if (text.size() != kBytes || text.find_first_not_of(text[0]) != std::string::npos) _exit(2);
-      // Bytes as another program would see them: the whole hive, not a part of it.
-      const std::string file = fileText(R::hiveFile(kLM));
-      if (file.size() < kBytes || file.back() != '\n') _exit(3);
-      if (last) _exit(0);
+  for (const size_t bytes : {size_t{256 * 1024}, size_t{24 * 1024}}) {
+    const std::string key = "Big" + std::to_string(bytes);
+    ASSERT_EQ(R::setString(kLM, key, "v", std::string(bytes, 'a')), R::Success);
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+      close(done[1]);
+      fcntl(done[0], F_SETFL, O_NONBLOCK);
+      for (;;) {
+        char byte;
+        const bool last = read(done[0], &byte, 1) == 1;
+        std::string text;
+        if (R::queryString(kLM, key, "v", text) != R::Success) _exit(1);
+        if (text.size() != bytes || text.find_first_not_of(text[0]) != std::string::npos) _exit(2);
+        // Bytes as another program would see them: the whole hive, not a part of it.
+        const std::string file = fileText(R::hiveFile(kLM));
+        if (file.size() < bytes || file.back() != '\n') _exit(3);
+        if (last) _exit(0);
+      }
     }
+    close(done[0]);
+    for (int i = 0; i < kWrites; ++i)
+      ASSERT_EQ(R::setString(kLM, key, "v", std::string(bytes, static_cast<char>('b' + i % 20))), R::Success);
+    ASSERT_EQ(write(done[1], "x", 1), 1);
+    close(done[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << bytes << ": reader exit " << WEXITSTATUS(status);
   }
-  close(done[0]);
-  for (int i = 0; i < kWrites; ++i)
-    ASSERT_EQ(R::setString(kLM, "Big", "v", std::string(kBytes, static_cast<char>('b' + i % 20))), R::Success);
-  ASSERT_EQ(write(done[1], "x", 1), 1);
-  close(done[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(reader, &status, 0), reader);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reader exit " << WEXITSTATUS(status);
 }
