@@ -15,6 +15,8 @@ using R = platform::Registry;
 TEST_F(RegistryTest, ThreadsWritingAndReadingAtOnceLoseNothing) {
   constexpr int kWriters = 4;
   constexpr int kValues = 40;
+  // Large enough that the log is folded into the hive now and then while the threads run.
+  const std::string filler(2000, 'f');
   std::atomic<bool> readerFailed{false};
   std::atomic<bool> writersDone{false};
   // Two readers, so that reads of the kept copy also meet each other.
@@ -30,10 +32,10 @@ TEST_F(RegistryTest, ThreadsWritingAndReadingAtOnceLoseNothing) {
   std::vector<std::thread> writers;
   std::atomic<int> failures{0};
   for (int w = 0; w < kWriters; ++w) {
-    writers.emplace_back([w, &failures] {
+    writers.emplace_back([w, &failures, &filler] {
       for (int i = 0; i < kValues; ++i) {
         const std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
-        if (R::setString(kLM, "Shared", name, name) != R::Success) ++failures;
+        if (R::setString(kLM, "Shared", name, name + filler) != R::Success) ++failures;
       }
     });
   }
@@ -47,7 +49,7 @@ TEST_F(RegistryTest, ThreadsWritingAndReadingAtOnceLoseNothing) {
       const std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
       std::string text;
       ASSERT_EQ(R::queryString(kLM, "Shared", name, text), R::Success) << name;
-      EXPECT_EQ(text, name);
+      EXPECT_EQ(text, name + filler);
     }
   }
 }
