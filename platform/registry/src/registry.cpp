@@ -146,10 +146,10 @@ int32_t makeFolders(const std::string& folder, mode_t mode) {
   }
 }
 
-bool writeAll(int fd, const std::string& text) {
+bool writeAllAt(int fd, const std::string& text, off_t offset) {
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t count = write(fd, text.data() + done, text.size() - done);
+    const ssize_t count = pwrite(fd, text.data() + done, text.size() - done, offset + static_cast<off_t>(done));
     if (count < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -167,7 +167,7 @@ int32_t storeHive(const HiveLocation& where, const std::string& text) {
   std::string temporary = where.file + ".XXXXXX";
   FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
   if (!file.valid()) return failFromErrno();
-  if (fchmod(file.get(), mode) != 0 || !writeAll(file.get(), text) || fsync(file.get()) != 0 || !file.close() ||
+  if (fchmod(file.get(), mode) != 0 || !writeAllAt(file.get(), text, 0) || fsync(file.get()) != 0 || !file.close() ||
       rename(temporary.c_str(), where.file.c_str()) != 0) {
     const int32_t status = failFromErrno();
     unlink(temporary.c_str());
@@ -501,19 +501,6 @@ int32_t readHive(Registry::Hive hive, Read read) {
   const int32_t status = refresh(copy, where.file, lock.get());
   if (status != Registry::Success) return status;
   return read(copy.root);
-}
-
-bool writeAllAt(int fd, const std::string& text, off_t offset) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t count = pwrite(fd, text.data() + done, text.size() - done, offset + static_cast<off_t>(done));
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(count);
-  }
-  return true;
 }
 
 // Appends one record to the log; a log of another generation, or none, is started over, and what
