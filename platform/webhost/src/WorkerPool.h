@@ -54,7 +54,7 @@ class WorkerPool {
 
  private:
   struct Worker {
-    std::atomic<uint32_t> handed{0};  // 1: job (or the order to end) is set
+    std::atomic<uint32_t> handed{0};  // kHanded: job (or the order to end) is set; kAsleep: waits for it
     PoolJob* job = nullptr;           // null with handed set: end
     Clock::time_point started;        // of its current job; under the pool's lock
     bool busy = false;
