@@ -54,6 +54,7 @@ bool WorkerPool::reserve() {
 
 bool WorkerPool::mayStart(Clock::time_point now) const {
   if (idle_.empty() && workers_.size() >= maxThreads_) return false;
+  if (busy_ < running_) return true;  // the usual case, without a look at every worker
   uint32_t fresh = 0;
   for (const auto& worker : workers_)
     if (worker->busy && now - worker->started < waiting_ && ++fresh >= running_) return false;
@@ -63,6 +64,7 @@ bool WorkerPool::mayStart(Clock::time_point now) const {
 void WorkerPool::start(Worker& worker, Clock::time_point now) {
   worker.busy = true;
   worker.started = now;
+  ++busy_;
 }
 
 namespace {
@@ -105,13 +107,14 @@ PoolJob* WorkerPool::await(Worker& self) {
 
 void WorkerPool::submit(PoolJob* job) {
   Worker* worker = nullptr;
+  const Clock::time_point now = Clock::now();  // outside the lock
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (stopping_) {
       --taken_;
-    } else if (queue_.empty() && mayStart(Clock::now())) {
+    } else if (queue_.empty() && mayStart(now)) {
       worker = &takeWorker();
-      start(*worker, Clock::now());
+      start(*worker, now);
     } else {
       queue_.push_back(job);
       if (queue_.size() == 1) queued_.notify_one();
@@ -148,6 +151,7 @@ void WorkerPool::work(Worker& self) {
       std::lock_guard<std::mutex> guard(lock_);
       --taken_;
       self.busy = false;
+      --busy_;
       if (stopping_) {
         end = true;
         ended_.notify_all();

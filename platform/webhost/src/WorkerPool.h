@@ -82,6 +82,7 @@ class WorkerPool {
   std::vector<Worker*> idle_;  // the last to finish at the back
   std::deque<PoolJob*> queue_;
   uint64_t taken_ = 0;  // queued and running
+  uint32_t busy_ = 0;   // workers running a call
   bool stopping_ = false;
   uint32_t live_ = 0;  // worker threads not yet ended
   std::condition_variable ended_;
