@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <climits>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdarg>
@@ -84,14 +85,16 @@ struct HttpHost::State {
   std::unordered_map<std::string, Clock::time_point> refusalLogged;
   Clock::time_point lastShed{};
   Clock::time_point capLogged{};
-  int logFd = -1;
+  // Reopening puts the new file in place of the old under the same number, so that writers
+  // need no lock for it.
+  std::atomic<int> logFd{-1};
   bool ownLog = false;
-  std::mutex logLock;
+  std::mutex logLock;  // for lines too long to be written in one piece
 
-  std::mutex lock;
+  std::mutex lock;  // for idle
   std::condition_variable idle;
-  int inFlight = 0;
-  bool stopping = false;
+  std::atomic<int> inFlight{0};
+  std::atomic<bool> stopping{false};
 
   MountEntry* findMount(const std::string& rawPath) {
     MountEntry* best = nullptr;
@@ -203,19 +206,35 @@ const char* contentTypeOf(const std::string& path) {
 
 }  // namespace
 
-void HttpHost::State::writeLog(const RequestState& r) {
-  if (config.accessLog == "off") return;
-  char when[64];
+namespace {
+
+// The log's time of this second, made once a second per thread: the conversion to local time
+// takes a lock of the whole process.
+const char* logTime() {
+  thread_local std::time_t made = -1;
+  thread_local char when[64];
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(when, sizeof when, "%d/%b/%Y:%H:%M:%S %z", &local);
+  if (now != made) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(when, sizeof when, "%d/%b/%Y:%H:%M:%S %z", &local);
+    made = now;
+  }
+  return when;
+}
+
+}  // namespace
+
+void HttpHost::State::writeLog(const RequestState& r) {
+  if (logFd.load(std::memory_order_relaxed) < 0) return;
+  const char* when = logTime();
   // A request whose header never ended has no method or protocol.
   const auto field = [](std::string& into, const std::string& text) {
     if (text.empty()) into += '-';
     appendLogText(into, text);
   };
   std::string line;
+  line.reserve(128 + r.rawUri.size());
   field(line, r.request.clientAddress);
   line += " - - [";
   line += when;
@@ -230,11 +249,14 @@ void HttpHost::State::writeLog(const RequestState& r) {
   line += ' ';
   line += r.bytes != 0 ? std::to_string(r.bytes) : "-";
   line += '\n';
-  std::lock_guard<std::mutex> guard(logLock);  // the descriptor changes when the log is reopened
-  if (logFd < 0) return;
+  // A line of at most PIPE_BUF bytes goes out in one piece whatever the log is (a file, a pipe, a
+  // terminal); longer ones could be split, and take turns.
+  std::unique_lock<std::mutex> guard(logLock, std::defer_lock);
+  if (line.size() > PIPE_BUF) guard.lock();
+  const int fd = logFd.load(std::memory_order_relaxed);
   size_t done = 0;
   while (done < line.size()) {
-    const ssize_t n = ::write(logFd, line.data() + done, line.size() - done);
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<size_t>(n);
@@ -271,12 +293,7 @@ MHD_Result queue(HttpHost::State& host, MHD_Connection* connection, RequestState
     if (!validHeaderName(name) || !validHeaderValue(value)) continue;
     MHD_add_response_header(response, name.c_str(), value.c_str());
   }
-  bool closing = reply.closeConnection;
-  {
-    std::lock_guard<std::mutex> guard(host.lock);
-    closing = closing || host.stopping;
-  }
-  if (closing) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  if (reply.closeConnection || host.stopping.load(std::memory_order_relaxed)) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
   const MHD_Result result = MHD_queue_response(connection, static_cast<unsigned int>(reply.status), response);
   MHD_destroy_response(response);
   r.status = reply.status;
@@ -362,12 +379,7 @@ MHD_Result serveFile(HttpHost::State& host, MHD_Connection* connection, RequestS
   }
   if (response == nullptr) return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentTypeOf(relative));
-  bool closing;
-  {
-    std::lock_guard<std::mutex> guard(host.lock);
-    closing = host.stopping;
-  }
-  if (closing) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+  if (host.stopping.load(std::memory_order_relaxed)) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
   const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
   MHD_destroy_response(response);
   r.status = MHD_HTTP_OK;
@@ -464,10 +476,7 @@ MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char*, con
   if (!r->started) {
     r->started = true;
     stopAwaiting(r);
-    {
-      std::lock_guard<std::mutex> guard(host.lock);
-      ++host.inFlight;
-    }
+    host.inFlight.fetch_add(1, std::memory_order_relaxed);
     beginRequest(host, connection, *r, method, version);
     ConnectionWatch::setDeadline(r->watched, std::chrono::seconds(host.config.bodyTimeout));
     std::optional<uint64_t> length;
@@ -570,10 +579,10 @@ void finishRequest(HttpHost::State& host, RequestState* r) {
   host.writeLog(*r);
   const bool counted = r->started;
   delete r;
-  if (!counted) return;
+  if (!counted || host.inFlight.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  // Under the lock, so that a stop that has just seen requests in flight is waiting already.
   std::lock_guard<std::mutex> guard(host.lock);
-  --host.inFlight;
-  if (host.inFlight == 0) host.idle.notify_all();
+  host.idle.notify_all();
 }
 
 void endRequest(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
@@ -831,10 +840,11 @@ bool HttpHost::reopenLog(std::string& error) {
   if (!s.ownLog) return true;
   const int fd = openLog(s.config.accessLog, error);
   if (fd < 0) return false;  // the old file stays in use
-  std::lock_guard<std::mutex> guard(s.logLock);
-  close(s.logFd);
-  s.logFd = fd;
-  return true;
+  // Whoever writes meanwhile writes to the old file or to the new one, each line whole.
+  const bool moved = dup3(fd, s.logFd.load(), O_CLOEXEC) >= 0;
+  if (!moved) error = "cannot reopen access log " + s.config.accessLog + ": " + std::strerror(errno);
+  close(fd);
+  return moved;
 }
 
 bool HttpHost::stop(std::chrono::milliseconds grace) {
@@ -850,7 +860,7 @@ bool HttpHost::stop(std::chrono::milliseconds grace) {
     {
       std::unique_lock<std::mutex> guard(s.lock);
       s.stopping = true;
-      s.idle.wait_for(guard, grace, [&] { return s.inFlight == 0; });
+      s.idle.wait_for(guard, grace, [&] { return s.inFlight.load() == 0; });
     }
     // Requests still waiting for a worker get 503. The server may not stop while connections are
     // suspended: calls still running a moment later are left to the process's end.
@@ -861,8 +871,8 @@ bool HttpHost::stop(std::chrono::milliseconds grace) {
   if (s.pool) s.pool->stop();
   s.watch.stop();
   s.mounts.clear();  // unloads the plug-ins once no request can reach them
-  if (s.ownLog && s.logFd >= 0) close(s.logFd);
-  s.logFd = -1;
+  const int logFd = s.logFd.exchange(-1);
+  if (s.ownLog && logFd >= 0) close(logFd);
   s.ownLog = false;
   return true;
 }

@@ -2,6 +2,10 @@
 
 #include "HostConfig.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -50,6 +54,7 @@ bool WorkerPool::reserve() {
 
 bool WorkerPool::mayStart(Clock::time_point now) const {
   if (idle_.empty() && workers_.size() >= maxThreads_) return false;
+  if (busy_ < running_) return true;  // the usual case, without a look at every worker
   uint32_t fresh = 0;
   for (const auto& worker : workers_)
     if (worker->busy && now - worker->started < waiting_ && ++fresh >= running_) return false;
@@ -59,29 +64,57 @@ bool WorkerPool::mayStart(Clock::time_point now) const {
 void WorkerPool::start(Worker& worker, Clock::time_point now) {
   worker.busy = true;
   worker.started = now;
+  ++busy_;
 }
 
+namespace {
+
+constexpr uint32_t kHanded = 1;
+constexpr uint32_t kAsleep = 2;
+
+// The futex of a word that is a plain 32-bit integer underneath.
+long futex(std::atomic<uint32_t>& word, int operation, uint32_t value) {
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+  return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), operation | FUTEX_PRIVATE_FLAG, value, nullptr,
+                 nullptr, 0);
+}
+
+}  // namespace
+
+// The waker makes a system call only for a worker that went to sleep: one that is still looking
+// (it has just finished a call) sees the job at once.
 void WorkerPool::hand(Worker& worker, PoolJob* job) {
   worker.job = job;
-  worker.handed.store(1, std::memory_order_release);
-  worker.handed.notify_one();
+  if (worker.handed.exchange(kHanded, std::memory_order_acq_rel) == kAsleep) futex(worker.handed, FUTEX_WAKE, 1);
 }
 
 PoolJob* WorkerPool::await(Worker& self) {
-  while (self.handed.load(std::memory_order_acquire) == 0) self.handed.wait(0, std::memory_order_acquire);
+  // A short look before sleeping, without yielding the CPU: yielding costs as much as sleeping.
+  for (int spin = 0; spin < 64 && self.handed.load(std::memory_order_acquire) != kHanded; ++spin) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  for (;;) {
+    uint32_t state = self.handed.load(std::memory_order_acquire);
+    if (state == kHanded) break;
+    if (state == 0 && !self.handed.compare_exchange_weak(state, kAsleep, std::memory_order_acquire)) continue;
+    futex(self.handed, FUTEX_WAIT, kAsleep);  // returns at once when no longer asleep
+  }
   self.handed.store(0, std::memory_order_relaxed);
   return self.job;
 }
 
 void WorkerPool::submit(PoolJob* job) {
   Worker* worker = nullptr;
+  const Clock::time_point now = Clock::now();  // outside the lock
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (stopping_) {
       --taken_;
-    } else if (queue_.empty() && mayStart(Clock::now())) {
+    } else if (queue_.empty() && mayStart(now)) {
       worker = &takeWorker();
-      start(*worker, Clock::now());
+      start(*worker, now);
     } else {
       queue_.push_back(job);
       if (queue_.size() == 1) queued_.notify_one();
@@ -118,6 +151,7 @@ void WorkerPool::work(Worker& self) {
       std::lock_guard<std::mutex> guard(lock_);
       --taken_;
       self.busy = false;
+      --busy_;
       if (stopping_) {
         end = true;
         ended_.notify_all();

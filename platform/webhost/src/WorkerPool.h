@@ -54,7 +54,7 @@ class WorkerPool {
 
  private:
   struct Worker {
-    std::atomic<uint32_t> handed{0};  // 1: job (or the order to end) is set
+    std::atomic<uint32_t> handed{0};  // kHanded: job (or the order to end) is set; kAsleep: waits for it
     PoolJob* job = nullptr;           // null with handed set: end
     Clock::time_point started;        // of its current job; under the pool's lock
     bool busy = false;
@@ -82,6 +82,7 @@ class WorkerPool {
   std::vector<Worker*> idle_;  // the last to finish at the back
   std::deque<PoolJob*> queue_;
   uint64_t taken_ = 0;  // queued and running
+  uint32_t busy_ = 0;   // workers running a call
   bool stopping_ = false;
   uint32_t live_ = 0;  // worker threads not yet ended
   std::condition_variable ended_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -58,8 +59,14 @@ TEST(FgwhttpdConcurrency, ParallelRequestsGetTheirOwnReplies) {
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(host.stop(SIGTERM), 0);
 
+  // Written at once from many threads, each line whole: one request's client, time and status.
   std::ifstream log(install.root() + "access.log");
   int lines = 0;
-  for (std::string line; std::getline(log, line);) ++lines;
+  for (std::string line; std::getline(log, line);) {
+    ++lines;
+    EXPECT_EQ(line.rfind("127.0.0.1 - - [", 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '['), 1) << line;
+    EXPECT_NE(line.find("\" 200 "), std::string::npos) << line;
+  }
   EXPECT_EQ(lines, kThreads * kRequests * 2);
 }
