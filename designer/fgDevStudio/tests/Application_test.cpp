@@ -804,7 +804,7 @@ TEST_F(AppTest, ImportNamesThePageFromTheFileAndCopiesItsText) {
   ASSERT_NO_FATAL_FAILURE(openApp({"Order_Form"}));
   const fs::path source = scratch_ / "Order Form.htm";
   write(source, "<html>imported</html>");
-  app_->ImportHtmlPage(source.string(), 20, 20);
+  EXPECT_TRUE(app_->ImportHtmlPage(source.string(), 20, 20));
   EXPECT_TRUE(modelHas("Order_Form1"));
   EXPECT_EQ(text(folder_ / "Order_Form1.htm"), "<html>imported</html>");
 }
@@ -816,7 +816,7 @@ TEST_F(AppTest, ImportKeepsAnExistingFileWhenTheAnswerIsNo) {
   write(source, "imported");
   write(folder_ / "Promo.htm", "the user's own");
   user_->answers = {mb::IDNO};
-  app_->ImportHtmlPage(source.string(), 20, 20);
+  EXPECT_FALSE(app_->ImportHtmlPage(source.string(), 20, 20)) << "the file's text did not become the page's";
   EXPECT_TRUE(modelHas("Promo"));
   EXPECT_EQ(text(folder_ / "Promo.htm"), "the user's own");
 }

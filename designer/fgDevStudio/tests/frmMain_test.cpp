@@ -129,8 +129,9 @@ class TestApplication final : public IMainWindowApplication {
     for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
     calls.push_back("DeletePages(" + joined + ")");
   }
-  void ImportHtmlPage(const std::string& path, int32_t x, int32_t y) override {
+  bool ImportHtmlPage(const std::string& path, int32_t x, int32_t y) override {
     calls.push_back("ImportHtmlPage(" + path + "," + std::to_string(x) + "," + std::to_string(y) + ")");
+    return true;
   }
   void ToolsRun() override { calls.push_back("ToolsRun"); }
 
