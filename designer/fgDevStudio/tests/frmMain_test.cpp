@@ -169,14 +169,16 @@ class TestApplication final : public IMainWindowApplication {
   }
   bool ImportHtmlPage(const std::string& path, int32_t x, int32_t y) override {
     calls.push_back("ImportHtmlPage(" + path + "," + std::to_string(x) + "," + std::to_string(y) + ")");
+    if (path == failImport) throw std::runtime_error("The disk is full.");
     // A selected page named after the file, as the application adds it.
     std::string name = std::filesystem::path(path).stem().string();
     std::replace(name.begin(), name.end(), ' ', '_');
     if (!page(name)) addPage(name, "", x, y, true);
     return notCopied.count(path) == 0;
   }
-  // Imports whose file's text does not become the page's.
+  // Imports whose file's text does not become the page's, and one that fails.
   std::set<std::string> notCopied;
+  std::string failImport;
   void ToolsRun() override { calls.push_back("ToolsRun"); }
 
   ComPtr<IFAPage> addPage(const std::string& name, const std::string& description, int32_t left, int32_t top,
@@ -1113,6 +1115,16 @@ TEST_F(EditAndDropTest, FilesDroppedOnTheWorkspaceOpenAModelOrBecomePagesFromThe
   text.setText(QStringLiteral("/drop/a.htm"));
   EXPECT_FALSE(dropOn(workspace_, text, QPoint(100, 100)).taken);
   EXPECT_TRUE(app_.calls.empty());
+
+  // A failure ends the drop with nothing for the source to do; only the trace tells.
+  app_.failImport = b;
+  designertest::TraceCapture trace;
+  std::unique_ptr<QMimeData> three = files({a, b, c});
+  EXPECT_EQ(dropOn(workspace_, *three, QPoint(100, 100)).action, Qt::IgnoreAction);
+  EXPECT_EQ(app_.calls.back(), "ImportHtmlPage(" + b + ",140,110)");
+  EXPECT_NE(std::find(trace.texts.begin(), trace.texts.end(), "Exception in gvWorkspace_OLEDragDrop: The disk is full."),
+            trace.texts.end());
+  EXPECT_TRUE(user_->forms.empty());
 }
 
 TEST_F(EditAndDropTest, TheRestOfTheWindowOpensADroppedModelFileAndTakesNothingElse) {
