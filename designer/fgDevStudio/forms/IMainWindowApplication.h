@@ -47,8 +47,8 @@ class IMainWindowApplication {
   virtual void DeselectAllPages() = 0;
   // Refuses the exit and error pages; deletes the others with their page files.
   virtual void DeletePages(std::vector<std::string> Names, bool Repaint) = 0;
-  // Raises when no page was added.
-  virtual void ImportHtmlPage(const std::string& HtmlFilePath, int32_t X, int32_t Y) = 0;
+  // True when the file's text became the new page's; raises when no page was added.
+  virtual bool ImportHtmlPage(const std::string& HtmlFilePath, int32_t X, int32_t Y) = 0;
   // Tries the open application in the browser.
   virtual void ToolsRun() = 0;
 };

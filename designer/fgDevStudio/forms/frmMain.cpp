@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPixmap>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "FGAUTOUTILITYLib.h"
@@ -22,8 +26,10 @@
 #include "platform/com/font.h"
 #include "platform/com/guid.h"
 #include "platform/com/picture.h"
+#include "platform/com/safearray.h"
 #include "platform/com/sinkobject.h"
 #include "platform/cursor.h"
+#include "platform/clipboard.h"
 #include "platform/module.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -31,10 +37,15 @@
 #include "resources/mainWindowPictures.h"
 #include "shell/Forms.h"
 #include "shell/IDesignerEditors.h"
+#include "shell/RaisedError.h"
 #include "shell/SubClassClient.h"
+#include "shell/clsCFDocument.h"
+#include "shell/clsCustomClipboard.h"
 #include "shell/clsLine.h"
 #include "shell/clsSettings.h"
+#include "shell/clsWaitCursor.h"
 #include "shell/modAutomation.h"
+#include "shell/modCF.h"
 #include "shell/modDebug.h"
 #include "shell/modFileSystem.h"
 #include "shell/modGlobal.h"
@@ -49,6 +60,8 @@ namespace {
 constexpr int32_t kUnknownError = 1024;
 constexpr int32_t kNotAValidPageName = 1034;
 constexpr int32_t kRenameFailed = 1036;
+constexpr int32_t kFileDoesNotExist = 1041;
+constexpr int32_t kWarning = 1043;
 constexpr int32_t kErrorMessage = 1;
 
 // Members of the graph view, by dispatch identifier.
@@ -94,6 +107,12 @@ enum EventPosition {
   MouseMove = 8,
   MouseUp = 9,
   DblClick = 10,
+  OLEStartDrag = 11,
+  OLESetData = 12,
+  OLEGiveFeedback = 13,
+  OLECompleteDrag = 14,
+  OLEDragDrop = 15,
+  OLEDragOver = 16,
 };
 
 VARIANT i4(int32_t value) {
@@ -154,6 +173,113 @@ std::string nodeKey(GraphNode* node) { return modAutomation::ReadText(node, &Gra
 int32_t rounded(float value) { return static_cast<int32_t>(std::lround(value)); }
 
 void showUnknownError(const std::exception& error) { frmError::Display(kErrorMessage, kUnknownError, error.what()); }
+
+// ---- drag data of the workspace's data objects
+
+VARIANT i2(int16_t value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I2;
+  v.iVal = value;
+  return v;
+}
+VARIANT noValue() {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_ERROR;
+  v.scode = DISP_E_PARAMNOTFOUND;
+  return v;
+}
+
+bool hasFormat(DataObject& data, int16_t format) {
+  VARIANT_BOOL present = VARIANT_FALSE;
+  modAutomation::Check(data.GetFormat(format, &present));
+  return present != VARIANT_FALSE;
+}
+
+std::vector<uint8_t> bytesIn(DataObject& data, int16_t format) {
+  VARIANT value;
+  VariantInit(&value);
+  modAutomation::Check(data.GetData(format, &value));
+  std::vector<uint8_t> bytes;
+  if (value.vt == (VT_ARRAY | VT_UI1) && value.parray != nullptr) {
+    const auto* first = static_cast<const uint8_t*>(value.parray->pvData);
+    bytes.assign(first, first + value.parray->rgsabound[0].cElements);
+  }
+  VariantClear(&value);
+  return bytes;
+}
+
+std::string textIn(DataObject& data, int16_t format) {
+  VARIANT value;
+  VariantInit(&value);
+  modAutomation::Check(data.GetData(format, &value));
+  std::string text = value.vt == VT_BSTR ? platform::fromBstr(value.bstrVal) : std::string();
+  VariantClear(&value);
+  return text;
+}
+
+void setBytes(DataObject& data, int16_t format, const std::vector<uint8_t>& bytes) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_ARRAY | VT_UI1;
+  value.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<uint32_t>(bytes.size()));
+  if (value.parray == nullptr) throw std::bad_alloc();
+  if (!bytes.empty()) std::memcpy(value.parray->pvData, bytes.data(), bytes.size());
+  const HRESULT hr = data.SetData(value, i2(format));
+  VariantClear(&value);
+  modAutomation::Check(hr);
+}
+
+void setText(DataObject& data, int16_t format, const std::string& text) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = platform::toBstr(text);
+  const HRESULT hr = data.SetData(value, i2(format));
+  VariantClear(&value);
+  modAutomation::Check(hr);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty()) lines.push_back(std::move(line));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The clipboard document is parsed only where its kind counts.
+frmMainState::DragData dragDataOf(DataObject& data, bool readDocument) {
+  frmMainState::DragData read;
+  const int16_t own = modGlobal::gCF_FGW();
+  read.hasDocument = own != 0 && hasFormat(data, own);
+  if (read.hasDocument && readDocument) {
+    clsCFDocument document;
+    document.XML(clsCFDocument::TextOfBytes(bytesIn(data, own)));
+    read.documentObject = document.ObjectName();
+  }
+  if (hasFormat(data, clsCustomClipboard::CF_HDROP)) read.files = linesOf(textIn(data, clsCustomClipboard::CF_HDROP));
+  return read;
+}
+
+frmMainState::DragData filesOf(const QMimeData& mime) {
+  frmMainState::DragData read;
+  read.files = platform::clipboard::takeFileList(mime);
+  return read;
+}
+
+// Paths compare by what they name.
+std::string canonical(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path named = std::filesystem::weakly_canonical(path, error);
+  return error ? path : named.string();
+}
 
 }  // namespace
 
@@ -251,6 +377,8 @@ frmMain::frmMain(IMainWindowApplication& application, QWidget* parent)
   imlMainToolbar_->setImageWidth(16);
   imlMainToolbar_->setImageHeight(16);
   createWorkspace();
+  // The window's own parts take dropped model files.
+  for (QWidget* part : std::initializer_list<QWidget*>{this, coolBar1_, coolBar2_, staMain_, tlbMain_}) part->setAcceptDrops(true);
   // Key preview: the window sees every key of its controls before they do.
   qApp->installEventFilter(this);
   Forms::Load(*this);
@@ -581,6 +709,7 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (handleWindowDrag(watched, event)) return true;
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || widget->window() != this) return false;
@@ -816,6 +945,28 @@ void frmMain::gvWorkspace_Event(int position, DISPPARAMS* params) {
         gvWorkspace_KeyDown(*args[1].piVal, *args[0].piVal);
         return;
       case SelChange: RefreshButtonStates(); return;
+      case OLEStartDrag:
+        if (count != 2 || *args[1].ppdispVal == nullptr) return;
+        gvWorkspace_OLEStartDrag(*static_cast<DataObject*>(*args[1].ppdispVal), *args[0].plVal);
+        return;
+      case OLESetData:
+        if (count != 2 || *args[1].ppdispVal == nullptr) return;
+        gvWorkspace_OLESetData(*static_cast<DataObject*>(*args[1].ppdispVal), *args[0].piVal);
+        return;
+      case OLEGiveFeedback: return;
+      case OLECompleteDrag:
+        // Pages dragged out stay in the graph, whatever the target did.
+        workspaceDrag_ = false;
+        return;
+      case OLEDragDrop:
+        if (count != 6 || *args[5].ppdispVal == nullptr) return;
+        gvWorkspace_OLEDragDrop(*static_cast<DataObject*>(*args[5].ppdispVal), *args[4].plVal, *args[1].pfltVal,
+                                *args[0].pfltVal);
+        return;
+      case OLEDragOver:
+        if (count != 7 || *args[6].ppdispVal == nullptr) return;
+        gvWorkspace_OLEDragOver(*static_cast<DataObject*>(*args[6].ppdispVal), *args[5].plVal);
+        return;
       default: return;
     }
   } catch (const std::exception& error) {
@@ -963,13 +1114,250 @@ void frmMain::gvWorkspace_KeyDown(int16_t keyCode, int16_t shift) {
   if (frmMainState::DeletesPages(keyCode, shift)) EditDelete();
 }
 
-// The clipboard commands come with drag and drop.
-void frmMain::EditCut() {}
-void frmMain::EditCopy() {}
-void frmMain::EditPaste(bool) {}
+// ---- drag and drop
+
+void frmMain::gvWorkspace_OLEStartDrag(DataObject& data, int32_t& allowedEffects) {
+  workspaceDrag_ = true;
+  try {
+    modAutomation::Check(data.Clear());
+    // Promised now, made when asked.
+    for (int16_t format : {modGlobal::gCF_FGW(), clsCustomClipboard::CF_TEXT, clsCustomClipboard::CF_HDROP}) {
+      if (format != 0) modAutomation::Check(data.SetData(noValue(), i2(format)));
+    }
+    allowedEffects = frmMainState::kWorkspaceDragEffects;
+  } catch (const std::exception& error) {
+    modDebug::DebugTrace(std::string("Exception in gvWorkspace_OLEStartDrag: ") + error.what());
+    allowedEffects = frmMainState::kEffectNone;
+  }
+}
+
+void frmMain::gvWorkspace_OLESetData(DataObject& data, int16_t format) {
+  try {
+    const int16_t own = modGlobal::gCF_FGW();
+    if (own != 0 && format == own) {
+      setBytes(data, format, modCF::PagesClipboardData(application_.SelectedPageNames(), own));
+    } else if (format == clsCustomClipboard::CF_TEXT) {
+      // The same UTF-8 text as a copy puts on the clipboard.
+      const std::vector<uint8_t> text = modCF::PagesClipboardData(application_.SelectedPageNames(), format);
+      setText(data, format, std::string(text.begin(), text.end()));
+    } else if (format == clsCustomClipboard::CF_HDROP) {
+      ComPtr<IFAModel> model = application_.Model();
+      if (!model) return;
+      ComPtr<IFAPageCollection> pages;
+      modAutomation::Check(model->get_Pages(pages.put()));
+      const std::string folder = modUtility::AddBackslash(application_.ModelFolder());
+      std::string files;
+      for (const std::string& name : application_.SelectedPageNames()) {
+        BSTR key = platform::toBstr(name);
+        ComPtr<IFAPage> page;
+        const HRESULT hr = pages->Item(key, page.put());
+        SysFreeString(key);
+        modAutomation::Check(hr);
+        if (!page) continue;
+        files += (files.empty() ? "" : "\n") + folder + modAutomation::ReadText(page.get(), &IFAPage::get_HtmlFile);
+      }
+      setText(data, format, files);
+    }
+  } catch (const std::exception& error) {
+    modDebug::DebugTrace(std::string("Exception in gvWorkspace_OLESetData: ") + error.what());
+  }
+}
+
+void frmMain::gvWorkspace_OLEDragOver(DataObject& data, int32_t& effect) {
+  effect = frmMainState::kEffectNone;
+  try {
+    effect = frmMainState::WorkspaceDragOverEffect(dragDataOf(data, true), workspaceDrag_);
+  } catch (const std::exception& error) {
+    effect = frmMainState::kEffectNone;
+    modDebug::DebugTrace(std::string("Exception in gvWorkspace_OLEDragOver: ") + error.what());
+  }
+}
+
+void frmMain::gvWorkspace_OLEDragDrop(DataObject& data, int32_t& effect, float x, float y) {
+  clsWaitCursor wait;
+  try {
+    const platform::Point at{rounded(x), rounded(y)};
+    const frmMainState::WorkspaceDrop drop = frmMainState::WorkspaceDropRule(dragDataOf(data, false), workspaceDrag_);
+    switch (drop.action) {
+      case frmMainState::WorkspaceDrop::Action::OpenModel: application_.FileOpen(drop.modelFile); break;
+      case frmMainState::WorkspaceDrop::Action::Import: importDroppedFiles(drop.imports, at); break;
+      default: break;
+    }
+    if (drop.effect) effect = *drop.effect;
+  } catch (const std::exception& error) {
+    effect = frmMainState::kEffectNone;
+    modDebug::DebugTrace(std::string("Exception in gvWorkspace_OLEDragDrop: ") + error.what());
+  }
+}
+
+void frmMain::importDroppedFiles(const std::vector<std::string>& files, platform::Point at) {
+  application_.DeselectAllPages();
+  method(workspace_, kRefresh);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const platform::Point point = frmMainState::NthPagePoint(at, static_cast<int32_t>(i));
+    application_.ImportHtmlPage(files[i], point.x, point.y);
+  }
+}
+
+void frmMain::HandleOLEDragOver(const QMimeData& data, int32_t& effect) {
+  effect = frmMainState::WindowDragOverEffect(filesOf(data));
+}
+
+void frmMain::HandleOLEDragDrop(const QMimeData& data, int32_t& effect) {
+  effect = frmMainState::kEffectNone;
+  if (const std::optional<std::string> model = frmMainState::WindowDropModelFile(filesOf(data))) application_.FileOpen(*model);
+}
+
+bool frmMain::handleWindowDrag(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  if (watched != this && watched != coolBar1_ && watched != coolBar2_ && watched != staMain_ && watched != tlbMain_)
+    return false;
+  auto* drag = static_cast<QDropEvent*>(event);
+  int32_t effect = frmMainState::kEffectNone;
+  if (drag->mimeData() != nullptr) {
+    try {
+      if (type == QEvent::Drop) HandleOLEDragDrop(*drag->mimeData(), effect);
+      else HandleOLEDragOver(*drag->mimeData(), effect);
+    } catch (const std::exception& error) {
+      effect = frmMainState::kEffectNone;
+      modDebug::DebugTrace(std::string("Exception in HandleOLEDragDrop: ") + error.what());
+    }
+  }
+  if (effect != frmMainState::kEffectNone) {
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+  } else if (type == QEvent::Drop) {
+    // Taken (a model file was opened, or nothing is taken here), and nothing for the source to do.
+    drag->setDropAction(Qt::IgnoreAction);
+    drag->accept();
+  } else {
+    drag->ignore();
+  }
+  return true;
+}
+
+// ---- the Edit commands
+
+void frmMain::EditCut() {
+  try {
+    // Only what is safely on the clipboard goes.
+    if (copySelection()) deleteSelection();
+  } catch (const std::exception& error) {
+    showUnknownError(error);
+  }
+}
+
+void frmMain::EditCopy() {
+  try {
+    copySelection();
+  } catch (const std::exception& error) {
+    showUnknownError(error);
+  }
+}
 
 void frmMain::EditDelete() {
+  try {
+    deleteSelection();
+  } catch (const std::exception& error) {
+    showUnknownError(error);
+  }
+}
+
+void frmMain::EditPaste(bool atFixedPoint) {
+  try {
+    paste(atFixedPoint);
+  } catch (const std::exception& error) {
+    showUnknownError(error);
+  }
+}
+
+bool frmMain::copySelection() {
+  int32_t selected = 0;
+  modAutomation::Check(workspace_->get_SelNodeCount(&selected));
+  bool copied = false;
+  if (selected < 2) {
+    ComPtr<IFAPage> page = application_.SelectedPage();
+    if (!page) return false;
+    copied = modCF::CopyPageToClipboard(*page.get(), frmMainState::kEffectCopy);
+  } else {
+    copied = modCF::CopyPagesToClipboard(application_.SelectedPageNames(), frmMainState::kEffectCopy);
+  }
+  clipboardChanged_ = true;
+  RefreshButtonStates();
+  if (!copied)
+    throw RaisedError(static_cast<int32_t>(0x80040000u), "frmMain", "The selected pages could not be put on the clipboard.");
+  return true;
+}
+
+void frmMain::deleteSelection() {
   int32_t selected = 0;
   modAutomation::Check(workspace_->get_SelNodeCount(&selected));
   if (selected > 0) application_.DeletePages(application_.SelectedPageNames(), true);
+}
+
+void frmMain::paste(bool atFixedPoint) {
+  application_.DeselectAllPages();
+  const platform::Point at = frmMainState::PastePoint(atFixedPoint, lastMouseDown_);
+  clsCustomClipboard& clipboard = modGlobal::gClipboard();
+  const int16_t own = modGlobal::gCF_FGW();
+  if (own != 0 && clipboard.IsDataAvailableForFormat(own)) {
+    std::unique_ptr<clsCFDocument> document = modCF::GetClipboardCFDocument();
+    if (!document) return;
+    const std::string object = document->ObjectName();
+    if (object == "PAGE") modCF::PastePage(document.get(), at.x, at.y);
+    else if (object == "PAGES") modCF::PastePages(document.get(), at.x, at.y);
+    return;
+  }
+  if (clipboard.IsDataAvailableForFormat(clsCustomClipboard::CF_HDROP)) pasteFileList(at);
+}
+
+void frmMain::pasteFileList(platform::Point at) {
+  clsCustomClipboard& clipboard = modGlobal::gClipboard();
+  std::vector<std::string> files;
+  int32_t count = 0;
+  int32_t effect = frmMainState::kEffectNone;
+  // Held only while read: the imports below may ask the user.
+  clipboard.ClipboardOpen(hWnd());
+  try {
+    if (clipboard.GetFileList(files, count) && !clipboard.GetPreferredDropEffect(effect))
+      effect = frmMainState::kEffectNone;
+  } catch (...) {
+    clipboard.ClipboardClose();
+    throw;
+  }
+  clipboard.ClipboardClose();
+  int32_t placed = 0;
+  for (const std::string& file : files) {
+    if (!modFileSystem::FileExists(file)) {
+      platform::msgbox::Request request;
+      request.owner = hWnd();
+      request.text = modUtility::FormatResString(kFileDoesNotExist, file);
+      request.caption = modResources::LoadResString(kWarning);
+      request.style = platform::msgbox::MB_OK | platform::msgbox::MB_ICONWARNING;
+      platform::msgbox::messageBox(request);
+      continue;
+    }
+    // A model file is no page; a cut one must not be deleted as if it had become one.
+    if (frmMainState::IsModelFile(file)) continue;
+    const platform::Point point = frmMainState::NthPagePoint(at, placed++);
+    const bool copied = application_.ImportHtmlPage(file, point.x, point.y);
+    if (!frmMainState::DeletesPastedSource(effect, copied, canonical(file), pageFilePaths())) continue;
+    std::error_code error;
+    if (!std::filesystem::remove(file, error))
+      modDebug::DebugTrace("The pasted file [" + file + "] stays: " + error.message());
+  }
+}
+
+std::vector<std::string> frmMain::pageFilePaths() {
+  std::vector<std::string> paths;
+  ComPtr<IFAModel> model = application_.Model();
+  if (!model) return paths;
+  ComPtr<IFAPageCollection> pages;
+  modAutomation::Check(model->get_Pages(pages.put()));
+  const std::string folder = modUtility::AddBackslash(application_.ModelFolder());
+  modAutomation::ForEachItem<IFAPage>(pages.get(), IID_IFAPage, [&](IFAPage* page) {
+    paths.push_back(canonical(folder + modAutomation::ReadText(page, &IFAPage::get_HtmlFile)));
+  });
+  return paths;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The designer's main window: the page graph in the graph view gvWorkspace, the standard and the
 // drawing tool bars, the status bar and their image lists; its start, its window messages, its
-// close, and the drawing tools with their mouse handling in the workspace.
+// close, the drawing tools with their mouse handling in the workspace, the Edit commands, and
+// drag and drop of pages and files.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QPoint>
 #include <QWidget>
@@ -14,12 +16,14 @@
 #include "platform/com/comptr.h"
 #include "platform/window.h"
 
+class DataObject;
 class GraphNode;
 class IFont;
 class GraphView;
 class IMainWindowApplication;
 class IPicture;
 class ImageList;
+class QMimeData;
 class StatusBar;
 class Toolbar;
 class clsLine;
@@ -75,6 +79,13 @@ class frmMain : public QWidget {
   // Pages land at (20, 20) at a fixed point, else at the last point pressed in the workspace.
   void EditPaste(bool atFixedPoint);
 
+  // The drags over and drops on the window, its cool bars, its status bar and its standard tool
+  // bar: a model file that leads the file list is opened, nothing else is taken.
+  void HandleOLEDragOver(const QMimeData& data, int32_t& effect);
+  void HandleOLEDragDrop(const QMimeData& data, int32_t& effect);
+  // From the start to the end of a drag of pages out of the workspace.
+  bool WorkspaceDragging() const { return workspaceDrag_; }
+
   // The graph view's events, by their position in its event interface.
   void gvWorkspace_Event(int position, DISPPARAMS* params);
 
@@ -110,6 +121,19 @@ class frmMain : public QWidget {
   void gvWorkspace_AfterNodeLabelEdit(const std::string& oldLabel, const std::string& newLabel, VARIANT_BOOL& cancel);
   void gvWorkspace_NodeMoved(GraphNode* node);
   void gvWorkspace_KeyDown(int16_t keyCode, int16_t shift);
+  void gvWorkspace_OLEStartDrag(DataObject& data, int32_t& allowedEffects);
+  void gvWorkspace_OLESetData(DataObject& data, int16_t format);
+  void gvWorkspace_OLEDragOver(DataObject& data, int32_t& effect);
+  void gvWorkspace_OLEDragDrop(DataObject& data, int32_t& effect, float x, float y);
+
+  // False when nothing was selected; raises when the clipboard could not take the pages.
+  bool copySelection();
+  void deleteSelection();
+  void paste(bool atFixedPoint);
+  void pasteFileList(platform::Point at);
+  void importDroppedFiles(const std::vector<std::string>& files, platform::Point at);
+  std::vector<std::string> pageFilePaths();
+  bool handleWindowDrag(QObject* watched, QEvent* event);
 
   IMainWindowApplication& application_;
   std::unique_ptr<clsSettings> settings_;
@@ -138,6 +162,7 @@ class frmMain : public QWidget {
   bool canPaste_ = false;
   bool lastModified_ = false;
   bool linkDragging_ = false;
+  bool workspaceDrag_ = false;
   std::string sourcePage_;
   std::string targetPage_;
   std::unique_ptr<clsLine> line_;

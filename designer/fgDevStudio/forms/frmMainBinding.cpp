@@ -41,8 +41,8 @@ class frmMainBinding::ApplicationLink final : public IMainWindowApplication {
   void DeletePages(std::vector<std::string> Names, bool Repaint) override {
     modGlobal::gApplication().DeletePages(std::move(Names), Repaint);
   }
-  void ImportHtmlPage(const std::string& HtmlFilePath, int32_t X, int32_t Y) override {
-    modGlobal::gApplication().ImportHtmlPage(HtmlFilePath, X, Y);
+  bool ImportHtmlPage(const std::string& HtmlFilePath, int32_t X, int32_t Y) override {
+    return modGlobal::gApplication().ImportHtmlPage(HtmlFilePath, X, Y);
   }
   void ToolsRun() override { modGlobal::gApplication().ToolsRun(); }
 };

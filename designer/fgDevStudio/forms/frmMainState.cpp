@@ -93,6 +93,92 @@ platform::Point InsertPosition(platform::Point click, int32_t iconWidth, int32_t
 
 bool DeletesPages(int16_t keyCode, int16_t shift) { return keyCode == platform::VK_DELETE && (shift & 1) != 0; }
 
+bool IsModelFile(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return tail == ".fgm";
+}
+
+namespace {
+
+bool isPagesDocument(const DragData& data) { return data.documentObject == "PAGES" || data.documentObject == "PAGE"; }
+
+std::vector<std::string> withoutModelFiles(const std::vector<std::string>& files) {
+  std::vector<std::string> kept;
+  for (const std::string& file : files)
+    if (!IsModelFile(file)) kept.push_back(file);
+  return kept;
+}
+
+WorkspaceDrop importing(std::vector<std::string> files) {
+  WorkspaceDrop drop;
+  if (files.empty()) {
+    drop.effect = kEffectNone;
+    return drop;
+  }
+  drop.action = WorkspaceDrop::Action::Import;
+  drop.effect = kEffectCopy;
+  drop.imports = std::move(files);
+  return drop;
+}
+
+bool leadsWithModelFile(const DragData& data) { return !data.files.empty() && IsModelFile(data.files.front()); }
+
+}  // namespace
+
+int32_t WorkspaceDragOverEffect(const DragData& data, bool workspaceDrag) {
+  if (data.hasDocument) {
+    if (!isPagesDocument(data)) return kEffectNone;
+    return workspaceDrag ? kEffectMove : kEffectCopy;
+  }
+  return data.files.empty() ? kEffectNone : kEffectCopy;
+}
+
+WorkspaceDrop WorkspaceDropRule(const DragData& data, bool workspaceDrag) {
+  WorkspaceDrop drop;
+  if (data.hasDocument) {
+    if (workspaceDrag) {
+      drop.action = WorkspaceDrop::Action::OwnMove;
+      drop.effect = kEffectMove;
+      return drop;
+    }
+    // Pages of another window come as their files: their links stay behind.
+    if (data.files.empty()) {
+      drop.effect = kEffectNone;
+      return drop;
+    }
+    return importing(withoutModelFiles(data.files));
+  }
+  if (data.files.empty()) return drop;
+  if (IsModelFile(data.files.front())) {
+    drop.action = WorkspaceDrop::Action::OpenModel;
+    drop.effect = kEffectNone;
+    drop.modelFile = data.files.front();
+    return drop;
+  }
+  return importing(withoutModelFiles(data.files));
+}
+
+int32_t WindowDragOverEffect(const DragData& data) { return leadsWithModelFile(data) ? kEffectCopy : kEffectNone; }
+
+std::optional<std::string> WindowDropModelFile(const DragData& data) {
+  if (!leadsWithModelFile(data)) return std::nullopt;
+  return data.files.front();
+}
+
+platform::Point NthPagePoint(platform::Point first, int32_t n) { return {first.x + 40 * n, first.y + 10 * n}; }
+
+platform::Point PastePoint(bool atFixedPoint, platform::Point lastMouseDown) {
+  return atFixedPoint ? platform::Point{20, 20} : lastMouseDown;
+}
+
+bool DeletesPastedSource(int32_t preferredEffect, bool textCopied, const std::string& source,
+                         const std::vector<std::string>& pageFiles) {
+  if ((preferredEffect & kEffectMove) == 0 || !textCopied) return false;
+  return std::find(pageFiles.begin(), pageFiles.end(), source) == pageFiles.end();
+}
+
 const std::vector<uint32_t>& SubclassedMessages() {
   static const std::vector<uint32_t> messages = {platform::WM_GETMINMAXINFO, platform::WM_MENUSELECT,
                                                  platform::WM_ACTIVATEAPP, platform::WM_ENTERSIZEMOVE,

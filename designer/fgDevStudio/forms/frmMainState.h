@@ -75,6 +75,56 @@ platform::Point InsertPosition(platform::Point click, int32_t iconWidth, int32_t
 // Shift+Delete in the workspace.
 bool DeletesPages(int16_t keyCode, int16_t shift);
 
+// ---- Drag and drop and the Edit commands
+
+// Drop effects.
+constexpr int32_t kEffectNone = 0;
+constexpr int32_t kEffectCopy = 1;
+constexpr int32_t kEffectMove = 2;
+constexpr int32_t kEffectScroll = static_cast<int32_t>(0x80000000u);
+// What a drag out of the workspace allows: copy, move and scroll.
+constexpr int32_t kWorkspaceDragEffects = kEffectScroll | kEffectCopy | kEffectMove;
+
+// A model file by its name: at least four characters ending in ".fgm" in any letter case.
+bool IsModelFile(const std::string& name);
+
+// What a drag brings, as the drop rules read it.
+struct DragData {
+  bool hasDocument = false;    // the designer's own format
+  std::string documentObject;  // the document's object name: "PAGE", "PAGES", "DYNAMO", ...
+  std::vector<std::string> files;
+};
+
+// The effect over the workspace; workspaceDrag: the window's own pages are being dragged.
+int32_t WorkspaceDragOverEffect(const DragData& data, bool workspaceDrag);
+
+// What a drop on the workspace does.
+struct WorkspaceDrop {
+  enum class Action { None, OwnMove, OpenModel, Import } action = Action::None;
+  // Unset: the effect stays as the control set it.
+  std::optional<int32_t> effect;
+  std::string modelFile;             // OpenModel
+  std::vector<std::string> imports;  // Import, in list order
+};
+// Model files are never imported as pages: a first model file is opened, any other is skipped.
+WorkspaceDrop WorkspaceDropRule(const DragData& data, bool workspaceDrag);
+
+// The rest of the window (frame, cool bars, status bar, standard tool bar) takes a model file
+// that leads the file list, and nothing else.
+int32_t WindowDragOverEffect(const DragData& data);
+std::optional<std::string> WindowDropModelFile(const DragData& data);
+
+// Where the n-th page (from 0) of a drop or a paste lands: 40 right and 10 down per page.
+platform::Point NthPagePoint(platform::Point first, int32_t n);
+// Where a paste starts: (20, 20) at the fixed point, else the last point pressed in the workspace.
+platform::Point PastePoint(bool atFixedPoint, platform::Point lastMouseDown);
+
+// Whether a file pasted from the clipboard's file list goes after its import: only for a move (the
+// move bit of the preferred effect), only when its text became the page's, and never one of the
+// open application's page files. Paths compare as given (the caller makes them canonical).
+bool DeletesPastedSource(int32_t preferredEffect, bool textCopied, const std::string& source,
+                         const std::vector<std::string>& pageFiles);
+
 // The messages the window subclasses, in the order attached and detached, and how it answers.
 const std::vector<uint32_t>& SubclassedMessages();
 MsgResponseEnum ResponseTo(uint32_t message);

@@ -28,6 +28,7 @@
 #include "shell/clsWaitCursor.h"
 #include "shell/modAppUtility.h"
 #include "shell/modAutomation.h"
+#include "shell/modCF.h"
 #include "shell/modDebug.h"
 #include "shell/modFileSystem.h"
 #include "shell/modGlobal.h"
@@ -266,9 +267,28 @@ class Application::WatchSink final : public IDispatch {
 
 // ---- Life of the object ----
 
+// What the clipboard routines ask of the application object (its model, folder, free names and
+// new pages), answered by this one.
+class Application::ClipboardLink final : public ICFApplication {
+ public:
+  explicit ClipboardLink(Application& application) : application_(application) {}
+  IFAModel* Model() override { return application_.Model().get(); }
+  std::string ModelFolder() override { return application_.ModelFolder(); }
+  std::string UniqueDynamoName(const std::string& sName) override { return application_.UniqueDynamoName(sName); }
+  std::string UniquePageName(const std::string& sName) override { return application_.UniquePageName(sName); }
+  ComPtr<IFAPage> AddPage(const std::string& sName, const std::string& sDescription, int32_t x, int32_t y,
+                          bool bRepaint) override {
+    return application_.AddPage(sName, sDescription, x, y, bRepaint);
+  }
+
+ private:
+  Application& application_;
+};
+
 Application::Application() = default;
 
 Application::~Application() {
+  if (clipboardLink_) modCF::SetApplication(nullptr);
   if (m_ModelFolderWatcher != nullptr) {
     m_ModelFolderWatcher->put_Enabled(VARIANT_FALSE);
     ComPtr<IConnectionPointContainer> container;
@@ -283,7 +303,11 @@ Application::~Application() {
   if (watchSink_ != nullptr) watchSink_->Release();
 }
 
-void Application::Init(IMainWindow& mainWindow) { mainWindow_ = &mainWindow; }
+void Application::Init(IMainWindow& mainWindow) {
+  mainWindow_ = &mainWindow;
+  if (!clipboardLink_) clipboardLink_ = std::make_unique<ClipboardLink>(*this);
+  modCF::SetApplication(clipboardLink_.get());
+}
 
 IMainWindow& Application::MainWindow() {
   if (mainWindow_ == nullptr) throw RaisedError(91, "Application", "The main window is not bound.");
@@ -1382,7 +1406,7 @@ void Application::FileImportHTMLFile() {
   }
 }
 
-void Application::ImportHtmlPage(const std::string& htmlFilePath, int32_t x, int32_t y) {
+bool Application::ImportHtmlPage(const std::string& htmlFilePath, int32_t x, int32_t y) {
   std::string stem = fs::path(htmlFilePath).stem().string();
   std::replace(stem.begin(), stem.end(), ' ', '_');
   const std::string name = UniquePageName(stem);
@@ -1395,9 +1419,10 @@ void Application::ImportHtmlPage(const std::string& htmlFilePath, int32_t x, int
   Check(graph.put_SnapToGrid(&snap));
   if (!page) throw RaisedError(0x80040000, "Application", "The page [" + name + "] was not added.");
   std::string text;
-  if (!modFileSystem::GetFileText(htmlFilePath, text)) return;
+  if (!modFileSystem::GetFileText(htmlFilePath, text)) return false;
   // An answer No to overwriting keeps the file as it was.
-  if (!AddPageWroteFile()) return;
+  if (!AddPageWroteFile()) return false;
   if (!modFileSystem::SaveFileText(PageFilePath(PageHtmlFile(page.get())), text))
     throw RaisedError(0x80040000, "Application", "Could not write the page file of [" + name + "].");
+  return true;
 }

@@ -4,6 +4,7 @@
 // files and the graph together, the backup folder of the page files and the watch on the
 // application folder. One object for the whole run, reached through modGlobal::gApplication.
 // User-interface thread only, except the folder watch's event, which only sets one atomic flag.
+// Once bound to its main window it is the application object of the clipboard routines (modCF).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,7 @@ class Application : public IEditorsApplication, public IRunApplication {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // Binds the main window; run once by gApplication.
+  // Binds the main window and serves the clipboard routines from then on; run once by gApplication.
   void Init(IMainWindow& mainWindow);
   IMainWindow& MainWindow();
   void SetNewAppDisplay(NewAppDisplay display) { newAppDisplay_ = std::move(display); }
@@ -116,8 +117,8 @@ class Application : public IEditorsApplication, public IRunApplication {
   // file name in the application folder and nothing else.
   static bool IsValidPageName(const std::string& name);
   void FileImportHTMLFile();
-  // Raises when no page was added.
-  void ImportHtmlPage(const std::string& htmlFilePath, int32_t x, int32_t y);
+  // True when the file's text became the new page's; raises when no page was added.
+  bool ImportHtmlPage(const std::string& htmlFilePath, int32_t x, int32_t y);
 
   // ---- Backup folder and folder watch ----
   std::string BackupFolderPath();
@@ -128,6 +129,7 @@ class Application : public IEditorsApplication, public IRunApplication {
 
  private:
   class WatchSink;
+  class ClipboardLink;
 
   GraphView& Graph();
   void EnableWatch(bool enabled);
@@ -152,4 +154,5 @@ class Application : public IEditorsApplication, public IRunApplication {
   bool addPageWroteFile_ = false;
   NewAppDisplay newAppDisplay_;
   AppPropertiesDisplay appPropertiesDisplay_;
+  std::unique_ptr<ClipboardLink> clipboardLink_;
 };

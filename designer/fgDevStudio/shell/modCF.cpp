@@ -5,6 +5,7 @@
 #include "platform/com/comerror.h"
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
+#include "shell/Application.h"
 #include "shell/RaisedError.h"
 #include "shell/clsCFDocument.h"
 #include "shell/clsCustomClipboard.h"
@@ -152,7 +153,9 @@ ComPtr<IFAPage> pastePageElement(const clsXMLNode& element, int32_t x, int32_t y
   for (const auto& child : element.Nodes()) {
     if (child->Name() == u"NAME") {
       ICFApplication& app = application();
-      current = app.AddPage(app.UniquePageName(utf8(child->Value())), "", x, y, true);
+      // The name becomes the page file's name: one that is no page name takes a default one.
+      const std::string name = utf8(child->Value());
+      current = app.AddPage(app.UniquePageName(Application::IsValidPageName(name) ? name : ""), "", x, y, true);
     } else if (!current) {
       continue;
     } else if (child->Name() == u"DESCRIPTION") {

@@ -55,7 +55,8 @@ bool CopyPagesToClipboard(const std::vector<std::string>& sPageNames, int32_t lD
 // The designer's document on the clipboard; none when there is none or it cannot be read.
 std::unique_ptr<clsCFDocument> GetClipboardCFDocument();
 
-// Each reads only its own kind of document and ignores any other.
+// Each reads only its own kind of document and ignores any other. A pasted page keeps its name,
+// numbered when taken; a name that is no valid page name gives way to a default one.
 platform::ComPtr<IFADynamo> PasteDynamo(clsCFDocument* rCFDoc);
 void PastePages(clsCFDocument* rCFDoc, int32_t x, int32_t y);
 platform::ComPtr<IFAPage> PastePage(clsCFDocument* rCFDoc, int32_t x, int32_t y);

@@ -23,15 +23,22 @@
 #include "model_fixture.h"
 #include "platform/dialogs.h"
 #include "platform/qtapplication.h"
+#include "platform/xvfb.h"
 #include "shell/PlaceholderMainWindow.h"
+#include "shell/RaisedError.h"
+#include "shell/clsCFDocument.h"
 #include "shell/clsMRUFileList.h"
 #include "shell/clsModelLock.h"
 #include "shell/clsSettings.h"
 #include "shell/modAutomation.h"
+#include "shell/modCF.h"
 #include "shell/modResources.h"
 #include "shell/modUtility.h"
 
 namespace {
+
+// The clipboard's format table and lock are this test run's own.
+const std::string kRuntime = platform::test::useScratchRuntimeFolder();
 
 namespace fs = std::filesystem;
 namespace mb = platform::msgbox;
@@ -804,7 +811,7 @@ TEST_F(AppTest, ImportNamesThePageFromTheFileAndCopiesItsText) {
   ASSERT_NO_FATAL_FAILURE(openApp({"Order_Form"}));
   const fs::path source = scratch_ / "Order Form.htm";
   write(source, "<html>imported</html>");
-  app_->ImportHtmlPage(source.string(), 20, 20);
+  EXPECT_TRUE(app_->ImportHtmlPage(source.string(), 20, 20));
   EXPECT_TRUE(modelHas("Order_Form1"));
   EXPECT_EQ(text(folder_ / "Order_Form1.htm"), "<html>imported</html>");
 }
@@ -816,9 +823,37 @@ TEST_F(AppTest, ImportKeepsAnExistingFileWhenTheAnswerIsNo) {
   write(source, "imported");
   write(folder_ / "Promo.htm", "the user's own");
   user_->answers = {mb::IDNO};
-  app_->ImportHtmlPage(source.string(), 20, 20);
+  EXPECT_FALSE(app_->ImportHtmlPage(source.string(), 20, 20)) << "the file's text did not become the page's";
   EXPECT_TRUE(modelHas("Promo"));
   EXPECT_EQ(text(folder_ / "Promo.htm"), "the user's own");
+}
+
+// Bound to its window, the application object is the one the clipboard routines serve: a page
+// cut (copied, then deleted with its file) pastes back under its own name with its text, and a
+// name taken in the meantime gets a number.
+TEST_F(AppTest, ACutPageCopiedOnTheClipboardPastesBackIntoTheBoundApplication) {
+  ASSERT_NO_FATAL_FAILURE(openApp({"Order"}));
+  ComPtr<IFAPageCollection> pages;
+  ASSERT_EQ(app_->Model()->get_Pages(pages.put()), S_OK);
+  ComPtr<IFAPage> order;
+  ASSERT_EQ(pages->Item(modeltest::Bstr("Order"), order.put()), S_OK);
+  ASSERT_TRUE(modCF::CopyPageToClipboard(*order.get(), 1));
+  order.reset();
+  user_->answers = {mb::IDYES};
+  app_->DeletePages({"Order"}, false);
+  ASSERT_FALSE(modelHas("Order"));
+  ASSERT_FALSE(fs::exists(folder_ / "Order.htm"));
+  std::unique_ptr<clsCFDocument> document = modCF::GetClipboardCFDocument();
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(modCF::PastePage(document.get(), 30, 40));
+  EXPECT_TRUE(modelHas("Order"));
+  EXPECT_EQ(text(folder_ / "Order.htm"), "saved Order");
+  ASSERT_TRUE(modCF::PastePage(document.get(), 70, 50));
+  EXPECT_TRUE(modelHas("Order1"));
+  EXPECT_EQ(text(folder_ / "Order1.htm"), "saved Order");
+  // Gone with the application object.
+  app_.reset();
+  EXPECT_THROW(modCF::PastePage(document.get(), 0, 0), RaisedError);
 }
 
 TEST_F(AppTest, ImportOfThreeFilesPlacesThemInASlantedRowWithoutSnapping) {

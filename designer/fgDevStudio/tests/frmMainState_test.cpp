@@ -1,5 +1,6 @@
 // The main window's rules without a window: tools, link-drag texts, the page-name rule, the
-// answers to its messages, its minimum size and the workspace's layout.
+// answers to its messages, its minimum size, the workspace's layout, and the drop, paste and
+// move rules of its drag and drop and Edit commands.
 #include "forms/frmMainState.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,114 @@ TEST(frmMainStateTest, TheWorkspaceFillsWhatTheBarsLeave) {
   out = WorkspaceLayout(in);
   EXPECT_FALSE(out.width);
   EXPECT_FALSE(out.height);
+}
+
+// ---- drag and drop and the Edit commands
+
+TEST(frmMainStateTest, AModelFileIsKnownByItsLastFourCharactersInAnyCase) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/apps/Sales.fgm", true}, {"/apps/Sales.FGM", true}, {"Sales.FgM", true}, {".fgm", true},
+      {"fgm", false},            {"", false},               {"/apps/Sales.fgmx", false},
+      {"/apps/Sales.htm", false}, {"/apps/fgm", false},
+  };
+  for (const auto& [name, model] : cases) EXPECT_EQ(IsModelFile(name), model) << name;
+}
+
+// What goes over the workspace: pages of a designer are moved by their own window and copied by
+// any other; a dynamo is refused; files are copied.
+TEST(frmMainStateTest, TheWorkspacesDragOverEffectFollowsTheDataAndWhereTheDragStarted) {
+  struct Case {
+    bool document;
+    const char* object;
+    std::vector<std::string> files;
+    bool workspaceDrag;
+    int32_t effect;
+  };
+  const std::vector<std::string> html{"/x/a.htm"};
+  const Case cases[] = {
+      {true, "PAGES", html, true, kEffectMove},   {true, "PAGE", {}, true, kEffectMove},
+      {true, "PAGES", html, false, kEffectCopy},  {true, "PAGE", {}, false, kEffectCopy},
+      {true, "DYNAMO", html, false, kEffectNone}, {true, "", html, false, kEffectNone},
+      {false, "", html, false, kEffectCopy},      {false, "", {"/x/App.fgm"}, true, kEffectCopy},
+      {false, "", {}, false, kEffectNone},
+  };
+  for (const Case& c : cases) {
+    const DragData data{c.document, c.object, c.files};
+    EXPECT_EQ(WorkspaceDragOverEffect(data, c.workspaceDrag), c.effect) << c.object << " " << c.workspaceDrag;
+  }
+}
+
+TEST(frmMainStateTest, ADropOnTheWorkspaceMovesOpensImportsOrLeavesTheEffect) {
+  using Action = WorkspaceDrop::Action;
+  struct Case {
+    const char* what;
+    DragData data;
+    bool workspaceDrag;
+    Action action;
+    std::optional<int32_t> effect;
+    std::vector<std::string> imports;
+    std::string model;
+  };
+  const Case cases[] = {
+      {"own pages", {true, "PAGES", {"/a/A.htm"}}, true, Action::OwnMove, kEffectMove, {}, ""},
+      {"another designer's pages", {true, "PAGES", {"/b/A.htm", "/b/B.htm"}}, false, Action::Import, kEffectCopy,
+       {"/b/A.htm", "/b/B.htm"}, ""},
+      // A model file among them is no page.
+      {"pages with a model file", {true, "PAGES", {"/b/App.fgm", "/b/A.htm"}}, false, Action::Import, kEffectCopy,
+       {"/b/A.htm"}, ""},
+      {"a document without files", {true, "PAGES", {}}, false, Action::None, kEffectNone, {}, ""},
+      {"text only", {false, "", {}}, false, Action::None, std::nullopt, {}, ""},
+      {"a model file first", {false, "", {"/c/App.FGM", "/c/a.htm"}}, false, Action::OpenModel, kEffectNone, {},
+       "/c/App.FGM"},
+      {"a model file later", {false, "", {"/c/a.htm", "/c/App.fgm", "/c/b.htm"}}, false, Action::Import, kEffectCopy,
+       {"/c/a.htm", "/c/b.htm"}, ""},
+      {"only model files after the first", {true, "PAGES", {"/c/App.fgm"}}, false, Action::None, kEffectNone, {}, ""},
+  };
+  for (const Case& c : cases) {
+    const WorkspaceDrop drop = WorkspaceDropRule(c.data, c.workspaceDrag);
+    EXPECT_EQ(drop.action, c.action) << c.what;
+    EXPECT_EQ(drop.effect, c.effect) << c.what;
+    EXPECT_EQ(drop.imports, c.imports) << c.what;
+    EXPECT_EQ(drop.modelFile, c.model) << c.what;
+  }
+}
+
+TEST(frmMainStateTest, TheRestOfTheWindowTakesOnlyALeadingModelFile) {
+  const DragData leading{false, "", {"/a/App.Fgm", "/a/x.htm"}};
+  EXPECT_EQ(WindowDragOverEffect(leading), kEffectCopy);
+  EXPECT_EQ(WindowDropModelFile(leading), "/a/App.Fgm");
+  for (const DragData& refused : {DragData{false, "", {"/a/x.htm", "/a/App.fgm"}}, DragData{true, "PAGES", {}},
+                                  DragData{}}) {
+    EXPECT_EQ(WindowDragOverEffect(refused), kEffectNone);
+    EXPECT_FALSE(WindowDropModelFile(refused));
+  }
+}
+
+TEST(frmMainStateTest, PagesOfADropOrPasteStandInASlantedRowFromTheirPoint) {
+  EXPECT_EQ(NthPagePoint({100, 100}, 0), (platform::Point{100, 100}));
+  EXPECT_EQ(NthPagePoint({100, 100}, 1), (platform::Point{140, 110}));
+  EXPECT_EQ(NthPagePoint({100, 100}, 2), (platform::Point{180, 120}));
+  EXPECT_EQ(PastePoint(true, {300, 200}), (platform::Point{20, 20}));
+  EXPECT_EQ(PastePoint(false, {300, 200}), (platform::Point{300, 200}));
+}
+
+// A file cut elsewhere goes once it is a page; nothing else of a paste is deleted.
+TEST(frmMainStateTest, APastedFileIsDeletedOnlyForAMoveOfWhatBecameAPage) {
+  const std::vector<std::string> pageFiles{"/app/Start.htm", "/app/Start1.htm"};
+  struct Case {
+    int32_t preferred;
+    bool copied;
+    const char* source;
+    bool deletes;
+  };
+  const Case cases[] = {
+      {6, true, "/cut/a.htm", true},        {2, true, "/cut/a.htm", true},
+      {5, true, "/cut/a.htm", false},       {0, true, "/cut/a.htm", false},
+      {6, false, "/cut/a.htm", false},      {6, true, "/app/Start.htm", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DeletesPastedSource(c.preferred, c.copied, c.source, pageFiles), c.deletes)
+        << c.preferred << " " << c.copied << " " << c.source;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The main window offscreen with the real graph view, subclassing component and model server:
 // its start, its minimum size, the drawing tools driven by input events, the rename rule, the
-// write-back of moved pages, Escape, and the close.
+// write-back of moved pages, Escape, the close, the Edit commands over the real clipboard, and
+// drags out of and drops onto the workspace and the rest of the window.
 #include "forms/frmMain.h"
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -15,8 +17,12 @@
 #include <QTimer>
 #include <QScreen>
 #include <QWindow>
+#include <QPointer>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 
 #include "GraphViewLib.h"
 #include "ShellTestSupport.h"
@@ -26,17 +32,27 @@
 #include "forms/controls/ImageList.h"
 #include "forms/controls/StatusBar.h"
 #include "forms/controls/Toolbar.h"
+#include "platform/clipboard.h"
 #include "platform/com/bstr.h"
+#include "platform/com/sinkobject.h"
 #include "platform/cursor.h"
 #include "platform/qtapplication.h"
 #include "platform/registry.h"
+#include "platform/xvfb.h"
 #include "shell/IDesignerEditors.h"
+#include "shell/clsCFDocument.h"
+#include "shell/clsCustomClipboard.h"
 #include "shell/clsLine.h"
 #include "shell/clsMRUFileList.h"
 #include "shell/clsSettings.h"
 #include "shell/modAutomation.h"
+#include "shell/modCF.h"
+#include "shell/modGlobal.h"
 
 namespace {
+
+// The clipboard's format table and lock are this test run's own.
+const std::string kRuntime = platform::test::useScratchRuntimeFolder();
 
 using platform::ComPtr;
 using modAutomation::Check;
@@ -120,18 +136,49 @@ class TestApplication final : public IMainWindowApplication {
     return name.empty() ? ComPtr<IFAPage>() : page(name);
   }
   std::vector<std::string> SelectedPageNames() override {
-    calls.push_back("SelectedPageNames");
-    return {};
+    VARIANT keys;
+    VariantInit(&keys);
+    Check(window->gvWorkspace()->get_SelectedNodes(&keys));
+    std::vector<std::string> names;
+    if ((keys.vt & VT_ARRAY) != 0 && keys.parray != nullptr) {
+      for (uint32_t i = 0; i < keys.parray->rgsabound[0].cElements; ++i)
+        names.push_back(platform::fromBstr(static_cast<BSTR*>(keys.parray->pvData)[i]));
+    }
+    VariantClear(&keys);
+    return names;
   }
-  void DeselectAllPages() override { calls.push_back("DeselectAllPages"); }
+  void DeselectAllPages() override {
+    calls.push_back("DeselectAllPages");
+    for (const std::string& name : SelectedPageNames()) {
+      ComPtr<Nodes> nodes;
+      Check(window->gvWorkspace()->get_Nodes(nodes.put()));
+      VARIANT key;
+      VariantInit(&key);
+      key.vt = VT_BSTR;
+      key.bstrVal = platform::toBstr(name);
+      ComPtr<GraphNode> node;
+      Check(nodes->get_Item(key, node.put()));
+      VariantClear(&key);
+      Check(node->put_Selected(VARIANT_FALSE));
+    }
+  }
   void DeletePages(std::vector<std::string> names, bool) override {
     std::string joined;
     for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
     calls.push_back("DeletePages(" + joined + ")");
   }
-  void ImportHtmlPage(const std::string& path, int32_t x, int32_t y) override {
+  bool ImportHtmlPage(const std::string& path, int32_t x, int32_t y) override {
     calls.push_back("ImportHtmlPage(" + path + "," + std::to_string(x) + "," + std::to_string(y) + ")");
+    if (path == failImport) throw std::runtime_error("The disk is full.");
+    // A selected page named after the file, as the application adds it.
+    std::string name = std::filesystem::path(path).stem().string();
+    std::replace(name.begin(), name.end(), ' ', '_');
+    if (!page(name)) addPage(name, "", x, y, true);
+    return notCopied.count(path) == 0;
   }
+  // Imports whose file's text does not become the page's, and one that fails.
+  std::set<std::string> notCopied;
+  std::string failImport;
   void ToolsRun() override { calls.push_back("ToolsRun"); }
 
   ComPtr<IFAPage> addPage(const std::string& name, const std::string& description, int32_t left, int32_t top,
@@ -182,6 +229,28 @@ class TestApplication final : public IMainWindowApplication {
   ComPtr<IFAModel> model_;
 };
 
+// What the clipboard routines ask of the application object, answered by the stand-in.
+class TestClipboardApplication final : public ICFApplication {
+ public:
+  explicit TestClipboardApplication(TestApplication& app) : app_(app) {}
+  IFAModel* Model() override { return app_.Model().get(); }
+  std::string ModelFolder() override { return app_.folder; }
+  std::string UniqueDynamoName(const std::string& name) override { return name; }
+  std::string UniquePageName(const std::string& name) override {
+    for (int n = 0;; ++n) {
+      const std::string candidate = n == 0 ? name : name + std::to_string(n);
+      if (!candidate.empty() && !app_.page(candidate)) return candidate;
+    }
+  }
+  ComPtr<IFAPage> AddPage(const std::string& name, const std::string& description, int32_t x, int32_t y,
+                          bool repaint) override {
+    return app_.AddPage(name, description, x, y, repaint);
+  }
+
+ private:
+  TestApplication& app_;
+};
+
 class MainWindowTest : public shelltest::ShellTest {
  protected:
   void SetUp() override {
@@ -195,8 +264,10 @@ class MainWindowTest : public shelltest::ShellTest {
     ASSERT_TRUE(registered);
     app_.start();
     platform::msgbox::setBackend(user_);
+    modCF::SetApplication(&clipboardApp_);
   }
   void TearDown() override {
+    modCF::SetApplication(nullptr);
     window_.reset();
     platform::msgbox::setBackend(nullptr);
     ShellTest::TearDown();
@@ -274,6 +345,7 @@ class MainWindowTest : public shelltest::ShellTest {
   std::shared_ptr<platform::msgbox::ScriptedMessageBoxes> user_ =
       std::make_shared<platform::msgbox::ScriptedMessageBoxes>();
   TestApplication app_;
+  TestClipboardApplication clipboardApp_{app_};
   std::unique_ptr<frmMain> window_;
   QWidget* workspace_ = nullptr;
 };
@@ -649,9 +721,14 @@ class DropDeliverer final : public QObject {
     QApplication::sendEvent(target_, &move);
     QDropEvent drop(at_, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target_, &drop);
+    drag = static_cast<QChildEvent*>(event)->child();
+    if (during) during();
     return false;
   }
   bool delivered = false;
+  // The drag object, while it lives; and what to look at while the drag runs.
+  QPointer<QObject> drag;
+  std::function<void()> during;
 
  private:
   QWidget* target_;
@@ -761,6 +838,371 @@ TEST_F(MainWindowTest, ScreenshotOfAnApplication) {
   app_.addLink("Welcome", "Oops");
   Check(gv()->Refresh(VARIANT_TRUE));
   screenshot("frmMain_application.png");
+}
+
+// ---- the Edit commands and drag and drop
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Calls back when the workspace's node drag completes (OLECompleteDrag), while its drag object
+// still lives.
+class CompletedDragSink final : public platform::SinkObject<IDispatch, DIID_GraphViewEvents> {
+ public:
+  std::function<void()> completed;
+  HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
+    if (id == 10 && completed) completed();
+    return S_OK;
+  }
+};
+
+class EditAndDropTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    folder_ = scratch_ / "Sales App";
+    fs::create_directories(folder_);
+    app_.folder = folder_.string();
+    QGuiApplication::clipboard()->clear();
+  }
+  std::string pageFile(const std::string& page) const { return (folder_ / (page + ".htm")).string(); }
+  // Drags the data over a widget at a point and drops it there: whether the drag-over was taken
+  // and the drop's action.
+  struct Dropped {
+    bool taken;
+    Qt::DropAction action;
+  };
+  Dropped dropOn(QWidget* target, const QMimeData& data, QPoint at) {
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    const bool taken = enter.isAccepted() && move.isAccepted();
+    QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return {taken, drop.dropAction()};
+  }
+  std::unique_ptr<QMimeData> files(const std::vector<std::string>& paths) {
+    auto data = std::make_unique<QMimeData>();
+    platform::clipboard::putFileList(*data, paths);
+    return data;
+  }
+  void putDocument(QMimeData& data, const std::u16string& document) {
+    ASSERT_TRUE(platform::clipboard::putData(data, static_cast<uint16_t>(modGlobal::gCF_FGW()),
+                                             clsCFDocument::BytesOfText(document)));
+  }
+  std::string documentObject() {
+    std::unique_ptr<clsCFDocument> document = modCF::GetClipboardCFDocument();
+    return document ? document->ObjectName() : std::string();
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(EditAndDropTest, CopyThenPastePlacesTheCopiesAtTheFixedPointOrWhereTheWorkspaceWasPressed) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  writeFile(pageFile("Welcome"), "<html>welcome</html>\r\n");
+  app_.addPage("Welcome", "The start", 40, 40, true);
+  app_.addPage("Choose", "", 240, 40, true);
+  window_->EditCopy();
+  EXPECT_EQ(documentObject(), "PAGES");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), pageFile("Welcome") + "\r\n" + pageFile("Choose"));
+  EXPECT_EQ(platform::clipboard::takeFileList(*QGuiApplication::clipboard()->mimeData()),
+            (std::vector<std::string>{pageFile("Welcome"), pageFile("Choose")}));
+
+  app_.calls.clear();
+  window_->EditPaste(true);
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"DeselectAllPages", "AddPage(Welcome1,20,20)", "AddPage(Choose1,60,30)"}));
+  EXPECT_EQ(readFile(pageFile("Welcome1")), "<html>welcome</html>\r\n");
+  EXPECT_EQ(modAutomation::ReadText(app_.page("Welcome1").get(), &IFAPage::get_Description), "The start");
+
+  // The toolbar's and the pop-up's paste: where the workspace was last pressed.
+  mouse(QEvent::MouseButtonPress, QPointF(300, 200));
+  mouse(QEvent::MouseButtonRelease, QPointF(300, 200));
+  app_.calls.clear();
+  window_->EditPaste(false);
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"DeselectAllPages", "AddPage(Welcome2,300,200)", "AddPage(Choose2,340,210)"}));
+  Check(gv()->Refresh(VARIANT_TRUE));
+  screenshot("frmMain_pasted.png");
+
+  // One page alone goes as a PAGE document.
+  Check(node("Welcome")->put_Selected(VARIANT_TRUE));
+  for (const char* other : {"Choose", "Welcome1", "Choose1", "Welcome2", "Choose2"})
+    Check(node(other)->put_Selected(VARIANT_FALSE));
+  window_->EditCopy();
+  EXPECT_EQ(documentObject(), "PAGE");
+  app_.calls.clear();
+  window_->EditPaste(true);
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"DeselectAllPages", "AddPage(Welcome3,20,20)"}));
+}
+
+// Cut deletes what is safely on the clipboard and nothing when the clipboard could not take it.
+TEST_F(EditAndDropTest, CutDeletesThePagesOnlyOnceTheyAreOnTheClipboard) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 40, 40, true);
+  app_.addPage("Choose", "", 240, 40, false);
+  QGuiApplication::clipboard()->setText("the user's own");
+  {
+    clsCustomClipboard otherProgram;
+    ASSERT_TRUE(otherProgram.ClipboardOpen(0));
+    window_->EditCut();
+  }
+  EXPECT_TRUE(app_.calls.empty()) << app_.calls.front();
+  EXPECT_EQ(user_->forms.size(), 1u) << "the error dialog";
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "the user's own");
+
+  window_->EditCut();
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"DeletePages(Welcome)"}));
+  std::unique_ptr<clsCFDocument> document = modCF::GetClipboardCFDocument();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->ObjectName(), "PAGE");
+  EXPECT_NE(document->XML().find(u"<NAME>Welcome</NAME>"), std::u16string::npos);
+  // The files of a cut page are copied by a file manager, not moved.
+  clsCustomClipboard clipboard;
+  ASSERT_TRUE(clipboard.ClipboardOpen(0));
+  int32_t effect = -1;
+  ASSERT_TRUE(clipboard.GetPreferredDropEffect(effect));
+  clipboard.ClipboardClose();
+  EXPECT_EQ(effect & 3, 1);
+  // Nothing selected: nothing copied, nothing deleted.
+  Check(node("Welcome")->put_Selected(VARIANT_FALSE));
+  app_.calls.clear();
+  window_->EditCut();
+  window_->EditDelete();
+  EXPECT_TRUE(app_.calls.empty());
+}
+
+TEST_F(EditAndDropTest, DeleteAndShiftDeleteHandTheSelectedPagesOverInNodeOrder) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 40, 40, false);
+  app_.addPage("Choose", "", 240, 40, false);
+  app_.addPage("Report", "", 240, 200, false);
+  Check(node("Report")->put_Selected(VARIANT_TRUE));
+  Check(node("Welcome")->put_Selected(VARIANT_TRUE));
+  window_->EditDelete();
+  QTest::keyClick(workspace_, Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"DeletePages(Welcome,Report)", "DeletePages(Welcome,Report)"}));
+}
+
+// Files cut in a file manager are imported; only those whose text became a page's go from where
+// they were; a missing one is reported and skipped, a model file is no page.
+TEST_F(EditAndDropTest, PastedFilesBecomePagesAndACutOneGoesOnlyOnceItIsAPage) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Start", "", 40, 40, false);
+  writeFile(pageFile("Start"), "start");
+  const fs::path cut = scratch_ / "cut";
+  const std::string a = (cut / "a.htm").string(), b = (cut / "b.htm").string(), gone = (cut / "gone.htm").string(),
+                    model = (cut / "Other.fgm").string(), kept = (cut / "kept.htm").string();
+  for (const std::string& file : {a, b, model, kept}) writeFile(file, "text of " + file);
+  app_.notCopied = {kept};
+  auto place = [&](int32_t effect) {
+    clsCustomClipboard clipboard;
+    ASSERT_TRUE(clipboard.ClipboardOpen(0));
+    clipboard.ClearClipboard();
+    ASSERT_TRUE(clipboard.SetFileList({a, gone, b, model, pageFile("Start"), kept}));
+    ASSERT_TRUE(clipboard.SetPreferredDropEffect(effect));
+    clipboard.ClipboardClose();
+  };
+  // Copied: every file stays.
+  ASSERT_NO_FATAL_FAILURE(place(1));
+  window_->EditPaste(true);
+  const std::vector<std::string> imports = {"DeselectAllPages", "ImportHtmlPage(" + a + ",20,20)",
+                                            "ImportHtmlPage(" + b + ",60,30)",
+                                            "ImportHtmlPage(" + pageFile("Start") + ",100,40)",
+                                            "ImportHtmlPage(" + kept + ",140,50)"};
+  EXPECT_EQ(app_.calls, imports);
+  ASSERT_EQ(user_->boxes.size(), 1u);
+  EXPECT_EQ(user_->boxes[0].text, "File does not exist [" + gone + "].");
+  EXPECT_EQ(user_->boxes[0].caption, "Warning");
+  EXPECT_EQ(platform::msgbox::iconOf(user_->boxes[0].style), platform::msgbox::Icon::warning);
+  for (const std::string& file : {a, b, model, kept}) EXPECT_TRUE(fs::exists(file)) << file;
+
+  // Moved: what became a page goes, the rest stays.
+  ASSERT_NO_FATAL_FAILURE(place(2));
+  app_.calls.clear();
+  window_->EditPaste(true);
+  EXPECT_EQ(app_.calls, imports);
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(model)) << "a model file is never a page";
+  EXPECT_TRUE(fs::exists(kept)) << "its text did not become the page's";
+  EXPECT_EQ(readFile(pageFile("Start")), "start") << "the application's own page file";
+  EXPECT_FALSE(modGlobal::gClipboard().IsClipboardOpen());
+}
+
+TEST_F(EditAndDropTest, APasteTheClipboardRefusesIsReportedAndAddsNothing) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const std::string a = (scratch_ / "a.htm").string();
+  writeFile(a, "a");
+  {
+    clsCustomClipboard clipboard;
+    ASSERT_TRUE(clipboard.ClipboardOpen(0));
+    clipboard.ClearClipboard();
+    ASSERT_TRUE(clipboard.SetFileList({a}));
+    clipboard.ClipboardClose();
+  }
+  clsCustomClipboard otherProgram;
+  ASSERT_TRUE(otherProgram.ClipboardOpen(0));
+  window_->EditPaste(true);
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"DeselectAllPages"}));
+  EXPECT_EQ(user_->forms.size(), 1u) << "the error dialog";
+  // A dynamo on the clipboard is no page to paste.
+  otherProgram.ClipboardClose();
+  QMimeData* dynamo = new QMimeData;
+  ASSERT_NO_FATAL_FAILURE(putDocument(*dynamo, u"<CF_FGW><VERSION>1.0</VERSION><DYNAMO><NAME>D</NAME></DYNAMO></CF_FGW>"));
+  QGuiApplication::clipboard()->setMimeData(dynamo);
+  app_.calls.clear();
+  window_->EditPaste(true);
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"DeselectAllPages"}));
+}
+
+TEST_F(EditAndDropTest, FilesDroppedOnTheWorkspaceOpenAModelOrBecomePagesFromTheDropPoint) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 300, 40, true);
+  const std::string a = "/drop/Order Form.htm", b = "/drop/b.htm", c = "/drop/c.htm", model = "/drop/Sales.FGM";
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::u16string document;
+    bool taken;
+    Qt::DropAction action;
+    std::vector<std::string> calls;
+  };
+  const std::u16string pages = u"<CF_FGW><VERSION>1.0</VERSION><PAGES><PAGE><NAME>X</NAME></PAGE></PAGES></CF_FGW>";
+  const std::u16string dynamo = u"<CF_FGW><VERSION>1.0</VERSION><DYNAMO><NAME>D</NAME></DYNAMO></CF_FGW>";
+  const Case cases[] = {
+      {"three pages", {a, b, c}, u"", true, Qt::CopyAction,
+       {"DeselectAllPages", "ImportHtmlPage(" + a + ",100,100)", "ImportHtmlPage(" + b + ",140,110)",
+        "ImportHtmlPage(" + c + ",180,120)"}},
+      {"a model first", {model, a}, u"", true, Qt::IgnoreAction, {"FileOpen(" + model + ")"}},
+      {"a model later", {a, model}, u"", true, Qt::CopyAction, {"DeselectAllPages", "ImportHtmlPage(" + a + ",100,100)"}},
+      {"another designer's pages", {a, model, b}, pages, true, Qt::CopyAction,
+       {"DeselectAllPages", "ImportHtmlPage(" + a + ",100,100)", "ImportHtmlPage(" + b + ",140,110)"}},
+      {"pages without files", {}, pages, true, Qt::IgnoreAction, {}},
+      {"a dynamo", {}, dynamo, false, Qt::IgnoreAction, {}},
+  };
+  for (const Case& c : cases) {
+    app_.calls.clear();
+    std::unique_ptr<QMimeData> data = files(c.files);
+    if (!c.document.empty()) {
+      ASSERT_NO_FATAL_FAILURE(putDocument(*data, c.document));
+    }
+    const Dropped dropped = dropOn(workspace_, *data, QPoint(100, 100));
+    EXPECT_EQ(dropped.taken, c.taken) << c.what;
+    if (c.taken) {
+      EXPECT_EQ(dropped.action, c.action) << c.what;
+    }
+    EXPECT_EQ(app_.calls, c.calls) << c.what;
+    if (&c == &cases[0]) {
+      // Afterwards exactly the dropped pages are selected.
+      EXPECT_EQ(app_.SelectedPageNames(), (std::vector<std::string>{"Order_Form", "b", "c"}));
+      Check(gv()->Refresh(VARIANT_TRUE));
+      screenshot("frmMain_dropped.png");
+    }
+  }
+  // Text alone is not taken.
+  app_.calls.clear();
+  QMimeData text;
+  text.setText(QStringLiteral("/drop/a.htm"));
+  EXPECT_FALSE(dropOn(workspace_, text, QPoint(100, 100)).taken);
+  EXPECT_TRUE(app_.calls.empty());
+
+  // A failure ends the drop with nothing for the source to do; only the trace tells.
+  app_.failImport = b;
+  designertest::TraceCapture trace;
+  std::unique_ptr<QMimeData> three = files({a, b, c});
+  EXPECT_EQ(dropOn(workspace_, *three, QPoint(100, 100)).action, Qt::IgnoreAction);
+  EXPECT_EQ(app_.calls.back(), "ImportHtmlPage(" + b + ",140,110)");
+  EXPECT_NE(std::find(trace.texts.begin(), trace.texts.end(), "Exception in gvWorkspace_OLEDragDrop: The disk is full."),
+            trace.texts.end());
+  EXPECT_TRUE(user_->forms.empty());
+}
+
+TEST_F(EditAndDropTest, TheRestOfTheWindowOpensADroppedModelFileAndTakesNothingElse) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  QWidget* parts[] = {window_.get(), &window_->CoolBar1(), &window_->CoolBar2(), &window_->staMain(), &window_->tlbMain()};
+  for (QWidget* part : parts) {
+    app_.calls.clear();
+    std::unique_ptr<QMimeData> model = files({"/drop/Sales.fgm", "/drop/a.htm"});
+    const Dropped dropped = dropOn(part, *model, QPoint(5, 5));
+    EXPECT_TRUE(dropped.taken) << part->objectName().toStdString();
+    EXPECT_EQ(dropped.action, Qt::IgnoreAction) << part->objectName().toStdString();
+    std::unique_ptr<QMimeData> html = files({"/drop/a.htm", "/drop/Sales.fgm"});
+    EXPECT_FALSE(dropOn(part, *html, QPoint(5, 5)).taken) << part->objectName().toStdString();
+    EXPECT_EQ(app_.calls, std::vector<std::string>{"FileOpen(/drop/Sales.fgm)"}) << part->objectName().toStdString();
+  }
+}
+
+// Pages dragged out carry every format, made before the drag starts: the clipboard document, the
+// page files' paths as text and the page files; a drop of that data on a designer that did not
+// start the drag imports the files, a drop of the window's own drag only moves the pages.
+TEST_F(EditAndDropTest, PagesDraggedOutCarryTheirDocumentTheirPathsAndTheirFiles) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 40, 40, true);
+  app_.addPage("Choose", "", 200, 40, true);
+  const QPointF from = centreOf("Welcome");
+  const QPoint to = (from + QPointF(60, 80)).toPoint();
+  DropDeliverer deliverer(workspace_, to);
+  bool draggingDuringDrop = false;
+  deliverer.during = [&] { draggingDuringDrop = window_->WorkspaceDragging(); };
+  workspace_->installEventFilter(&deliverer);
+  // What the drag carried, taken when it completes.
+  QMimeData out;
+  auto* sink = new CompletedDragSink;
+  sink->completed = [&] {
+    auto* drag = qobject_cast<QDrag*>(deliverer.drag.data());
+    if (drag == nullptr || drag->mimeData() == nullptr) return;
+    for (const QString& format : drag->mimeData()->formats()) out.setData(format, drag->mimeData()->data(format));
+  };
+  ComPtr<IConnectionPointContainer> container;
+  Check(gv()->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container.put())));
+  ComPtr<IConnectionPoint> point;
+  Check(container->FindConnectionPoint(DIID_GraphViewEvents, point.put()));
+  uint32_t cookie = 0;
+  Check(point->Advise(sink, &cookie));
+  QWindow* top = window_->windowHandle();
+  QTimer::singleShot(0, [&] { QTest::mouseMove(top, workspace_->mapTo(window_.get(), to)); });
+  QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, workspace_->mapTo(window_.get(), from.toPoint()));
+  workspace_->removeEventFilter(&deliverer);
+  point->Unadvise(cookie);
+  sink->Release();
+  ASSERT_TRUE(deliverer.delivered);
+  ASSERT_FALSE(out.formats().isEmpty()) << "the drag carried nothing";
+  const auto own = static_cast<uint16_t>(modGlobal::gCF_FGW());
+  const std::vector<uint8_t> document = modCF::PagesClipboardData({"Welcome", "Choose"}, modGlobal::gCF_FGW());
+  EXPECT_EQ(platform::clipboard::takeData(out, own), document);
+  EXPECT_EQ(out.text().toStdString(), pageFile("Welcome") + "\r\n" + pageFile("Choose"));
+  const std::vector<std::string> paths = {pageFile("Welcome"), pageFile("Choose")};
+  EXPECT_EQ(platform::clipboard::takeFileList(out), paths);
+  QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, workspace_->mapTo(window_.get(), to));
+
+  EXPECT_TRUE(draggingDuringDrop);
+  EXPECT_FALSE(window_->WorkspaceDragging());
+  // The own drop moved the pages and neither copied nor imported anything.
+  for (const std::string& call : app_.calls) {
+    EXPECT_EQ(call.find("Import"), std::string::npos) << call;
+    EXPECT_EQ(call.find("AddPage"), std::string::npos) << call;
+  }
+  int32_t left = 0;
+  Check(app_.page("Welcome")->get_Left(&left));
+  EXPECT_NE(left, 40);
+
+  // The same data from another designer window: the pages come as their files, at the drop.
+  app_.calls.clear();
+  const Dropped dropped = dropOn(workspace_, out, QPoint(300, 250));
+  EXPECT_TRUE(dropped.taken);
+  EXPECT_EQ(dropped.action, Qt::CopyAction);
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"DeselectAllPages", "ImportHtmlPage(" + paths[0] + ",300,250)",
+                                                  "ImportHtmlPage(" + paths[1] + ",340,260)"}));
 }
 
 }  // namespace

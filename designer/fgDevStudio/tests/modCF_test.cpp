@@ -54,8 +54,10 @@ class StandInApplication final : public ICFApplication {
   std::string UniqueDynamoName(const std::string& sName) override {
     return unique(sName, [&](const std::string& name) { return static_cast<bool>(dynamo(name)); });
   }
+  // As the application does: no name takes a numbered default one.
   std::string UniquePageName(const std::string& sName) override {
-    return unique(sName, [&](const std::string& name) { return static_cast<bool>(page(name)); });
+    const auto taken = [&](const std::string& name) { return name.empty() || static_cast<bool>(page(name)); };
+    return unique(sName.empty() ? "NewPage" : sName, taken);
   }
   ComPtr<IFAPage> AddPage(const std::string& sName, const std::string& sDescription, int32_t x, int32_t y,
                           bool bRepaint) override {
@@ -301,6 +303,31 @@ TEST_F(CFRoutines, APastedPageStandsAtThePointAndACancelledOneTakesNothing) {
   EXPECT_FALSE(fs::exists(path("Start2")));
   modCF::PastePages(&document, 0, 0);
   EXPECT_EQ(app_.added.size(), 2u) << "a PAGE document is no PAGES document";
+}
+
+// A document from anywhere names its pages; a name that is no page name would put the page's
+// file elsewhere (or nowhere), so the page takes a default name instead.
+TEST_F(CFRoutines, APastedNameThatIsNoPageNameGivesWayToADefaultOne) {
+  const char* names[] = {"../../x", "..", "a/b", "two words", ""};
+  for (const char* name : names) {
+    app_.added.clear();
+    clsCFDocument document;
+    std::u16string text = u"<CF_FGW><VERSION>1.0</VERSION><PAGES><PAGE><NAME>";
+    text.append(platform::utf8ToUtf16(name)).append(u"</NAME><HTML>moved?</HTML></PAGE></PAGES></CF_FGW>");
+    document.XML(text);
+    modCF::PastePages(&document, 5, 6);
+    ASSERT_EQ(app_.added.size(), 1u) << name;
+    EXPECT_EQ(app_.added[0].name.rfind("NewPage", 0), 0u) << name << " became " << app_.added[0].name;
+    EXPECT_EQ(fileText(path(app_.added[0].name)), "moved?") << name;
+  }
+  // Where "../../x" points from the application's folder.
+  EXPECT_FALSE(fs::exists(root_.parent_path() / "x.htm"));
+  // The single page's document takes the same rule.
+  clsCFDocument page;
+  page.XML(u"<CF_FGW><VERSION>1.0</VERSION><PAGE><NAME>../../x</NAME></PAGE></CF_FGW>");
+  ComPtr<IFAPage> pasted = modCF::PastePage(&page, 0, 0);
+  ASSERT_TRUE(pasted);
+  EXPECT_EQ(read(pasted.get(), &IFAPage::get_Name).rfind("NewPage", 0), 0u);
 }
 
 TEST_F(CFRoutines, ReadingTheDocumentLeavesTheClipboardAsItFoundIt) {

@@ -22,10 +22,12 @@
 #include "control/nodedragmime.h"
 #include "widget_fixture.h"
 #include "platform/com/activation.h"
+#include "platform/clipboard.h"
 #include "platform/com/picture.h"
 #include "platform/module.h"
 #include "platform/qtapplication.h"
 #include "platform/window.h"
+#include "platform/xvfb.h"
 
 namespace {
 
@@ -283,25 +285,24 @@ TEST_F(WidgetTest, AForeignDropBringsItsDataToTheHost) {
   sink->Release();
 }
 
-// A drop target that reads a format the drag's source only promised gets it from the source, which
-// is asked once (OLESetData); formats with a value are never asked for.
-TEST(NodeDragData, APromisedFormatIsAskedOfTheSourceOnceWhenRead) {
-  std::vector<int16_t> asked;
-  graphview::NodeDragMime mime([&](int16_t format) {
-    asked.push_back(format);
-    return std::string("given late");
-  });
+// A node drag's data in the desktop's forms, so that any target reads it without the control:
+// text as UTF-8 plain text, the files as a URI list, a registered format's bytes unchanged (NUL
+// and bytes that are no UTF-8 included); read back, the same data object.
+TEST(NodeDragData, TheDragCarriesEveryFormatInTheDesktopsForms) {
+  static const std::string runtime = platform::test::useScratchRuntimeFolder();
+  const platform::clipboard::FormatId own = platform::clipboard::registerFormat("GraphViewTestFormat");
+  ASSERT_NE(own, 0);
   graphview::DataObject data;
-  data.data[1] = "page names";
-  data.data[3000] = "";
-  mime.setDragData(data);
-  EXPECT_TRUE(mime.hasFormat(graphview::formatMimeType(3000)));
-  EXPECT_EQ(mime.text().toStdString(), "page names");
-  EXPECT_EQ(mime.data(graphview::formatMimeType(1)).toStdString(), "page names");
-  EXPECT_TRUE(asked.empty());
-  EXPECT_EQ(mime.data(graphview::formatMimeType(3000)).toStdString(), "given late");
-  EXPECT_EQ(mime.data(graphview::formatMimeType(3000)).toStdString(), "given late");
-  EXPECT_EQ(asked, std::vector<int16_t>{3000});
+  data.data[1] = "/apps/Grüße.htm";
+  data.data[15] = "/apps/one.htm\n/apps/two words.htm";
+  const std::string bytes("<\0P\0\xff\0", 6);
+  data.data[static_cast<int16_t>(own)] = bytes;
+  QMimeData mime;
+  graphview::putDragData(mime, data);
+  EXPECT_EQ(mime.text().toStdString(), "/apps/Grüße.htm");
+  EXPECT_EQ(platform::clipboard::takeFileList(mime), (std::vector<std::string>{"/apps/one.htm", "/apps/two words.htm"}));
+  EXPECT_EQ(platform::clipboard::takeData(mime, own), platform::clipboard::Bytes(bytes.begin(), bytes.end()));
+  EXPECT_EQ(graphview::dragDataOf(&mime).data, data.data);
 }
 
 }  // namespace

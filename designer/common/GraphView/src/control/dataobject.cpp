@@ -1,11 +1,36 @@
 // A drag's data as an automation object.
 #include "objects.h"
 
+#include <cstring>
 #include <string>
+
+#include "platform/com/safearray.h"
 
 namespace graphview {
 
 namespace {
+
+constexpr int16_t kText = 1;
+constexpr int16_t kFileList = 15;
+
+bool isByteArray(const VARIANT& value) {
+  const VARIANT& v = value.vt == (VT_BYREF | VT_VARIANT) ? *value.pvarVal : value;
+  return v.vt == (VT_ARRAY | VT_UI1) && v.parray != nullptr;
+}
+
+std::string bytesOf(const VARIANT& value) {
+  const VARIANT& v = value.vt == (VT_BYREF | VT_VARIANT) ? *value.pvarVal : value;
+  return std::string(static_cast<const char*>(v.parray->pvData), v.parray->rgsabound[0].cElements);
+}
+
+HRESULT giveBytes(const std::string& bytes, VARIANT* out) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<uint32_t>(bytes.size()));
+  if (array == nullptr) return E_OUTOFMEMORY;
+  if (!bytes.empty()) std::memcpy(array->pvData, bytes.data(), bytes.size());
+  out->vt = VT_ARRAY | VT_UI1;
+  out->parray = array;
+  return S_OK;
+}
 
 HRESULT setDataThunk(void* self, VARIANT* slots) {
   return static_cast<::DataObject*>(self)->SetData(slots[0], slots[1]);
@@ -39,6 +64,7 @@ class CDataObject : public platform::ObjectRoot<platform::SingleThreaded>, publi
     VariantInit(out);
     auto found = data_.data.find(format);
     if (found == data_.data.end()) return raiseNumbered(461, "Specified format doesn't match format of data");
+    if (format != kText && format != kFileList) return giveBytes(found->second, out);
     out->vt = VT_BSTR;
     out->bstrVal = platform::toBstr(found->second);
     return S_OK;
@@ -52,7 +78,8 @@ class CDataObject : public platform::ObjectRoot<platform::SingleThreaded>, publi
     return guarded([&] {
       const int16_t number = isMissing(format) ? int16_t{1} : static_cast<int16_t>(int32Of(format));
       // A value left out promises the format; the drop target asks for it through OLESetData.
-      data_.data[number] = isMissing(value) ? std::string() : textOf(value);
+      if (isMissing(value)) data_.data[number].clear();
+      else data_.data[number] = isByteArray(value) ? bytesOf(value) : textOf(value);
       return S_OK;
     });
   }

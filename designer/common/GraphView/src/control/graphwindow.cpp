@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QUrl>
 #include <cstdio>
 #include <QPainter>
 
@@ -95,27 +94,6 @@ Qt::DropAction actionOf(int32_t effect) {
 }
 
 QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-
-// The data of a drag from anywhere, by the formats of a data object: text, files, our own.
-DataObject fromMime(const QMimeData* mime) {
-  DataObject data;
-  if (mime == nullptr) return data;
-  if (mime->hasText()) data.data[1] = mime->text().toStdString();
-  if (mime->hasUrls()) {
-    std::string files;
-    for (const QUrl& url : mime->urls()) {
-      if (!url.isLocalFile()) continue;
-      if (!files.empty()) files += "\n";
-      files += url.toLocalFile().toStdString();
-    }
-    if (!files.empty()) data.data[15] = files;
-  }
-  for (const QString& type : mime->formats()) {
-    int16_t format = 0;
-    if (formatOfMimeType(type, format)) data.data[format] = mime->data(type).toStdString();
-  }
-  return data;
-}
 
 }  // namespace
 
@@ -311,18 +289,20 @@ void GraphWindow::runNodeDrag(const Rect& dragImage) {
   (void)dragImage;
   int32_t allowed = 3;
   guarded("m_imgDragNode_OLEStartDrag: ", [&] { core_->dragStart(dragData_, allowed); });
-  auto* drag = new QDrag(this);
-  auto* mime = new NodeDragMime([this](int16_t format) {
-    std::string value;
+  // Every format the host promised is asked of it now: a target in another process reads the
+  // drag's data while this one waits in the drag, and gets all of it.
+  std::vector<int16_t> promised;
+  for (const auto& [format, value] : dragData_.data)
+    if (value.empty()) promised.push_back(format);
+  for (int16_t format : promised) {
     guarded("m_imgDragNode_OLESetData: ", [&] {
       int16_t asked = format;
       if (core_ != nullptr) core_->dragSetData(dragData_, asked);
-      auto found = dragData_.data.find(format);
-      if (found != dragData_.data.end()) value = found->second;
     });
-    return value;
-  });
-  mime->setDragData(dragData_);
+  }
+  auto* drag = new QDrag(this);
+  auto* mime = new QMimeData;
+  putDragData(*mime, dragData_);
   drag->setMimeData(mime);
   const Qt::DropAction result = drag->exec(actionsOf(allowed), actionOf(allowed));
   int32_t effect = effectOf(result);
@@ -332,7 +312,7 @@ void GraphWindow::runNodeDrag(const Rect& dragImage) {
 void GraphWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (core_ == nullptr) return;
   // The control's own node drag brings its data along; only a foreign one is read.
-  DataObject foreign = core_->draggingNodes() ? DataObject{} : fromMime(event->mimeData());
+  DataObject foreign = core_->draggingNodes() ? DataObject{} : dragDataOf(event->mimeData());
   DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->proposedAction());
   const QPointF at = event->position();
@@ -351,7 +331,7 @@ void GraphWindow::dragEnterEvent(QDragEnterEvent* event) {
 void GraphWindow::dragMoveEvent(QDragMoveEvent* event) {
   if (core_ == nullptr) return;
   // The control's own node drag brings its data along; only a foreign one is read.
-  DataObject foreign = core_->draggingNodes() ? DataObject{} : fromMime(event->mimeData());
+  DataObject foreign = core_->draggingNodes() ? DataObject{} : dragDataOf(event->mimeData());
   DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->proposedAction());
   const QPointF at = event->position();
@@ -380,7 +360,7 @@ void GraphWindow::dragLeaveEvent(QDragLeaveEvent*) {
 void GraphWindow::dropEvent(QDropEvent* event) {
   if (core_ == nullptr) return;
   // The control's own node drag brings its data along; only a foreign one is read.
-  DataObject foreign = core_->draggingNodes() ? DataObject{} : fromMime(event->mimeData());
+  DataObject foreign = core_->draggingNodes() ? DataObject{} : dragDataOf(event->mimeData());
   DataObject& data = core_->draggingNodes() ? dragData_ : foreign;
   int32_t effect = effectOf(event->dropAction());
   const QPointF at = event->position();

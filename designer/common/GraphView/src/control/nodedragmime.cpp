@@ -1,44 +1,56 @@
 #include "nodedragmime.h"
 
+#include "platform/clipboard.h"
+
 namespace graphview {
 
 namespace {
 
-const QString kFormatPrefix = QStringLiteral("application/x-fieldgate-format-");
+namespace cb = platform::clipboard;
+
+constexpr int16_t kFileList = 15;
+
+cb::FormatId idOf(int16_t format) { return static_cast<cb::FormatId>(static_cast<uint16_t>(format)); }
 
 }  // namespace
 
-QString formatMimeType(int16_t format) { return kFormatPrefix + QString::number(format); }
-
-bool formatOfMimeType(const QString& mimeType, int16_t& format) {
-  if (!mimeType.startsWith(kFormatPrefix)) return false;
-  bool ok = false;
-  const int number = mimeType.mid(kFormatPrefix.size()).toInt(&ok);
-  if (!ok) return false;
-  format = static_cast<int16_t>(number);
-  return true;
-}
-
-void NodeDragMime::setDragData(const DataObject& data) {
+void putDragData(QMimeData& mime, const DataObject& data) {
   for (const auto& [format, value] : data.data) {
-    setData(formatMimeType(format), QByteArray::fromStdString(value));
-    if (format == 1) setText(QString::fromStdString(value));
-    if (value.empty()) pending_.insert(format);
+    if (format == kFileList) {
+      std::vector<std::string> paths;
+      size_t start = 0;
+      while (start < value.size()) {
+        const size_t end = value.find('\n', start);
+        const std::string path = value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!path.empty()) paths.push_back(path);
+        if (end == std::string::npos) break;
+        start = end + 1;
+      }
+      cb::putFileList(mime, paths);
+      continue;
+    }
+    cb::putData(mime, idOf(format), cb::Bytes(value.begin(), value.end()));
   }
 }
 
-QVariant NodeDragMime::retrieveData(const QString& mimeType, QMetaType type) const {
-  int16_t format = 0;
-  if (formatOfMimeType(mimeType, format)) {
-    // Asked once: the source's answer, even an empty one, is what the format holds from then on.
-    if (pending_.erase(format) != 0 && promised_) {
-      const std::string value = promised_(format);
-      auto* self = const_cast<NodeDragMime*>(this);
-      self->setData(mimeType, QByteArray::fromStdString(value));
-      if (format == 1) self->setText(QString::fromStdString(value));
+DataObject dragDataOf(const QMimeData* mime) {
+  DataObject data;
+  if (mime == nullptr) return data;
+  for (const cb::FormatId id : cb::formatsOf(*mime)) {
+    if (id == cb::kUnicodeText) continue;
+    if (id == cb::kFileList) {
+      std::string files;
+      for (const std::string& path : cb::takeFileList(*mime)) files += (files.empty() ? "" : "\n") + path;
+      if (!files.empty()) data.data[kFileList] = files;
+      continue;
     }
+    std::optional<cb::Bytes> bytes = cb::takeData(*mime, id);
+    if (!bytes) continue;
+    // Text comes with its final NUL.
+    if (id == cb::kText && !bytes->empty() && bytes->back() == 0) bytes->pop_back();
+    data.data[static_cast<int16_t>(id)] = std::string(bytes->begin(), bytes->end());
   }
-  return QMimeData::retrieveData(mimeType, type);
+  return data;
 }
 
 }  // namespace graphview
