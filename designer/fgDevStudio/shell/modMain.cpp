@@ -17,6 +17,7 @@
 
 #include "editors/clsDesignerEditors.h"
 #include "forms/frmError.h"
+#include "forms/frmNewApp.h"
 #include "platform/msgbox.h"
 #include "shell/modDebug.h"
 #include "shell/Application.h"
@@ -118,7 +119,11 @@ std::string CommandLineModel() {
   return ModelPathFromArguments(arguments);
 }
 
+}  // namespace
+
 void StartDesigner(std::unique_ptr<IMainWindow>& window) {
+  clsDesignerEditors::Install();
+  frmMainBinding::Register();
   modDebug::DebugStart();
   clsWaitCursor wait;
   QApplication::setApplicationDisplayName(QString::fromStdString(modResources::LoadResString(1)));
@@ -129,6 +134,7 @@ void StartDesigner(std::unique_ptr<IMainWindow>& window) {
   Application& application = modGlobal::gApplication();
   // The editors reach the application object from now on; it lives to the end of the run.
   clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication>(&application, [](IEditorsApplication*) {}));
+  application.SetNewAppDisplay(&frmNewApp::Display);
   application.Visible(true);
   const std::string path = CommandLineModel();
   CreateDefaultAppFolder();
@@ -155,8 +161,6 @@ void StartDesigner(std::unique_ptr<IMainWindow>& window) {
                          modResources::LoadResString(7));
 }
 
-}  // namespace
-
 int Main(int argc, char** argv) {
   QApplication application(argc, argv);
   // Questions are asked through Qt's boxes while the application lives.
@@ -168,8 +172,6 @@ int Main(int argc, char** argv) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::unique_ptr<IMainWindow> window;
   try {
-    clsDesignerEditors::Install();
-    frmMainBinding::Register();
     StartDesigner(window);
   } catch (const std::exception& failure) {
     ReportStartupFailure(failure.what());
