@@ -10,9 +10,14 @@ namespace editorPictures {
 
 namespace {
 
-QPixmap blank(int size) {
+// A size x size picture on a transparent ground, drawn smoothly by draw(painter).
+template <class Draw>
+QPixmap drawn(int size, Draw draw) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  draw(p);
   return pixmap;
 }
 
@@ -48,10 +53,7 @@ void arrow(QPainter& p, bool down) {
   p.drawPolygon(shape);
 }
 
-QPixmap newPicture() {
-  QPixmap pixmap = blank(16);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
+void drawNew(QPainter& p) {
   sheet(p, QRectF(3.5, 1.5, 10, 13));
   // A spark in the corner: something new.
   p.setPen(QPen(QColor(230, 160, 0), 1.5));
@@ -59,23 +61,15 @@ QPixmap newPicture() {
   p.drawLine(QPointF(0, 5), QPointF(6, 5));
   p.drawLine(QPointF(1, 3), QPointF(5, 7));
   p.drawLine(QPointF(5, 3), QPointF(1, 7));
-  return pixmap;
 }
 
-QPixmap deletePicture() {
-  QPixmap pixmap = blank(16);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
+void drawDelete(QPainter& p) {
   p.setPen(QPen(QColor(200, 0, 0), 2.6, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
   p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-  return pixmap;
 }
 
-QPixmap editPicture() {
-  QPixmap pixmap = blank(16);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
+void drawEdit(QPainter& p) {
   sheet(p, QRectF(1.5, 1.5, 10, 13));
   p.setPen(QColor(150, 150, 150));
   for (int y = 6; y <= 12; y += 3) p.drawLine(3, y, 9, y);
@@ -85,23 +79,11 @@ QPixmap editPicture() {
   p.setPen(QPen(QColor(90, 60, 0), 1));
   p.setBrush(QColor(250, 200, 60));
   p.drawPolygon(pencil);
-  return pixmap;
 }
 
-QPixmap arrowPicture(bool down) {
-  QPixmap pixmap = blank(16);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  arrow(p, down);
-  return pixmap;
-}
-
-// The script windows' icon: a sheet of script lines with a condition's diamond.
-QPixmap scriptIcon(int size) {
-  QPixmap pixmap = blank(size);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 16.0, size / 16.0);
+// The script windows' icon, drawn 16 pixels high: a sheet of script lines with a condition's
+// diamond.
+void drawScript(QPainter& p) {
   sheet(p, QRectF(1.5, 0.5, 11, 14.5));
   const QColor lines[] = {QColor(0, 90, 170), QColor(0, 130, 60), QColor(0, 90, 170), QColor(120, 120, 120)};
   for (int i = 0; i < 4; ++i) {
@@ -113,18 +95,17 @@ QPixmap scriptIcon(int size) {
   p.setPen(QPen(QColor(120, 60, 0), 1));
   p.setBrush(QColor(250, 180, 40));
   p.drawPolygon(diamond);
-  return pixmap;
 }
 
 }  // namespace
 
 QIcon ToolPicture(int32_t resourceId) {
   switch (resourceId) {
-    case 131: return QIcon(newPicture());
-    case 130: return QIcon(deletePicture());
-    case 105: return QIcon(editPicture());
-    case 102: return QIcon(arrowPicture(true));
-    case 104: return QIcon(arrowPicture(false));
+    case 131: return QIcon(drawn(16, drawNew));
+    case 130: return QIcon(drawn(16, drawDelete));
+    case 105: return QIcon(drawn(16, drawEdit));
+    case 102: return QIcon(drawn(16, [](QPainter& p) { arrow(p, true); }));
+    case 104: return QIcon(drawn(16, [](QPainter& p) { arrow(p, false); }));
     default: return {};
   }
 }
@@ -132,7 +113,12 @@ QIcon ToolPicture(int32_t resourceId) {
 QIcon WindowIcon(int32_t resourceId) {
   if (resourceId != 168) return {};
   QIcon icon;
-  for (int size : {16, 32}) icon.addPixmap(scriptIcon(size));
+  for (int size : {16, 32}) {
+    icon.addPixmap(drawn(size, [size](QPainter& p) {
+      p.scale(size / 16.0, size / 16.0);
+      drawScript(p);
+    }));
+  }
   return icon;
 }
 
