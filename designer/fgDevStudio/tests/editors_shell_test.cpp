@@ -280,6 +280,7 @@ TEST_F(EditorsShell, ARunsScriptErrorIsListedWhenTheDesignerComesToTheFrontAndMa
   }
   ASSERT_NE(reply.body.find("Thank you"), std::string::npos) << reply.body;
   const std::string finalAction = htmlDecoded(quoted("\"", reply.body, "<form method=\"post\" action=\""));
+  EXPECT_EQ(finalAction, "http://127.0.0.1:" + std::to_string(host.port()) + "/fgw/rep") << "the launch page's report server";
   reply = post(pathOf(finalAction), hiddenFields(reply.body));
   const std::string log = fileText(data + "ScriptError.log");
   ASSERT_EQ(log.rfind(model + "\r\n1,4,", 0), 0u) << log;
