@@ -200,8 +200,9 @@ TEST_F(EditorsShell, ASaveWithAFindingIsStoredOnlyOnSaveAndTheRunTimeServesOnlyA
   EXPECT_FALSE(storedDeployable());
   const HttpReply refused = startRun();
   EXPECT_EQ(refused.body.find("<h1 id=\"branch\">"), std::string::npos) << refused.body;
-  EXPECT_NE(fileText(install.root() + "events.log").find(modUtility::FormatString(appMessage(9), model)), std::string::npos)
-      << fileText(install.root() + "events.log");
+  const std::string events = fileText(install.root() + "events.log");
+  EXPECT_NE(events.find(modUtility::FormatString(appMessage(9), model)), std::string::npos)
+      << events;
 
   // The page's properties give it a link again: "New" links it to the exit page.
   user->formActions.push_back([](QDialog& dialog) {
@@ -272,7 +273,8 @@ TEST_F(EditorsShell, ARunsScriptErrorIsListedWhenTheDesignerComesToTheFrontAndMa
   ASSERT_EQ(action, "http://127.0.0.1:" + std::to_string(host.port()) + "/fgw/app") << launch;
   HttpReply reply = post(pathOf(action), hiddenFields(launch));
   ASSERT_EQ(reply.status, 200) << fileText(install.root() + "err.txt");
-  for (const auto& [field, value] : {std::pair<std::string, std::string>{"Name", "Di"}, {"Region", "North"}, {"", ""}}) {
+  const std::pair<std::string, std::string> steps[] = {{"Name", "Di"}, {"Region", "North"}, {"", ""}};
+  for (const auto& [field, value] : steps) {
     Fields fields = hiddenFields(reply.body);
     if (!field.empty()) fields.emplace_back(field, value);
     reply = post(kIsapi.app, fields);
@@ -280,7 +282,8 @@ TEST_F(EditorsShell, ARunsScriptErrorIsListedWhenTheDesignerComesToTheFrontAndMa
   }
   ASSERT_NE(reply.body.find("Thank you"), std::string::npos) << reply.body;
   const std::string finalAction = htmlDecoded(quoted("\"", reply.body, "<form method=\"post\" action=\""));
-  EXPECT_EQ(finalAction, "http://127.0.0.1:" + std::to_string(host.port()) + "/fgw/rep") << "the launch page's report server";
+  EXPECT_EQ(finalAction, "http://127.0.0.1:" + std::to_string(host.port()) + "/fgw/rep")
+      << "the launch page's report server";
   reply = post(pathOf(finalAction), hiddenFields(reply.body));
   const std::string log = fileText(data + "ScriptError.log");
   ASSERT_EQ(log.rfind(model + "\r\n1,4,", 0), 0u) << log;

@@ -228,7 +228,8 @@ TEST_F(PageProperties, TheGridsMenuOffersTheToolActionsOfTheRowUnderThePointer) 
   modPopupMenu::SetBackend([&](QMenu& menu, const QPoint&) {
     Q_EMIT menu.aboutToShow();
     shown.clear();
-    for (QAction* action : menu.actions()) shown.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+    for (QAction* action : menu.actions())
+      shown.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
     menu.actions()[Form::kMoveUp]->trigger();
   });
   Texts order;

@@ -161,7 +161,8 @@ frmPageProperties::frmPageProperties(QWidget* parent, IEditorsApplication& appli
   mnuLinks->setObjectName(QStringLiteral("mnuLinks"));
   for (int32_t index = 0; index < 5; ++index) {
     QAction* action = mnuLinks->addAction(QString::fromLatin1(kMenuCaptions[index]));
-    connect(action, &QAction::triggered, this, [this, index] { modEditorErrors::Guarded([&] { cmdTools_Click(index); }); });
+    connect(action, &QAction::triggered, this,
+            [this, index] { modEditorErrors::Guarded([&] { cmdTools_Click(index); }); });
   }
   connect(mnuLinks, &QMenu::aboutToShow, this, [this] {
     for (int32_t index = 0; index < 5; ++index) mnuLinks->actions()[index]->setEnabled(cmdTools[index]->isEnabled());
