@@ -1,12 +1,42 @@
 #include "editors/clsDesignerEditors.h"
 
+#include "FGAUTOUTILITYLib.h"
 #include "editors/IEditorsApplication.h"
+#include "editors/conditions/frmConditionDialogs.h"
 #include "editors/dynamos/frmDynamoManager.h"
 #include "editors/pages/frmPageProperties.h"
 #include "editors/scripts/frmScriptManager.h"
 #include "editors/verifier/clsModelVerifier.h"
 #include "editors/verifier/frmAppVerify.h"
 #include "forms/frmError.h"
+#include "platform/com/bstr.h"
+#include "shell/IMainWindow.h"
+#include "shell/modAutomation.h"
+#include "shell/modGlobal.h"
+
+namespace {
+
+// The Script Manager's condition cell, the help of its errors and the main toolbar's Script
+// Manager button, which shows whether the window is open.
+void ConnectScriptManager() {
+  frmScriptManager::SetConditionDialog([](QWidget* parent, IFAExpression& condition) -> int32_t {
+    IEditorsApplication* application = EditorsApplication();
+    if (application == nullptr) return 2;
+    return frmScriptBlockCondition::Display(parent, &condition, *application);
+  });
+  frmScriptManager::SetErrorHelp([](int32_t command, int32_t context, const std::string& window) {
+    BSTR name = platform::toBstr(window);
+    VARIANT_BOOL shown = VARIANT_FALSE;
+    const HRESULT result = modGlobal::gComDlg().ShowHelp(command, context, name, &shown);
+    SysFreeString(name);
+    modAutomation::Check(result);
+  });
+  frmScriptManager::SetClosedHandler([] {
+    if (IMainWindow* window = modGlobal::MainWindow(); window != nullptr) window->tlbMain_ButtonValue(13, 0);
+  });
+}
+
+}  // namespace
 
 clsDesignerEditors::~clsDesignerEditors() { delete dynamoManager_.data(); }
 
@@ -61,5 +91,6 @@ void clsDesignerEditors::DynamoManagerUnload() {
 
 void clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication> application) {
   if (application) SetEditorsApplication(application.get());
+  ConnectScriptManager();
   SetDesignerEditors(std::make_unique<clsDesignerEditors>(std::move(application)));
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 
 #include "editors/clsDesignerEditors.h"
+#include "editors/modPopupMenu.h"
 #include "editors/conditions/ctlExpressionEditor.h"
 #include "editors/conditions/frmConditionDialogs.h"
 #include "editors/verifier/clsModelVerifier.h"
@@ -217,6 +219,31 @@ TEST_F(PageProperties, MovingDownAndDeletingKeepTheRowsInView) {
   EXPECT_EQ(afterDeletes.size(), 12u);
   EXPECT_EQ(afterDeletes[2], "n = 5   | P5") << "the row after the deleted one";
   EXPECT_EQ(stored("Entry"), expected) << "Cancel";
+}
+
+// The right button on a link row selects it and opens the grid's menu: the tool buttons' actions,
+// enabled as the buttons are for that row.
+TEST_F(PageProperties, TheGridsMenuOffersTheToolActionsOfTheRowUnderThePointer) {
+  Texts shown;
+  modPopupMenu::SetBackend([&](QMenu& menu, const QPoint&) {
+    Q_EMIT menu.aboutToShow();
+    shown.clear();
+    for (QAction* action : menu.actions())
+      shown.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+    menu.actions()[Form::kMoveUp]->trigger();
+  });
+  Texts order;
+  open("Entry", [&](Form& form) {
+    linksTab(form);
+    QTest::mouseClick(form.flxLinks->viewport(), Qt::RightButton, Qt::NoModifier, cellCentre(form, 2));
+    order = grid(form);
+    EXPECT_EQ(form.CurrentRow(), 1);
+    press(form.cmdDone[Form::kOK]);
+  });
+  modPopupMenu::SetBackend({});
+  EXPECT_EQ(shown, (Texts{"&New", "&Delete", "&Edit", "Move &Down (off)", "Move &Up"}));
+  EXPECT_EQ(order, (Texts{"<DEFAULT> | Exit", "size = big   | Middle"}));
+  EXPECT_EQ(stored("Entry"), (Texts{"Exit: ", "Middle: size = big"}));
 }
 
 TEST_F(PageProperties, TwoLinksToOnePageAreRefusedAndNothingIsWritten) {

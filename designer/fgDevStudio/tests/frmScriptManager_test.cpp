@@ -15,9 +15,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "FGAUTOUTILITYLib.h"
 #include "IFAUtility.h"
 #include "designer_fixture.h"
 #include "editors/clsDesignerEditors.h"
+#include "editors/conditions/ctlExpressionEditor.h"
+#include "editors/conditions/frmConditionDialogs.h"
 #include "editors/scripts/frmScriptEditor.h"
 #include "editors_application_fixture.h"
 #include "forms/controls/ListView.h"
@@ -25,6 +28,7 @@
 #include "forms/controls/StatusBar.h"
 #include "modelservers_fixture.h"
 #include "subclasser_fixture.h"
+#include "platform/help.h"
 #include "platform/module.h"
 #include "platform/qtapplication.h"
 #include "platform/registry.h"
@@ -281,6 +285,46 @@ TEST_F(ScriptManager, AnErrorOpensTheEditorOnItsBlockOrItsHelp) {
   form.mnuShowError->trigger();
   EXPECT_EQ(user_->forms, (Texts{"Script Editor", "Fieldgate Error"}));
   EXPECT_EQ(scripts().size(), 3u);
+}
+
+// As the shell installs the editors: the condition cell opens the script condition dialog on the
+// block's own condition, and an error's help opens the help file at the error's number.
+TEST_F(ScriptManager, TheInstalledEditorsOpenTheScriptConditionDialogAndTheErrorsHelp) {
+  threeBlocks();
+  writeLog(model + "\r\n3,1,266,ApplyTemplate\r\n");
+  clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication>(shell.get(), [](IEditorsApplication*) {}));
+  const std::string helpFile = (root_ / "help.html").string();
+  std::ofstream(helpFile) << "<html></html>";
+  modAutomation::Check(modGlobal::gComDlg().put_HelpFile(modeltest::Bstr(helpFile)));
+  Texts urls;
+  platform::Help::setUrlOpener([&](const std::string& url) {
+    urls.push_back(url);
+    return true;
+  });
+  frmScriptManager& form = open();
+
+  user_->formActions.push_back([](QDialog& dialog) {
+    auto& condition = dynamic_cast<frmScriptBlockCondition&>(dialog);
+    QTest::mouseClick(condition.ctlEditor->cmdScriptActions[0], Qt::LeftButton);
+    QTest::mouseClick(condition.cmdDone[0], Qt::LeftButton);
+  });
+  form.BeginCellEdit(2);
+  form.cmdEditCell[0]->click();
+  EXPECT_EQ(user_->forms, Texts{"Script Condition"});
+  EXPECT_EQ(column(form, 0)[1], "Name = Value");
+  ComPtr<IFAScriptBlock> block;
+  modAutomation::Check(blocks()->Item(2, block.put()));
+  ComPtr<IFAExpression> stored;
+  modAutomation::Check(block->get_Condition(stored.put()));
+  EXPECT_EQ(modAutomation::ReadText(stored.get(), &IFAExpression::get_Text), "Name = Value");
+
+  form.lvErrors->setSelectedItem(&form.lvErrors->ListItems()(1));
+  form.mnuShowHelp->trigger();
+  platform::Help::setUrlOpener({});
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0].substr(urls[0].find('#')), "#266");
+  SetDesignerEditors(nullptr);
+  SetEditorsApplication(nullptr);
 }
 
 TEST_F(ScriptManager, ClearResetsOnlyTheModelsLogAndActivationReloads) {

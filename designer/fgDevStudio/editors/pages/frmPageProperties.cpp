@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -21,6 +23,7 @@
 #include "editors/conditions/frmConditionState.h"
 #include "editors/editorPictures.h"
 #include "editors/modEditorErrors.h"
+#include "editors/modPopupMenu.h"
 #include "forms/controls/RichTextBox.h"
 #include "forms/controls/TabStrip.h"
 #include "forms/frmError.h"
@@ -50,6 +53,8 @@ constexpr int32_t kNoTarget = 2078;
 constexpr int32_t kLinkRefused = 2079;
 constexpr int32_t kToolPictures[5] = {131, 130, 105, 102, 104};
 const char* const kToolTips[5] = {"New", "Delete", "Edit", "Move Down", "Move Up"};
+const char* const kMenuCaptions[5] = {"&New", "&Delete", "&Edit", "Move &Down", "Move &Up"};
+constexpr int32_t kRightButton = 2;
 
 std::string modelText(IFAModel* model, HRESULT (IFAModel::*getter)(BSTR*)) { return modAutomation::ReadText(model, getter); }
 
@@ -152,6 +157,16 @@ frmPageProperties::frmPageProperties(QWidget* parent, IEditorsApplication& appli
     cmdTools[index] = button;
     connect(button, &QToolButton::clicked, this, [this, index] { modEditorErrors::Guarded([&] { cmdTools_Click(index); }); });
   }
+  mnuLinks = new QMenu(this);
+  mnuLinks->setObjectName(QStringLiteral("mnuLinks"));
+  for (int32_t index = 0; index < 5; ++index) {
+    QAction* action = mnuLinks->addAction(QString::fromLatin1(kMenuCaptions[index]));
+    connect(action, &QAction::triggered, this,
+            [this, index] { modEditorErrors::Guarded([&] { cmdTools_Click(index); }); });
+  }
+  connect(mnuLinks, &QMenu::aboutToShow, this, [this] {
+    for (int32_t index = 0; index < 5; ++index) mnuLinks->actions()[index]->setEnabled(cmdTools[index]->isEnabled());
+  });
   cboPages = new QComboBox(fraLinks);
   cboPages->setObjectName(QStringLiteral("cboPages"));
   cboPages->hide();
@@ -482,6 +497,7 @@ void frmPageProperties::flxLinks_MouseDown(int32_t button, int32_t row) {
 void frmPageProperties::flxLinks_MouseUp(int32_t button) {
   lastButton_ = button;
   if (modUtility::IsLeftButton(button) && !cboPages->isVisible()) SelectLinkRow(currentRow_);
+  if ((button & kRightButton) != 0 && flxLinks->isEnabled()) modPopupMenu::Popup(*mnuLinks, QCursor::pos());
 }
 
 void frmPageProperties::flxLinks_DblClick(int32_t row) {

@@ -17,6 +17,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
@@ -46,6 +47,8 @@ class frmPageProperties final : public QDialog {
   QToolButton* cmdTools[5] = {};
   QComboBox* cboPages = nullptr;
   QPushButton* cmdEditCondition = nullptr;
+  // The link grid's pop-up menu: the five tool buttons' actions, enabled as they are.
+  QMenu* mnuLinks = nullptr;
 
   // The grid's current link row (from 1), 0 without links.
   int32_t CurrentRow() const { return currentRow_; }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 
+#include "editors/editorPictures.h"
 #include "editors/scripts/clsScriptError.h"
 #include "editors/scripts/frmInsertDate.h"
 #include "editors/scripts/frmInsertDateTime.h"
@@ -100,6 +101,7 @@ frmScriptEditor::frmScriptEditor(QWidget* owner, IEditorsApplication& applicatio
     : QDialog(owner), application_(application) {
   setObjectName(QStringLiteral("frmScriptEditor"));
   setWindowTitle(QStringLiteral("Script Editor"));
+  setWindowIcon(editorPictures::WindowIcon(168));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
   setSizeGripEnabled(true);

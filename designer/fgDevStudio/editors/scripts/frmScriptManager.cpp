@@ -7,11 +7,11 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <exception>
 
+#include "editors/editorPictures.h"
 #include "editors/scripts/frmScriptEditor.h"
 #include "forms/controls/ListView.h"
 #include "forms/ctlSplitter.h"
@@ -52,15 +52,8 @@ QPointer<frmScriptManager>& loadedForm() {
   return form;
 }
 
-QStyle::StandardPixmap pictureOf(int action) {
-  switch (action) {
-    case kNew: return QStyle::SP_FileIcon;
-    case kDelete: return QStyle::SP_TrashIcon;
-    case kEdit: return QStyle::SP_FileDialogDetailedView;
-    case kMoveDown: return QStyle::SP_ArrowDown;
-    default: return QStyle::SP_ArrowUp;
-  }
-}
+// The action buttons' pictures: new, delete, edit, move down, move up.
+constexpr int32_t kActionPictures[] = {131, 130, 105, 102, 104};
 
 }  // namespace
 
@@ -106,6 +99,7 @@ frmScriptManager::frmScriptManager(QWidget* owner, IEditorsApplication& applicat
       application_(application) {
   setObjectName(QStringLiteral("frmScriptManager"));
   setWindowTitle(QStringLiteral("Script Manager"));
+  setWindowIcon(editorPictures::WindowIcon(168));
   setAttribute(Qt::WA_DeleteOnClose);
   resize(420, 420);
 
@@ -114,7 +108,7 @@ frmScriptManager::frmScriptManager(QWidget* owner, IEditorsApplication& applicat
     QToolButton* button = new QToolButton(this);
     button->setObjectName(QStringLiteral("cmdScriptActions%1").arg(index));
     button->setToolTip(QString::fromUtf8(tips[index]));
-    button->setIcon(style()->standardIcon(pictureOf(index)));
+    button->setIcon(editorPictures::ToolPicture(kActionPictures[index]));
     button->setGeometry(420 - 8 - (5 - index) * 26, 6, 24, 24);
     connect(button, &QToolButton::clicked, this, [this, index] { Guarded([&] { cmdScriptActions_Click(index); }); });
     cmdScriptActions[index] = button;
