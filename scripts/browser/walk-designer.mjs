@@ -5,10 +5,10 @@
 //   node walk-designer.mjs RUNFILE ARTIFACTFOLDER
 // RUNFILE holds name=value lines: launch (the page), model, report, appserver, repserver.
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
+
+import { Checks, publishedReport, shot as shotIn } from './walk-common.mjs';
 
 const [runFile, artifacts] = process.argv.slice(2);
 if (!runFile || !artifacts) {
@@ -22,12 +22,8 @@ const run = Object.fromEntries(
     return [line.slice(0, at), line.slice(at + 1)];
   }));
 
-let failures = 0;
-function check(condition, what) {
-  if (condition) return;
-  console.error(`FAILED: ${what}`);
-  failures += 1;
-}
+const checks = new Checks();
+const check = (condition, what) => checks.check(condition, what);
 
 // The launch page: twelve lines, CR LF after the first eleven, the values as they were given.
 const launch = readFileSync(run.launch).toString('latin1');
@@ -47,12 +43,8 @@ check(lines[11] === '</body></html>', 'it ends the page');
 
 const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
 const browser = await chromium.launch({ executablePath, headless: true, args: ['--no-sandbox'] });
-const publishedPdf = /^(http:\/\/[^/]+)\/fgweb\/Fieldgate\/Temp\/fgReport[0-9a-f]{32}\.pdf$/;
 const launchUrl = pathToFileURL(run.launch).href;
-
-async function shot(page, name) {
-  await page.screenshot({ path: join(artifacts, `browser-${name}.png`), fullPage: true });
-}
+const shot = (page, name) => shotIn(page, artifacts, `browser-${name}`);
 
 // The page the server says the browser is on.
 async function currentPage(page) {
@@ -88,29 +80,17 @@ try {
   check(action === run.repserver, `the inserted page leads to the exit page, which posts to the report server (${action})`);
   await shot(page, '3-exit');
 
-  const sentToPdf = page.waitForRequest((request) => publishedPdf.test(request.url()));
-  // Chromium shows the PDF or downloads it, depending on its build; either is fine here.
-  page.on('download', () => {});
-  await page.click('input[type="submit"]');
-  const url = (await sentToPdf).url();
-  check(url.match(publishedPdf)[1] === new URL(run.appserver).origin, `the PDF is on the host the designer ran (${url})`);
-  await page.waitForURL(url).catch(() => {});
-  // The viewer draws the document after the load: a moment for the screenshot to show it.
-  await page.waitForTimeout(1500);
-  await shot(page, '4-report');
-  const response = await page.request.get(url);
-  check(response.ok() && response.headers()['content-type'] === 'application/pdf', 'the report is served as a PDF');
-  const file = join(artifacts, 'report.pdf');
-  writeFileSync(file, await response.body());
-  const text = execFileSync('pdftotext', ['-layout', file, '-']).toString();
+  // The report goes to the host the designer's run posted to.
+  const text = await publishedReport(page, checks, {
+    selector: 'input[type="submit"]', origin: new URL(run.appserver).origin, artifacts, name: 'browser-4-report',
+  });
   check(text.includes('Fieldgate sample: sales by region'), 'the report is the one the application names');
   // Without a script that filters them, every region's sales are in it.
   for (const product of ['Apples', 'Figs', 'Quinces', 'Grapes']) check(text.includes(product), `${product} is in the report`);
 } catch (error) {
-  console.error(`FAILED: ${error.message}`);
-  failures += 1;
+  check(false, error.message);
 } finally {
   await browser.close();
 }
-console.log(failures === 0 ? 'designer walk passed' : `designer walk: ${failures} failure(s)`);
-process.exit(failures === 0 ? 0 : 1);
+console.log(checks.failures === 0 ? 'designer walk passed' : `designer walk: ${checks.failures} failure(s)`);
+process.exit(checks.failures === 0 ? 0 : 1);

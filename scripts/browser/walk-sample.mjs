@@ -4,9 +4,9 @@
 // every page and the PDFs.
 //   node walk-sample.mjs BASEURL ARTIFACTFOLDER
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { mkdirSync } from 'node:fs';
+
+import { Checks, publishedReport, shot as shotIn } from './walk-common.mjs';
 
 const [base, artifacts] = process.argv.slice(2);
 if (!base || !artifacts) {
@@ -17,17 +17,9 @@ mkdirSync(artifacts, { recursive: true });
 
 const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
 const browser = await chromium.launch({ executablePath, headless: true, args: ['--no-sandbox'] });
-let failures = 0;
-
-function check(condition, what) {
-  if (condition) return;
-  console.error(`FAILED: ${what}`);
-  failures += 1;
-}
-
-async function shot(page, name) {
-  await page.screenshot({ path: join(artifacts, `${name}.png`), fullPage: true });
-}
+const checks = new Checks();
+const check = (condition, what) => checks.check(condition, what);
+const shot = (page, name) => shotIn(page, artifacts, name);
 
 // The sample database's sales, by region.
 const sales = {
@@ -36,34 +28,12 @@ const sales = {
   South: ['Quinces', 'Plums'],
   West: ['Grapes', 'Lemons'],
 };
-const publishedPdf = /^(http:\/\/[^/]+)\/fgweb\/Fieldgate\/Temp\/fgReport[0-9a-f]{32}\.pdf$/;
 
 // Submits the exit page's report request and follows the browser to the PDF it is sent to.
 async function report(page, label, name, region) {
-  const sentToPdf = page.waitForRequest((request) => publishedPdf.test(request.url()));
-  // Chromium shows the PDF or downloads it, depending on its build; either is fine here.
-  page.on('download', () => {});
-  await page.click('#report');
-  const url = (await sentToPdf).url();
-  check(url.match(publishedPdf)[1] === new URL(base).origin, `${label}: the PDF is on the server that was walked (${url})`);
-  await page.waitForURL(url).catch(() => {});
-  check(page.url() === url, `${label}: the browser is sent on to the PDF (at ${page.url()})`);
-  // The viewer draws the document after the load: a moment for the screenshot to show it.
-  await page.waitForTimeout(1500);
-  await shot(page, `${label}-5-report`);
-  const response = await page.request.get(url);
-  check(response.ok(), `${label}: the PDF can be fetched (${response.status()})`);
-  check(response.headers()['content-type'] === 'application/pdf', `${label}: the report is served as a PDF`);
-  const file = join(artifacts, `${label}-5-report.pdf`);
-  writeFileSync(file, await response.body());
-  let checked = true;
-  try {
-    execFileSync('qpdf', ['--check', file], { stdio: 'ignore' });
-  } catch {
-    checked = false;
-  }
-  check(checked, `${label}: qpdf accepts the PDF`);
-  const text = execFileSync('pdftotext', ['-layout', file, '-']).toString();
+  const text = await publishedReport(page, checks, {
+    selector: '#report', origin: new URL(base).origin, artifacts, name: `${label}-5-report`,
+  });
   check(text.includes(`Prepared for: ${name}`), `${label}: the report names the user`);
   for (const [other, products] of Object.entries(sales)) {
     for (const product of products) {
@@ -117,10 +87,9 @@ try {
   await walk('start-nsapi', 'Cy', 'North', 'North');
   await walk('start-nsapi', 'Di', 'West', 'Elsewhere');
 } catch (error) {
-  console.error(`FAILED: ${error.message}`);
-  failures += 1;
+  check(false, error.message);
 } finally {
   await browser.close();
 }
-console.log(failures === 0 ? 'browser walk passed' : `browser walk: ${failures} failure(s)`);
-process.exit(failures === 0 ? 0 : 1);
+console.log(checks.failures === 0 ? 'browser walk passed' : `browser walk: ${checks.failures} failure(s)`);
+process.exit(checks.failures === 0 ? 0 : 1);
