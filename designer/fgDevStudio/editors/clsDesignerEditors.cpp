@@ -2,6 +2,7 @@
 
 #include "editors/IEditorsApplication.h"
 #include "editors/dynamos/frmDynamoManager.h"
+#include "editors/dynamos/modDynamoEditors.h"
 #include "editors/pages/frmPageProperties.h"
 #include "editors/scripts/frmScriptManager.h"
 #include "editors/verifier/clsModelVerifier.h"
@@ -61,5 +62,6 @@ void clsDesignerEditors::DynamoManagerUnload() {
 
 void clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication> application) {
   if (application) SetEditorsApplication(application.get());
+  modDynamoEditors::Connect();
   SetDesignerEditors(std::make_unique<clsDesignerEditors>(std::move(application)));
 }
