@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <fstream>
 #include <functional>
 
 #include "FGAUTOMODELLib.h"
@@ -29,6 +30,7 @@
 #include "forms/controls/ListView.h"
 #include "forms/controls/RichTextBox.h"
 #include "model_fixture.h"
+#include "platform/help.h"
 #include "platform/msgbox.h"
 #include "platform/qtapplication.h"
 #include "shell/Application.h"
@@ -170,6 +172,26 @@ TEST_F(DynamoEditorsWiring, TheManagersWizardMakesADynamoOfATableInTheOpenApplic
   ListItem* selected = manager.lvDynamos->SelectedItem();
   ASSERT_NE(selected, nullptr);
   EXPECT_EQ(selected->Text(), "Items");
+}
+
+TEST_F(DynamoEditorsWiring, TheWizardsHelpOpensTheDesignersHelpFile) {
+  const fs::path helpFile = scratch_ / "designer help.html";
+  std::ofstream(helpFile) << "<html></html>";
+  modAutomation::Check(modGlobal::gComDlg().put_HelpFile(modeltest::Bstr(helpFile.string())));
+  Texts urls;
+  platform::Help::setUrlOpener([&](const std::string& url) {
+    urls.push_back(url);
+    return true;
+  });
+  frmDynamoManager& manager = openManager();
+  user_->formActions.push_back(on<frmDynamoWizard>([&](frmDynamoWizard& form) {
+    QTest::mouseClick(form.cmdHelp, Qt::LeftButton);
+    form.cmdCancel->click();
+  }));
+  manager.cmdAction[frmDynamoManager::kWizard]->click();
+  platform::Help::setUrlOpener({});
+  EXPECT_EQ(urls, Texts{"file://" + (scratch_ / "designer%20help.html").string()});
+  EXPECT_EQ(user_->forms.size(), 1u) << "no error dialog";
 }
 
 TEST_F(DynamoEditorsWiring, TheDataSourceDialogOpensTheSqlEditorOverTheDesignersCache) {
