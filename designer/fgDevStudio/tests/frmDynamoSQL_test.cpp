@@ -188,7 +188,7 @@ TEST_F(DynamoSQL, AnUnchangedOkGivesBackTheSameSqlAndCancelKeepsTheCallersAfterE
 }
 
 TEST_F(DynamoSQL, WithFetchOffTheTreeStaysEmptyAndTheTitleShowsTheNameWithoutItsPrefix) {
-  app_.settings.SetMetadataOptions("DMS:Sales", false, false, 0, "", "");
+  app_->Settings().SetMetadataOptions("DMS:Sales", false, false, 0, "", "");
   bool insert = true;
   std::string title;
   int32_t nodes = -1;
