@@ -2,6 +2,7 @@
 // drop-down dynamo made with the wizard from a table of a throw-away PostgreSQL server, its
 // run-time tag copied from the Dynamo Manager into the start page, the application saved, and the
 // start page served by the real web host and application server: its list holds the table's rows.
+// With FG_BROWSER naming a browser (the browser stage), headless Chromium builds the page too.
 #include <gtest/gtest.h>
 
 #if !defined(FG_EXAMPLE_DIR) || !defined(FG_REPPROD_PROGRAM)
@@ -16,6 +17,7 @@ TEST(DynamoRun, NeedsTheWholeRunTime) { GTEST_SKIP() << "no servers or sample ap
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -177,6 +179,22 @@ TEST_F(DynamoRun, ADropDownMadeWithTheWizardListsTheTablesRowsInTheServedPage) {
   EXPECT_NE(entry.body.find("<select name=\"Customer\">"), std::string::npos) << entry.body;
   EXPECT_EQ(options(entry.body), (Texts{"7=Ann & Co", "9=Bob"})) << entry.body;
   EXPECT_NE(entry.body.find("<h1 id=\"branch\">Welcome</h1>"), std::string::npos) << "the page around it is served";
+
+  // The browser stage names a browser: the page as headless Chromium builds it, and a picture.
+  if (const char* browser = std::getenv("FG_BROWSER")) {
+    const std::string artifacts = std::getenv("FG_BROWSER_ARTIFACTS") ? std::getenv("FG_BROWSER_ARTIFACTS") : install.root();
+    fs::create_directories(artifacts);
+    const std::string url = "http://127.0.0.1:" + std::to_string(host.port()) + kIsapi.app + "?fgapp=" +
+                            urlEncoded(model) + "&fgfinal=%2Ffgw%2Frep&fgmode=test";
+    const std::string chromium = std::string("timeout 90 '") + browser + "' --headless --no-sandbox --disable-gpu" +
+                                 " --user-data-dir='" + install.root() + "chromium' ";
+    const std::string dom = run(chromium + "--dump-dom '" + url + "' 2>/dev/null");
+    EXPECT_EQ(options(dom), (Texts{"7=Ann &amp; Co", "9=Bob"})) << dom;
+    EXPECT_NE(dom.find("<select name=\"Customer\">"), std::string::npos) << dom;
+    run(chromium + "--window-size=640,360 --screenshot='" + artifacts + "/dynamo_start_page.png' '" + url +
+        "' >/dev/null 2>&1");
+    EXPECT_TRUE(fs::exists(artifacts + "/dynamo_start_page.png"));
+  }
   designer.FileClose(false);
 }
 
