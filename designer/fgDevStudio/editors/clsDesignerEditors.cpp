@@ -4,6 +4,7 @@
 #include "editors/IEditorsApplication.h"
 #include "editors/conditions/frmConditionDialogs.h"
 #include "editors/dynamos/frmDynamoManager.h"
+#include "editors/dynamos/modDynamoEditors.h"
 #include "editors/pages/frmPageProperties.h"
 #include "editors/scripts/frmScriptManager.h"
 #include "editors/verifier/clsModelVerifier.h"
@@ -92,5 +93,6 @@ void clsDesignerEditors::DynamoManagerUnload() {
 void clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication> application) {
   if (application) SetEditorsApplication(application.get());
   ConnectScriptManager();
+  modDynamoEditors::Connect();
   SetDesignerEditors(std::make_unique<clsDesignerEditors>(std::move(application)));
 }

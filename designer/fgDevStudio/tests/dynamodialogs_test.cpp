@@ -64,25 +64,6 @@ void makeSqlite(const std::string& path, const std::string& statements) {
   sqlite3_close(db);
 }
 
-// The application object as far as these dialogs use it, over a real model.
-class ApplicationStandIn final : public modeltest::EditorsApplicationStandIn {
- public:
-  ApplicationStandIn(IFAModel* model, const std::filesystem::path& folder)
-      : EditorsApplicationStandIn(model, folder.string()) {}
-  ComPtr<IFADynamoCollection> dynamos() {
-    ComPtr<IFADynamoMgr> manager;
-    EXPECT_EQ(Model()->get_DynamoMgr(manager.put()), S_OK);
-    ComPtr<IFADynamoCollection> out;
-    EXPECT_EQ(manager->get_Dynamos(out.put()), S_OK);
-    return out;
-  }
-  ComPtr<IFADynamo> dynamo(const std::string& name) {
-    ComPtr<IFADynamo> found;
-    EXPECT_EQ(dynamos()->Item(Bstr(name), found.put()), S_OK);
-    return found;
-  }
-};
-
 class DynamoDialogs : public shelltest::ShellTest {
  protected:
   static void SetUpTestSuite() {
@@ -108,7 +89,7 @@ class DynamoDialogs : public shelltest::ShellTest {
     cache_ = platform::comtest::create<IMetaDataCache>(CLSID_MetaDataCache, IID_IMetaDataCache);
     ASSERT_TRUE(cache_);
     app_ = std::make_unique<modeltest::App>(scratch_ / "app");
-    shell_ = std::make_unique<ApplicationStandIn>(app_->model(), scratch_ / "app");
+    shell_ = std::make_unique<modeltest::EditorsApplicationStandIn>(app_->model(), (scratch_ / "app").string());
   }
   void TearDown() override {
     shell_.reset();
@@ -155,7 +136,7 @@ class DynamoDialogs : public shelltest::ShellTest {
       std::make_shared<platform::msgbox::ScriptedMessageBoxes>();
   ComPtr<IMetaDataCache> cache_;
   std::unique_ptr<modeltest::App> app_;
-  std::unique_ptr<ApplicationStandIn> shell_;
+  std::unique_ptr<modeltest::EditorsApplicationStandIn> shell_;
   Texts events_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in of the shell's application object for the editors' tests: a model of the test's
 // own, a model file path and folder that the test sets, the page named by selected, real settings
-// in a user hive of the test's own, and the page and link changes.
+// in a user hive of the test's own, the page and link changes, and the model's dynamos.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "editors/IEditorsApplication.h"
 #include "model_fixture.h"
 #include "platform/msgbox.h"
+#include "shell/modAutomation.h"
 #include "shell/clsSettings.h"
 #include "shell/modDebug.h"
 #include "shell/modResources.h"
@@ -95,14 +96,45 @@ class EditorsApplicationStandIn : public IEditorsApplication {
   // sName when no dynamo has it, else the base (sName, or "NewDynamo") with the first free number.
   std::string UniqueDynamoName(const std::string& sName) override {
     const std::string base = sName.empty() ? "NewDynamo" : sName;
-    if (!sName.empty() && !hasDynamo(sName)) return sName;
+    if (!sName.empty() && !dynamo(sName)) return sName;
     for (int n = 1;; ++n) {
-      if (!hasDynamo(base + std::to_string(n))) return base + std::to_string(n);
+      if (!dynamo(base + std::to_string(n))) return base + std::to_string(n);
     }
   }
   void RemoveLinksFrom(const std::string& from, bool) override {
     calls.push_back("remove " + from);
     if (FAILED(model_->RemoveLinksFrom(Bstr(from)))) modDebug::DebugTrace("RemoveLinksFrom failed: " + from);
+  }
+
+  // The model's dynamos; one by name (letter case ignored), none when there is no such dynamo.
+  ComPtr<IFADynamoCollection> dynamos() {
+    ComPtr<IFADynamoMgr> manager;
+    EXPECT_EQ(model_->get_DynamoMgr(manager.put()), S_OK);
+    ComPtr<IFADynamoCollection> out;
+    EXPECT_EQ(manager->get_Dynamos(out.put()), S_OK);
+    return out;
+  }
+  ComPtr<IFADynamo> dynamo(const std::string& name) {
+    ComPtr<IFADynamo> found;
+    if (FAILED(dynamos()->Item(Bstr(name), found.put()))) found.reset();
+    return found;
+  }
+  ComPtr<IFADynamo> add(const std::string& name, const std::string& dsn = "", const std::string& description = "",
+                        const std::string& password = "") {
+    ComPtr<IFADynamo> added;
+    EXPECT_EQ(dynamos()->Add(Bstr(name), added.put()), S_OK);
+    modAutomation::WriteText(added.get(), &IFADynamo::put_DSN, dsn);
+    modAutomation::WriteText(added.get(), &IFADynamo::put_Description, description);
+    modAutomation::WriteText(added.get(), &IFADynamo::put_Password, password);
+    return added;
+  }
+  // The dynamos' names in the collection's order.
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    modAutomation::ForEachItem<IFADynamo>(dynamos().get(), IID_IFADynamo, [&](IFADynamo* d) {
+      out.push_back(modAutomation::ReadText(d, &IFADynamo::get_Name));
+    });
+    return out;
   }
 
   std::string selected;
@@ -112,14 +144,6 @@ class EditorsApplicationStandIn : public IEditorsApplication {
   std::vector<std::string> calls;
 
  private:
-  bool hasDynamo(const std::string& name) {
-    ComPtr<IFADynamoMgr> manager;
-    EXPECT_EQ(model_->get_DynamoMgr(manager.put()), S_OK);
-    ComPtr<IFADynamoCollection> dynamos;
-    EXPECT_EQ(manager->get_Dynamos(dynamos.put()), S_OK);
-    ComPtr<IFADynamo> found;
-    return SUCCEEDED(dynamos->Item(Bstr(name), found.put())) && found;
-  }
   ComPtr<IFAPage> page(const std::string& name) {
     ComPtr<IFAPageCollection> pages;
     EXPECT_EQ(model_->get_Pages(pages.put()), S_OK);

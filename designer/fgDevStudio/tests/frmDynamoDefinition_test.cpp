@@ -18,6 +18,7 @@
 #include "dynamos_fixture.h"
 #include "forms/controls/RichTextBox.h"
 #include "forms/ctlSplitter.h"
+#include "shell/modAppUtility.h"
 
 namespace {
 
@@ -181,6 +182,41 @@ TEST_F(DynamoDefinition, TheDescriptionEditorKeepsItsTextAndLineBreaks) {
   });
   EXPECT_EQ(frmDynamoDescription::Display(nullptr, description), 2);
   EXPECT_EQ(description, "Orders of the day\r\nsecond line\r\n");
+}
+
+TEST_F(DynamoDefinition, F1InASectionShowsHelpForItsSelectionOrTheWordAtTheCaret) {
+  Lines shown;
+  modAppUtility::SetKeywordHelpShower([&](platform::WindowHandle, const std::string& keyword) { shown.push_back(keyword); });
+  struct Case {
+    int32_t section;
+    std::string text;
+    int32_t start, length;
+    Lines shown;
+  };
+  const Case cases[] = {
+      {frmDynamoDefinition::kBody, "GetDataCol", 3, 0, {"GetDataCol"}},
+      {frmDynamoDefinition::kFooter, "</table>", 6, 0, {"table"}},
+      {frmDynamoDefinition::kHeader, "<%GetErrorMsg()%>", 2, 13, {"GetErrorMsg()"}},
+      {frmDynamoDefinition::kHeader, "<%", 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    shown.clear();
+    std::string typed;
+    header_ = body_ = footer_ = c.text;
+    run([&](frmDynamoDefinition& form) {
+      RichTextBox& box = *form.rtfSection[c.section];
+      box.setFocus();
+      box.setSelStart(c.start);
+      box.setSelLength(c.length);
+      QTest::keyClick(&box, Qt::Key_F1);
+      typed = box.Text();
+      form.cmdDone[1]->click();
+    });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(typed, c.text) << "the key changes nothing";
+  }
+  modAppUtility::SetKeywordHelpShower({});
 }
 
 }  // namespace

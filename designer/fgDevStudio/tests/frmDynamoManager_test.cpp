@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <QAction>
 #include <QHeaderView>
@@ -25,6 +27,7 @@
 #include "forms/controls/RichTextBox.h"
 #include "platform/clipboard.h"
 #include "shell/clsCFDocument.h"
+#include "shell/clsCustomClipboard.h"
 #include "shell/modGlobal.h"
 
 namespace {
@@ -49,7 +52,7 @@ class DynamoManager : public dynamotest::DynamoEditorsTest {
     dynamotest::DynamoEditorsTest::TearDown();
   }
   frmDynamoManager& open() {
-    if (form_ == nullptr) form_ = new frmDynamoManager(app_);
+    if (form_ == nullptr) form_ = new frmDynamoManager(*app_);
     form_->Display(nullptr);
     return *form_;
   }
@@ -92,9 +95,9 @@ class DynamoManager : public dynamotest::DynamoEditorsTest {
 };
 
 TEST_F(DynamoManager, ListsNamesDataSourcesAndFirstDescriptionLines) {
-  app_.add("Orders", "DMS:Sales", "First line\r\nsecond line");
-  app_.add("Alpha", "", "One line");
-  app_.add("Stock", "ShopODBC", "");
+  app_->add("Orders", "DMS:Sales", "First line\r\nsecond line");
+  app_->add("Alpha", "", "One line");
+  app_->add("Stock", "ShopODBC", "");
   open();
   EXPECT_EQ(rows(), (Lines{"Alpha | None | One line", "Orders | Sales | First line", "Stock | ShopODBC | "}))
       << "sorted by name at first; a DMS name without its prefix, no data source as None";
@@ -105,8 +108,8 @@ TEST_F(DynamoManager, ListsNamesDataSourcesAndFirstDescriptionLines) {
 }
 
 TEST_F(DynamoManager, WithoutAModelTheListIsEmptyAndDisabled) {
-  app_.add("Orders");
-  app_.open = false;
+  app_->add("Orders");
+  app_->filePath.clear();
   open();
   EXPECT_EQ(list().ListItems().Count(), 0);
   EXPECT_FALSE(list().isEnabled());
@@ -116,10 +119,10 @@ TEST_F(DynamoManager, WithoutAModelTheListIsEmptyAndDisabled) {
 }
 
 TEST_F(DynamoManager, ShowingAgainKeepsTheSelectedPosition) {
-  for (const char* name : {"A", "B", "C"}) app_.add(name);
+  for (const char* name : {"A", "B", "C"}) app_->add(name);
   open();
   select("C");
-  app_.add("D");
+  app_->add("D");
   open();
   EXPECT_EQ(selected(), "C") << "the third position stays selected after the rebuild";
   EXPECT_EQ(list().ListItems().Count(), 4);
@@ -128,19 +131,19 @@ TEST_F(DynamoManager, ShowingAgainKeepsTheSelectedPosition) {
 TEST_F(DynamoManager, NewStartsEditingAndAnUnchangedNameIsRefusedAsTaken) {
   open();
   form_->cmdAction[frmDynamoManager::kNew]->click();
-  EXPECT_EQ(app_.names(), Lines{"NewDynamo1"});
+  EXPECT_EQ(app_->names(), Lines{"NewDynamo1"});
   EXPECT_EQ(selected(), "NewDynamo1");
   finishEdit("NewDynamo1");
   ASSERT_EQ(user_->boxes.size(), 1u);
   EXPECT_EQ(user_->boxes[0].text, "Name must be unique.");
   EXPECT_EQ(user_->boxes[0].caption, "Error");
   EXPECT_EQ(platform::msgbox::iconOf(user_->boxes[0].style), platform::msgbox::Icon::error);
-  EXPECT_EQ(app_.names(), Lines{"NewDynamo1"});
+  EXPECT_EQ(app_->names(), Lines{"NewDynamo1"});
 }
 
 TEST_F(DynamoManager, RenameChecksEmptyAndTakenNamesWithoutRegardToCase) {
-  app_.add("Orders");
-  app_.add("Stock");
+  app_->add("Orders");
+  app_->add("Stock");
   struct Case {
     std::string typed;
     std::string message;
@@ -154,17 +157,17 @@ TEST_F(DynamoManager, RenameChecksEmptyAndTakenNamesWithoutRegardToCase) {
   open();
   for (const Case& c : cases) {
     user_->boxes.clear();
-    select(app_.names()[0]);
+    select(app_->names()[0]);
     form_->RenameSelected();
     finishEdit(c.typed);
     EXPECT_EQ(user_->boxes.empty() ? "" : user_->boxes[0].text, c.message) << c.typed;
-    EXPECT_EQ(app_.names(), c.names) << c.typed;
+    EXPECT_EQ(app_->names(), c.names) << c.typed;
     EXPECT_EQ(list().FindItem(c.names[0]) != nullptr, true) << "the item shows the model's name after " << c.typed;
   }
 }
 
 TEST_F(DynamoManager, DeleteAsksWithTheNameAndSelectsTheNextOrLastItem) {
-  for (const char* name : {"A", "B", "C"}) app_.add(name);
+  for (const char* name : {"A", "B", "C"}) app_->add(name);
   open();
   select("C");
   user_->answers = {platform::msgbox::IDNO};
@@ -172,10 +175,10 @@ TEST_F(DynamoManager, DeleteAsksWithTheNameAndSelectsTheNextOrLastItem) {
   ASSERT_EQ(user_->boxes.size(), 1u);
   EXPECT_EQ(user_->boxes[0].text, "Are you sure you want to delete \"C\"?");
   EXPECT_EQ(user_->boxes[0].caption, "Confirm Dynamo Delete");
-  EXPECT_EQ(app_.names().size(), 3u) << "No changes nothing";
+  EXPECT_EQ(app_->names().size(), 3u) << "No changes nothing";
   user_->answers = {platform::msgbox::IDYES};
   form_->DeleteSelected();
-  EXPECT_EQ(app_.names(), (Lines{"A", "B"}));
+  EXPECT_EQ(app_->names(), (Lines{"A", "B"}));
   EXPECT_EQ(selected(), "B") << "the new last item";
   select("A");
   user_->answers = {platform::msgbox::IDYES};
@@ -189,8 +192,8 @@ TEST_F(DynamoManager, DeleteAsksWithTheNameAndSelectsTheNextOrLastItem) {
 }
 
 TEST_F(DynamoManager, HeaderClicksSortAndTheSortComesBackAfterReopening) {
-  app_.add("A", "Zed");
-  app_.add("B", "Able");
+  app_->add("A", "Zed");
+  app_->add("B", "Able");
   open();
   QHeaderView* header = list().headerWindow();
   const int x = header->sectionViewportPosition(1) + 5;
@@ -211,7 +214,7 @@ TEST_F(DynamoManager, HeaderClicksSortAndTheSortComesBackAfterReopening) {
 }
 
 TEST_F(DynamoManager, CopyAndPasteAddANumberedCopyWithoutThePassword) {
-  ComPtr<IFADynamo> orders = app_.add("Orders", "Shop", "Sales", "secret");
+  ComPtr<IFADynamo> orders = app_->add("Orders", "Shop", "Sales", "secret");
   modAutomation::WriteText(orders.get(), &IFADynamo::put_SQL, "SELECT 1");
   open();
   select("Orders");
@@ -223,45 +226,45 @@ TEST_F(DynamoManager, CopyAndPasteAddANumberedCopyWithoutThePassword) {
   choose("&Paste");
   select("Orders");
   form_->RunEditCommand(form_->ShowEditMenuAt(QPoint(), false));
-  EXPECT_EQ(app_.names(), (Lines{"Orders", "Orders1"}));
+  EXPECT_EQ(app_->names(), (Lines{"Orders", "Orders1"}));
   EXPECT_EQ(selected(), "Orders1");
-  ComPtr<IFADynamo> copy = app_.dynamo("Orders1");
+  ComPtr<IFADynamo> copy = app_->dynamo("Orders1");
   EXPECT_EQ(ReadText(copy.get(), &IFADynamo::get_SQL), "SELECT 1");
   EXPECT_EQ(ReadText(copy.get(), &IFADynamo::get_DSN), "Shop");
   EXPECT_EQ(ReadText(copy.get(), &IFADynamo::get_Password), "") << "a copy never takes the password along";
 }
 
 TEST_F(DynamoManager, CutAndPasteInThisDesignerKeepsThePasswordOnce) {
-  app_.add("Orders", "Shop", "", "secret");
-  app_.add("Stock");
+  app_->add("Orders", "Shop", "", "secret");
+  app_->add("Stock");
   open();
   select("Orders");
   form_->CutSelected();
-  EXPECT_EQ(app_.names(), Lines{"Stock"});
+  EXPECT_EQ(app_->names(), Lines{"Stock"});
   EXPECT_EQ(selected(), "Stock");
   const std::optional<platform::clipboard::Bytes> block = platform::clipboard::read(fgw());
   ASSERT_TRUE(block);
   EXPECT_NE(clsCFDocument::TextOfBytes(*block).find(u"<PASSWORD></PASSWORD>"), std::u16string::npos)
       << "the clipboard never holds the password";
   form_->PasteFromClipboard();
-  EXPECT_EQ(ReadText(app_.dynamo("Orders").get(), &IFADynamo::get_Password), "secret");
+  EXPECT_EQ(ReadText(app_->dynamo("Orders").get(), &IFADynamo::get_Password), "secret");
   form_->PasteFromClipboard();
-  EXPECT_EQ(ReadText(app_.dynamo("Orders1").get(), &IFADynamo::get_Password), "")
+  EXPECT_EQ(ReadText(app_->dynamo("Orders1").get(), &IFADynamo::get_Password), "")
       << "a second paste of the same cut is a copy";
 }
 
 TEST_F(DynamoManager, KeysAndTheRightButtonOnTheListRunTheCommands) {
-  app_.add("Orders");
-  app_.add("Stock");
+  app_->add("Orders");
+  app_->add("Stock");
   open();
   select("Orders");
   list().setFocus();
   QTest::keyClick(&list(), Qt::Key_C, Qt::ControlModifier);
   QTest::keyClick(&list(), Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(app_.names(), (Lines{"Orders", "Stock", "Orders1"})) << "Ctrl+C and Ctrl+V";
+  EXPECT_EQ(app_->names(), (Lines{"Orders", "Stock", "Orders1"})) << "Ctrl+C and Ctrl+V";
   user_->answers = {platform::msgbox::IDYES};
   QTest::keyClick(&list(), Qt::Key_Delete);
-  EXPECT_EQ(app_.names(), (Lines{"Orders", "Stock"})) << "Del deletes the pasted one";
+  EXPECT_EQ(app_->names(), (Lines{"Orders", "Stock"})) << "Del deletes the pasted one";
   std::string defaultItem;
   modPopupMenu::SetBackend([&](QMenu& menu, const QPoint&) {
     defaultItem = menu.defaultAction() ? menu.defaultAction()->text().toStdString() : "";
@@ -280,7 +283,7 @@ TEST_F(DynamoManager, TheWizardIsReachedThroughItsSeamAndItsDynamoIsSelected) {
   open();
   frmDynamoManager::SetWizardDisplay([&](QWidget* owner, std::string& name) {
     EXPECT_EQ(owner, form_);
-    app_.add("FromWizard");
+    app_->add("FromWizard");
     name = "FromWizard";
     return 1;
   });
@@ -290,7 +293,7 @@ TEST_F(DynamoManager, TheWizardIsReachedThroughItsSeamAndItsDynamoIsSelected) {
 }
 
 TEST_F(DynamoManager, TheItemMenuEnablesByTheSelectionAndTheClipboard) {
-  app_.add("Orders");
+  app_->add("Orders");
   open();
   select("Orders");
   choose("");
@@ -316,7 +319,7 @@ TEST_F(DynamoManager, TheItemMenuEnablesByTheSelectionAndTheClipboard) {
 }
 
 TEST_F(DynamoManager, TheDefinitionAndDescriptionEditorsWriteBackOnOkOnly) {
-  ComPtr<IFADynamo> orders = app_.add("Orders", "", "Old");
+  ComPtr<IFADynamo> orders = app_->add("Orders", "", "Old");
   modAutomation::WriteText(orders.get(), &IFADynamo::put_DataRowFmt, "<tr><td><%GetDataCol(1)%></td></tr>\r\n");
   open();
   select("Orders");
@@ -348,7 +351,7 @@ TEST_F(DynamoManager, TheDefinitionAndDescriptionEditorsWriteBackOnOkOnly) {
 }
 
 TEST_F(DynamoManager, TheDataSourceDialogIsReachedThroughItsSeam) {
-  ComPtr<IFADynamo> orders = app_.add("Orders", "Old", "", "pw");
+  ComPtr<IFADynamo> orders = app_->add("Orders", "Old", "", "pw");
   open();
   select("Orders");
   std::vector<std::string> given;
@@ -393,7 +396,7 @@ class DynamoDrag : public DynamoManager {
 };
 
 TEST_F(DynamoDrag, TheDropEffectTable) {
-  app_.add("Orders");
+  app_->add("Orders");
   open();
   clsDynamoDragHandler& handler = *form_->dragHandler();
   struct Case {
@@ -424,8 +427,8 @@ TEST_F(DynamoDrag, TheDropEffectTable) {
 }
 
 TEST_F(DynamoDrag, ADragOutOffersBothFormatsAndAMoveRemovesTheDynamoUnlessTextWasTaken) {
-  app_.add("Orders");
-  app_.add("Stock");
+  app_->add("Orders");
+  app_->add("Stock");
   open();
   clsDynamoDragHandler& handler = *form_->dragHandler();
   designertest::TraceCapture trace;
@@ -451,7 +454,7 @@ TEST_F(DynamoDrag, ADragOutOffersBothFormatsAndAMoveRemovesTheDynamoUnlessTextWa
       EXPECT_EQ(doc->ObjectName(), "DYNAMO");
     }
     handler.OLECompleteDrag(c.effect);
-    EXPECT_EQ(!app_.dynamo("Orders"), c.removed) << c.asked << " " << c.effect;
+    EXPECT_EQ(!app_->dynamo("Orders"), c.removed) << c.asked << " " << c.effect;
     EXPECT_FALSE(handler.isDragSource());
   }
   EXPECT_EQ(std::count(trace.texts.begin(), trace.texts.end(), "m_rDynamoDragHandler_DynamosChanged"), 1)
@@ -460,11 +463,11 @@ TEST_F(DynamoDrag, ADragOutOffersBothFormatsAndAMoveRemovesTheDynamoUnlessTextWa
 }
 
 TEST_F(DynamoDrag, DropsAddACopyAndOnlyAMoveInThisDesignerKeepsThePassword) {
-  app_.add("Orders", "Shop", "", "secret");
+  app_->add("Orders", "Shop", "", "secret");
   open();
   // A second designer window's list, the target, over its own model.
-  dynamotest::StandInApplication other;
-  other.model = platform::comtest::create<IFAModel>(CLSID_FAModel, IID_IFAModel);
+  ComPtr<IFAModel> otherModel = platform::comtest::create<IFAModel>(CLSID_FAModel, IID_IFAModel);
+  modeltest::EditorsApplicationStandIn other(otherModel.get(), (root_ / "other").string(), (root_ / "other" / "App.fgm").string());
   other.add("Orders");
   ListView otherList;
   otherList.ColumnHeaders().Add("Name");
@@ -489,7 +492,7 @@ TEST_F(DynamoDrag, DropsAddACopyAndOnlyAMoveInThisDesignerKeepsThePassword) {
     target.OLEDragOver(*data, effect, c.shift, clsDynamoDragHandler::kEnter);
     EXPECT_EQ(effect, c.effect);
     target.OLEDragDrop(*data, effect, c.shift);
-    modCF::SetApplication(&cfApp_);
+    modCF::SetApplication(cfApp_.get());
     EXPECT_EQ(effect, c.effect);
     ASSERT_TRUE(other.dynamo(c.added)) << c.added;
     EXPECT_EQ(ReadText(other.dynamo(c.added).get(), &IFADynamo::get_Password), c.password);
@@ -497,11 +500,11 @@ TEST_F(DynamoDrag, DropsAddACopyAndOnlyAMoveInThisDesignerKeepsThePassword) {
     form_->dragHandler()->OLECompleteDrag(effect);
   }
   EXPECT_EQ(changed, 2);
-  EXPECT_FALSE(app_.dynamo("Orders")) << "the move removed the source's dynamo";
+  EXPECT_FALSE(app_->dynamo("Orders")) << "the move removed the source's dynamo";
 }
 
 TEST_F(DynamoDrag, ADropThatAddsNothingAnswersNoneSoTheSourceKeepsItsDynamo) {
-  app_.add("Orders");
+  app_->add("Orders");
   open();
   clsDynamoDragHandler& handler = *form_->dragHandler();
   int changed = 0;
@@ -512,11 +515,11 @@ TEST_F(DynamoDrag, ADropThatAddsNothingAnswersNoneSoTheSourceKeepsItsDynamo) {
   handler.OLEDragDrop(data, effect, 1);
   EXPECT_EQ(effect, 0) << "a moving source must not delete its dynamo for a drop that added none";
   EXPECT_EQ(changed, 0);
-  EXPECT_EQ(app_.names(), Lines{"Orders"});
+  EXPECT_EQ(app_->names(), Lines{"Orders"});
 }
 
 TEST_F(DynamoDrag, DroppingOntoItsOwnListNeedsCtrlAndAPageDocumentIsRefused) {
-  app_.add("Orders");
+  app_->add("Orders");
   open();
   clsDynamoDragHandler& handler = *form_->dragHandler();
   select("Orders");
@@ -525,13 +528,13 @@ TEST_F(DynamoDrag, DroppingOntoItsOwnListNeedsCtrlAndAPageDocumentIsRefused) {
   int32_t effect = -1;
   handler.OLEDragDrop(*data, effect, 0);
   EXPECT_EQ(effect, 0);
-  EXPECT_EQ(app_.names(), Lines{"Orders"});
+  EXPECT_EQ(app_->names(), Lines{"Orders"});
   handler.OLEDragDrop(*data, effect, 2);
   EXPECT_EQ(effect, 1);
-  EXPECT_EQ(app_.names(), (Lines{"Orders", "Orders1"}));
+  EXPECT_EQ(app_->names(), (Lines{"Orders", "Orders1"}));
   EXPECT_EQ(selected(), "Orders1") << "the dropped dynamo is selected";
   handler.OLECompleteDrag(effect);
-  EXPECT_EQ(app_.names().size(), 2u);
+  EXPECT_EQ(app_->names().size(), 2u);
   QMimeData page;
   platform::clipboard::putData(page, fgw(), clsCFDocument::BytesOfText(u"<CF_FGW><VERSION>1.0</VERSION><PAGE><NAME>P</NAME></PAGE></CF_FGW>"));
   handler.OLEDragOver(page, effect, 0, clsDynamoDragHandler::kEnter);
@@ -542,7 +545,74 @@ TEST_F(DynamoDrag, DroppingOntoItsOwnListNeedsCtrlAndAPageDocumentIsRefused) {
   text.setText("plain");
   handler.OLEDragOver(text, effect, 0, clsDynamoDragHandler::kEnter);
   EXPECT_EQ(effect, 0);
-  EXPECT_EQ(app_.names().size(), 2u);
+  EXPECT_EQ(app_->names().size(), 2u);
+}
+
+// ---- two designers
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string fileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+fs::path exchange() { return fs::path(std::getenv("FG_CF_EXCHANGE")); }
+void note(const std::string& file, const std::string& text) {
+  std::ofstream(exchange() / (file + ".part"), std::ios::binary) << text;
+  fs::rename(exchange() / (file + ".part"), exchange() / file);
+}
+
+// The first designer cuts a dynamo with a password, waits while the second pastes it, then pastes
+// it itself.
+TEST_F(DynamoManager, DISABLED_CutsADynamoThenPastesItAfterTheOtherDesigner) {
+  app_->add("Orders", "Shop", "", "secret");
+  open();
+  select("Orders");
+  form_->CutSelected();
+  ASSERT_FALSE(app_->dynamo("Orders"));
+  note("cut", "");
+  ASSERT_TRUE(platform::test::waitUntil([] { return fs::exists(exchange() / "pasted"); }, 60s));
+  form_->PasteFromClipboard();
+  ComPtr<IFADynamo> own = app_->dynamo("Orders");
+  ASSERT_TRUE(own);
+  note("own", ReadText(own.get(), &IFADynamo::get_Password));
+}
+
+TEST_F(DynamoManager, DISABLED_PastesTheDynamoItFinds) {
+  open();
+  ASSERT_TRUE(platform::test::waitUntil([] { return clsCustomClipboard().IsDataAvailableForFormat(modGlobal::gCF_FGW()); }, 30s));
+  form_->PasteFromClipboard();
+  ComPtr<IFADynamo> pasted = app_->dynamo("Orders");
+  ASSERT_TRUE(pasted);
+  note("pasted", ReadText(pasted.get(), &IFADynamo::get_DSN) + "|" + ReadText(pasted.get(), &IFADynamo::get_Password));
+}
+
+TEST(DynamoProcesses, ACutDynamoKeepsItsPasswordInItsOwnDesignerOnly) {
+  if (!platform::test::Xvfb::installed()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+  platform::test::Xvfb server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const fs::path folder = fs::path(dynamotest::kRuntime) / "dynamo-exchange";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::vector<std::string> environment = {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
+                                                "FG_CF_EXCHANGE=" + folder.string()};
+  const pid_t cutter = platform::test::startChild("DynamoManager.DISABLED_CutsADynamoThenPastesItAfterTheOtherDesigner", environment);
+  ASSERT_GT(cutter, 0);
+  const bool cut = platform::test::waitUntil([&] { return fs::exists(folder / "cut"); }, 60s);
+  int pasterStatus = -1;
+  if (cut) pasterStatus = platform::test::waitChild(platform::test::startChild("DynamoManager.DISABLED_PastesTheDynamoItFinds", environment), 60s);
+  if (pasterStatus != 0) {
+    // The cutter waits for a paste that did not come.
+    std::ofstream(folder / "pasted").flush();
+  }
+  EXPECT_EQ(platform::test::waitChild(cutter, 60s), 0);
+  ASSERT_TRUE(cut);
+  ASSERT_EQ(pasterStatus, 0);
+  EXPECT_EQ(fileText(folder / "pasted"), "Shop|")
+      << "the other designer's copy has the data source and no password";
+  EXPECT_EQ(fileText(folder / "own"), "secret")
+      << "the cutting designer's own paste gives the password back";
 }
 
 }  // namespace

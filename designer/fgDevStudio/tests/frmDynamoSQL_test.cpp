@@ -24,6 +24,7 @@
 #include "editors/metadata/frmFetchingProgress.h"
 #include "forms/controls/RichTextBox.h"
 #include "forms/controls/StatusBar.h"
+#include "shell/modAppUtility.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_F(DynamoSQL, AnUnchangedOkGivesBackTheSameSqlAndCancelKeepsTheCallersAfterE
 }
 
 TEST_F(DynamoSQL, WithFetchOffTheTreeStaysEmptyAndTheTitleShowsTheNameWithoutItsPrefix) {
-  app_.settings.SetMetadataOptions("DMS:Sales", false, false, 0, "", "");
+  app_->Settings().SetMetadataOptions("DMS:Sales", false, false, 0, "", "");
   bool insert = true;
   std::string title;
   int32_t nodes = -1;
@@ -267,6 +268,31 @@ TEST_F(DynamoSQL, ADraggedNodeCarriesItsKeyAsPlainTextForCopyOnly) {
   });
   EXPECT_EQ(text, "\"orders\".\"n\"");
   EXPECT_EQ(allowed, 1);
+}
+
+TEST_F(DynamoSQL, F1InTheSqlShowsHelpForTheWordAtTheCaretOwnedByTheEditor) {
+  struct Shown {
+    platform::WindowHandle owner;
+    std::string keyword;
+  };
+  std::vector<Shown> shown;
+  modAppUtility::SetKeywordHelpShower(
+      [&](platform::WindowHandle owner, const std::string& keyword) { shown.push_back({owner, keyword}); });
+  platform::WindowHandle editor = 0;
+  run("Shop", [&](frmDynamoSQL& form) {
+    editor = platform::windowHandle(&form);
+    form.rtfSQL->setFocus();
+    form.rtfSQL->setSelStart(13);
+    QTest::keyClick(form.rtfSQL, Qt::Key_F1);
+    form.rtfSQL->setSelStart(39);
+    QTest::keyClick(form.rtfSQL, Qt::Key_F1);
+    form.cmdDone[0]->click();
+  });
+  modAppUtility::SetKeywordHelpShower({});
+  ASSERT_EQ(shown.size(), 1u) << "nothing between \"=\" and the blank after it";
+  EXPECT_EQ(shown[0].keyword, "FROM");
+  EXPECT_EQ(shown[0].owner, editor);
+  EXPECT_EQ(sql_, kSQL);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "shell/clsResizeHandler.h"
 #include "shell/clsSettings.h"
 #include "shell/clsSplitterHandler.h"
+#include "shell/modAppUtility.h"
 #include "shell/modDebug.h"
 #include "shell/modUtility.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int32_t kUnknownError = 1024;
 constexpr int32_t kSectionMinimum = 660;
+constexpr int16_t kF1 = 112;
 
 void paintTitle(QLabel& title, bool active) {
   QPalette palette = title.palette();
@@ -115,6 +117,9 @@ frmDynamoDefinition::frmDynamoDefinition(QWidget* parent) : QDialog(parent) {
     rtfSection[i]->installEventFilter(this);
     rtfSection[i]->addMouseDown([this, i](int32_t button, int32_t, float x, float y) { onSectionMouseDown(i, button, x, y); });
     rtfSection[i]->addMouseUp([this, i](int32_t button, int32_t, float, float) { onSectionMouseUp(i, button); });
+    rtfSection[i]->addKeyDown([this](int16_t& keyCode, int32_t) {
+      if (keyCode == kF1 && modAppUtility::ShowKeywordHelp(*rtfSection[active_])) keyCode = 0;
+    });
     lblSectionTitle[i]->installEventFilter(this);
   }
   cmdDone[0] = modDialogParts::PlainButton(this, "OK");

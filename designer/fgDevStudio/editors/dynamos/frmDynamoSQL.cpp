@@ -46,6 +46,7 @@
 namespace {
 
 constexpr int32_t kUnknownError = 1024, kMetadataFor = 2058;
+constexpr int16_t kF1 = 112;
 
 IMetaDataCache*& cacheSlot() {
   static IMetaDataCache* cache = nullptr;
@@ -131,6 +132,9 @@ frmDynamoSQL::frmDynamoSQL(QWidget* parent) : QDialog(parent) {
   rtfSQL->setContextMenuPolicy(Qt::NoContextMenu);
   rtfSQL->setAcceptDrops(true);
   rtfSQL->addMouseDown([this](int32_t button, int32_t, float x, float y) { onSQLMouseDown(button, x, y); });
+  rtfSQL->addKeyDown([this](int16_t& keyCode, int32_t) {
+    if (keyCode == kF1 && modAppUtility::ShowKeywordHelp(*rtfSQL)) keyCode = 0;
+  });
   rtfSQL->addMouseUp([this](int32_t button, int32_t, float, float) {
     if ((button & 2) == 0) return;
     mnuSQLPopup_Click();

@@ -24,7 +24,8 @@ class frmDynamoSource final : public QDialog {
   using SqlEditor = std::function<int32_t(QWidget& rParent, const std::string& sDSN, const std::string& sUserID,
                                           const std::string& sPassword, const std::string& sConnectString,
                                           std::string& sSQL)>;
-  // Installed by the SQL editor; until then its button says in the error dialog that it is missing.
+  // Installed with the editors (modDynamoEditors); until then its button says in the error dialog
+  // that it is missing.
   static void SetSqlEditor(SqlEditor editor);
 
   // 1 on OK, when the five texts take the dialog's choice; else 2 and they are unchanged.

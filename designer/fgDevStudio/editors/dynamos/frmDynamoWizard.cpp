@@ -30,10 +30,13 @@
 #include "forms/controls/ListView.h"
 #include "forms/controls/RichTextBox.h"
 #include "forms/frmError.h"
+#include "IComDlg.h"
 #include "platform/com/bstr.h"
+#include "platform/help.h"
 #include "platform/msgbox.h"
 #include "shell/modAppUtility.h"
 #include "shell/modAutomation.h"
+#include "shell/modGlobal.h"
 #include "shell/modODBCUtility.h"
 #include "shell/modUtility.h"
 
@@ -501,7 +504,17 @@ void frmDynamoWizard::cmdBack_Click() {
 }
 
 void frmDynamoWizard::cmdHelp_Click() {
-  frmError::Display(kErrorType, kUnknownError, "The designer's help is not part of this designer.");
+  try {
+    IComDlg& help = modGlobal::gComDlg();
+    modAutomation::Check(help.put_hWnd(platform::windowHandle(this)));
+    BSTR window = platform::toBstr("");
+    VARIANT_BOOL shown = VARIANT_FALSE;
+    const HRESULT result = help.ShowHelp(platform::helpcommand::HELP_FINDER, 0, window, &shown);
+    SysFreeString(window);
+    modAutomation::Check(result);
+  } catch (const std::exception& error) {
+    frmError::Display(kErrorType, kUnknownError, error.what());
+  }
 }
 
 void frmDynamoWizard::cmdODBCAdmin_Click() {
