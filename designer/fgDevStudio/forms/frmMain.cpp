@@ -174,6 +174,16 @@ int32_t rounded(float value) { return static_cast<int32_t>(std::lround(value)); 
 
 void showUnknownError(const std::exception& error) { frmError::Display(kErrorMessage, kUnknownError, error.what()); }
 
+// An OK box of the window: the text with its one argument, the caption, the icon.
+void tell(platform::WindowHandle owner, int32_t textId, const std::string& argument, int32_t captionId, uint32_t icon) {
+  platform::msgbox::Request request;
+  request.owner = owner;
+  request.text = modUtility::FormatResString(textId, argument);
+  request.caption = modResources::LoadResString(captionId);
+  request.style = platform::msgbox::MB_OK | icon;
+  platform::msgbox::messageBox(request);
+}
+
 // ---- drag data of the workspace's data objects
 
 VARIANT i2(int16_t value) {
@@ -1084,12 +1094,7 @@ void frmMain::gvWorkspace_AfterNodeLabelEdit(const std::string& oldLabel, const 
     return;
   }
   cancel = VARIANT_TRUE;
-  platform::msgbox::Request request;
-  request.owner = hWnd();
-  request.text = modUtility::FormatResString(kNotAValidPageName, newLabel);
-  request.caption = modResources::LoadResString(kRenameFailed);
-  request.style = platform::msgbox::MB_OK | platform::msgbox::MB_ICONERROR;
-  platform::msgbox::messageBox(request);
+  tell(hWnd(), kNotAValidPageName, newLabel, kRenameFailed, platform::msgbox::MB_ICONERROR);
 }
 
 void frmMain::gvWorkspace_NodeMoved(GraphNode* node) {
@@ -1330,12 +1335,7 @@ void frmMain::pasteFileList(platform::Point at) {
   int32_t placed = 0;
   for (const std::string& file : files) {
     if (!modFileSystem::FileExists(file)) {
-      platform::msgbox::Request request;
-      request.owner = hWnd();
-      request.text = modUtility::FormatResString(kFileDoesNotExist, file);
-      request.caption = modResources::LoadResString(kWarning);
-      request.style = platform::msgbox::MB_OK | platform::msgbox::MB_ICONWARNING;
-      platform::msgbox::messageBox(request);
+      tell(hWnd(), kFileDoesNotExist, file, kWarning, platform::msgbox::MB_ICONWARNING);
       continue;
     }
     // A model file is no page; a cut one must not be deleted as if it had become one.

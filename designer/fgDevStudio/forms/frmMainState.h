@@ -1,7 +1,8 @@
 #pragma once
 // The main window's rules without drawing: what each drawing tool sets, the link drag's status
 // texts and pointers, the page-name rule of a rename, the answers to the window messages the
-// window subclasses, its minimum size and the workspace's layout.
+// window subclasses, its minimum size, the workspace's layout, and what its drags, drops and
+// Edit commands do with the data they get.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1148,7 +1148,8 @@ TEST_F(EditAndDropTest, TheRestOfTheWindowOpensADroppedModelFileAndTakesNothingE
 TEST_F(EditAndDropTest, PagesDraggedOutCarryTheirDocumentTheirPathsAndTheirFiles) {
   ASSERT_NO_FATAL_FAILURE(open());
   app_.addPage("Welcome", "", 40, 40, true);
-  app_.addPage("Choose", "", 200, 40, true);
+  // A name beyond ASCII: the drag's text is the same UTF-8 as the clipboard's.
+  app_.addPage("Grüße", "", 200, 40, true);
   const QPointF from = centreOf("Welcome");
   const QPoint to = (from + QPointF(60, 80)).toPoint();
   DropDeliverer deliverer(workspace_, to);
@@ -1178,10 +1179,10 @@ TEST_F(EditAndDropTest, PagesDraggedOutCarryTheirDocumentTheirPathsAndTheirFiles
   ASSERT_TRUE(deliverer.delivered);
   ASSERT_FALSE(out.formats().isEmpty()) << "the drag carried nothing";
   const auto own = static_cast<uint16_t>(modGlobal::gCF_FGW());
-  const std::vector<uint8_t> document = modCF::PagesClipboardData({"Welcome", "Choose"}, modGlobal::gCF_FGW());
+  const std::vector<uint8_t> document = modCF::PagesClipboardData({"Welcome", "Grüße"}, modGlobal::gCF_FGW());
   EXPECT_EQ(platform::clipboard::takeData(out, own), document);
-  EXPECT_EQ(out.text().toStdString(), pageFile("Welcome") + "\r\n" + pageFile("Choose"));
-  const std::vector<std::string> paths = {pageFile("Welcome"), pageFile("Choose")};
+  EXPECT_EQ(out.text().toStdString(), pageFile("Welcome") + "\r\n" + pageFile("Grüße"));
+  const std::vector<std::string> paths = {pageFile("Welcome"), pageFile("Grüße")};
   EXPECT_EQ(platform::clipboard::takeFileList(out), paths);
   QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, workspace_->mapTo(window_.get(), to));
 

@@ -20,7 +20,8 @@ bool isByteArray(const VARIANT& value) {
 
 std::string bytesOf(const VARIANT& value) {
   const VARIANT& v = value.vt == (VT_BYREF | VT_VARIANT) ? *value.pvarVal : value;
-  return std::string(static_cast<const char*>(v.parray->pvData), v.parray->rgsabound[0].cElements);
+  const uint32_t size = v.parray->rgsabound[0].cElements;
+  return size == 0 ? std::string() : std::string(static_cast<const char*>(v.parray->pvData), size);
 }
 
 HRESULT giveBytes(const std::string& bytes, VARIANT* out) {
@@ -77,7 +78,8 @@ class CDataObject : public platform::ObjectRoot<platform::SingleThreaded>, publi
   HRESULT SetData(VARIANT value, VARIANT format) override {
     return guarded([&] {
       const int16_t number = isMissing(format) ? int16_t{1} : static_cast<int16_t>(int32Of(format));
-      // A value left out promises the format; the drop target asks for it through OLESetData.
+      // A value left out promises the format; the host is asked for it (OLESetData) before the
+      // drag starts.
       if (isMissing(value)) data_.data[number].clear();
       else data_.data[number] = isByteArray(value) ? bytesOf(value) : textOf(value);
       return S_OK;
