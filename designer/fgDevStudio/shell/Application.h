@@ -16,6 +16,7 @@
 #include "platform/com/comptr.h"
 #include "shell/IMainWindow.h"
 #include "shell/IRunApplication.h"
+#include "shell/clsBackupCopies.h"
 #include "shell/clsModelLock.h"
 
 class clsMRUFileList;
@@ -149,6 +150,7 @@ class Application : public IEditorsApplication, public IRunApplication {
   std::atomic<bool> folderFilesChanged_{false};
   std::string m_LaunchPageFile;
   clsModelLock modelLock_;
+  clsBackupCopies backupCopies_;
   bool addPageWroteFile_ = false;
   NewAppDisplay newAppDisplay_;
   AppPropertiesDisplay appPropertiesDisplay_;
