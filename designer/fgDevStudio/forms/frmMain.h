@@ -22,6 +22,7 @@ class IPicture;
 class ImageList;
 class StatusBar;
 class Toolbar;
+class clsClipboardViewer;
 class clsLine;
 class clsSettings;
 
@@ -128,6 +129,7 @@ class frmMain : public QWidget {
   uint32_t eventsCookie_ = 0;
   struct Subclassing;
   std::unique_ptr<Subclassing> subclassing_;
+  std::unique_ptr<clsClipboardViewer> m_ClipboardViewer;
   IDispatch* buttonStateTimer_ = nullptr;
   TimerEvents* timerEvents_ = nullptr;
   uint32_t timerCookie_ = 0;

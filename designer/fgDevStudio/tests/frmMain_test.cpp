@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <optional>
 
 #include "GraphViewLib.h"
+#include "IComDlg.h"
 #include "ShellTestSupport.h"
 #include "designer_fixture.h"
 #include "model_fixture.h"
@@ -35,6 +37,7 @@
 #include "shell/clsMRUFileList.h"
 #include "shell/clsSettings.h"
 #include "shell/modAutomation.h"
+#include "shell/modGlobal.h"
 
 namespace {
 
@@ -739,6 +742,29 @@ TEST_F(MainWindowTest, ClosingSavesTheStateAndHidesTheWindow) {
   window_.reset();
   const std::string rule(42, '-');
   EXPECT_EQ(trace.texts, (std::vector<std::string>{rule, " Fieldgate Developer Studio ShutDown", rule}));
+}
+
+// Copying in another program marks the clipboard changed for the next button refresh; after the
+// close the window is out of the viewer chain and the help engine was told to quit for it.
+TEST_F(MainWindowTest, TheWindowWatchesTheClipboardUntilItCloses) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const platform::WindowHandle handle = window_->hWnd();
+  EXPECT_EQ(platform::clipboardViewer(), handle);
+  ASSERT_TRUE(platform::test::waitUntil([&] { return !window_->ClipboardChanged(); })) << "the timer reads the flag";
+  designertest::TraceCapture trace;
+  QGuiApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
+  EXPECT_TRUE(window_->ClipboardChanged());
+  EXPECT_EQ(std::count(trace.texts.begin(), trace.texts.end(), "WM_DRAWCLIPBOARD"), 1);
+
+  ASSERT_TRUE(window_->close());
+  EXPECT_NE(platform::clipboardViewer(), handle);
+  int32_t helpOwner = 0;
+  Check(modGlobal::gComDlg().get_hWnd(&helpOwner));
+  EXPECT_EQ(static_cast<platform::WindowHandle>(helpOwner), handle);
+  trace.texts.clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("copied again"));
+  platform::test::processEvents();
+  EXPECT_EQ(std::count(trace.texts.begin(), trace.texts.end(), "WM_DRAWCLIPBOARD"), 0);
 }
 
 TEST_F(MainWindowTest, AFailingCloseIsReportedAndStillCloses) {
