@@ -24,6 +24,7 @@
 #include "ShellTestSupport.h"
 #include "designer_fixture.h"
 #include "model_fixture.h"
+#include "workspace_input.h"
 #include "forms/IMainWindowApplication.h"
 #include "forms/controls/ImageList.h"
 #include "forms/controls/StatusBar.h"
@@ -634,32 +635,7 @@ TEST_F(MainWindowTest, PanningScrollsByThePointersMovement) {
   EXPECT_EQ(window_->CurrentTool(), frmMainState::kPan);
 }
 
-// Node drags go through the window system's drag and drop, which the offscreen platform does
-// not run: when the control starts its drag the test delivers the drag's move and drop itself.
-class DropDeliverer final : public QObject {
- public:
-  DropDeliverer(QWidget* target, QPoint at) : target_(target), at_(at) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ChildAdded || watched != target_ || delivered) return false;
-    // The drag object joins the window while it is being made, before it knows its own type;
-    // the window makes no other child that is not a widget.
-    if (static_cast<QChildEvent*>(event)->child()->isWidgetType()) return false;
-    delivered = true;
-    QMimeData data;
-    QDragEnterEvent enter(at_, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target_, &enter);
-    QDragMoveEvent move(at_, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target_, &move);
-    QDropEvent drop(at_, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target_, &drop);
-    return false;
-  }
-  bool delivered = false;
-
- private:
-  QWidget* target_;
-  QPoint at_;
-};
+using designertest::DropDeliverer;
 
 TEST_F(MainWindowTest, MovedPagesAreWrittenBackSnappedToTheGrid) {
   clsSettings settings;
