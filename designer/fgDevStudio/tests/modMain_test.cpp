@@ -41,7 +41,7 @@ namespace {
 
 // Set in the child program of a session: where it writes what it saw.
 constexpr const char* kSessionLog = "FG_SESSION_LOG";
-constexpr const char* kSessionEdit = "FG_SESSION_EDIT";
+constexpr const char* kSessionMode = "FG_SESSION_MODE";
 constexpr const char* kSessionAnswers = "FG_SESSION_ANSWERS";
 
 // The programs started here find the servers in a registry of the test's own and keep their
@@ -287,7 +287,9 @@ std::vector<std::string> graphLines(GraphView* graph) {
 
 // What the session in the child does, from its environment.
 struct SessionPlan {
-  bool edit = false;                 // insert, link and move, then close and save; else only close
+  // "edit": lay out, insert and link, then close; "outside": write a page file as another
+  // program would and wait for the caption's mark, then close; else only close.
+  std::string mode;
   std::string log;                   // where the child writes what it saw
   std::vector<std::string> answers;  // buttons pressed in modal windows, by preference
 };
@@ -426,6 +428,19 @@ void editSample(frmMain& form) {
   }
 }
 
+// The entry page's file written by another program: the caption shows the mark by itself.
+void changeOutside(frmMain& form) {
+  Application& application = modGlobal::gApplication();
+  const std::string entry = modAutomation::ReadText(application.Model().get(), &IFAModel::get_EntryPage);
+  note("entry " + entry);
+  note("caption " + form.windowTitle().toStdString());
+  std::ofstream(application.ModelFolder() + "/" + entry + ".htm", std::ios::binary | std::ios::trunc)
+      << "edited outside";
+  if (!QTest::qWaitFor([&] { return form.windowTitle().endsWith(QStringLiteral(" *]")); }, 10000))
+    note("error the caption shows no mark");
+  note("caption " + form.windowTitle().toStdString());
+}
+
 // Runs in the child before its main window exists: answers modal windows by the plan, and once
 // the application is open does the session's work.
 void driveSession() {
@@ -437,6 +452,7 @@ void driveSession() {
     if (modal == nullptr) return;
     std::string text;
     for (QLabel* label : modal->findChildren<QLabel*>()) text += " " + label->text().toStdString();
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     note("modal " + modal->windowTitle().toStdString() + ":" + text);
     for (const std::string& wanted : g_plan.answers) {
       for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
@@ -460,13 +476,15 @@ void driveSession() {
         form->resize(900, 650);
         QTest::qWait(0);
         for (const std::string& line : graphLines(form->gvWorkspace())) note("opened " + line);
-        if (g_plan.edit) {
+        if (g_plan.mode == "edit") {
           editSample(*form);
           for (const std::string& line : graphLines(form->gvWorkspace())) note("edited " + line);
+        } else if (g_plan.mode == "outside") {
+          changeOutside(*form);
         }
         platform::test::processEvents();
         form->grab().save(QString::fromStdString(platform::test::artifactFolder() + "/designer_session_" +
-                                                 (g_plan.edit ? "edited" : "reopened") + ".png"));
+                                                 g_plan.mode + ".png"));
       } catch (const std::exception& failure) {
         note(std::string("error ") + failure.what());
       }
@@ -486,7 +504,7 @@ void driveSession() {
 // argument, as the designer is started on it.
 TEST(DesignerSession, DISABLED_ChildProgram) {
   g_plan.log = std::getenv(kSessionLog);
-  g_plan.edit = std::string(std::getenv(kSessionEdit)) == "1";
+  g_plan.mode = std::getenv(kSessionMode);
   std::stringstream answers(std::getenv(kSessionAnswers));
   for (std::string answer; std::getline(answers, answer, ',');) g_plan.answers.push_back(answer);
   delete QCoreApplication::instance();
@@ -509,7 +527,7 @@ int runSession(const SessionPlan& plan, const std::string& model, std::vector<st
   if (child < 0) return -1;
   if (child == 0) {
     setenv(kSessionLog, plan.log.c_str(), 1);
-    setenv(kSessionEdit, plan.edit ? "1" : "0", 1);
+    setenv(kSessionMode, plan.mode.c_str(), 1);
     setenv(kSessionAnswers, answers.c_str(), 1);
     setenv("GTEST_FILTER", "DesignerSession.DISABLED_ChildProgram", 1);
     setenv("GTEST_ALSO_RUN_DISABLED_TESTS", "1", 1);
@@ -565,7 +583,7 @@ TEST(DesignerSession, TheSampleEditedSavedAndReopenedInANewProcessHasTheSameGrap
 
   std::vector<std::string> first;
   const int firstEnd =
-      runSession({true, (root / "first.log").string(), {"Yes", "Save"}}, model, first);
+      runSession({"edit", (root / "first.log").string(), {"Yes", "Save"}}, model, first);
   ASSERT_EQ(firstEnd, 0) << joined(first);
   EXPECT_TRUE(linesStarting(first, "error ").empty()) << joined(first);
   const std::vector<std::string> opened = linesStarting(first, "opened ");
@@ -610,12 +628,38 @@ TEST(DesignerSession, TheSampleEditedSavedAndReopenedInANewProcessHasTheSameGrap
   EXPECT_EQ(others, original);
 
   std::vector<std::string> second;
-  const int secondEnd = runSession({false, (root / "second.log").string(), {"No"}}, model, second);
+  const int secondEnd = runSession({"reopen", (root / "second.log").string(), {"No"}}, model, second);
   ASSERT_EQ(secondEnd, 0) << joined(second);
   EXPECT_EQ(linesStarting(second, "opened "), edited);
   EXPECT_TRUE(linesStarting(second, "modal ").empty()) << "nothing to ask after an unchanged session\n" << joined(second);
   EXPECT_TRUE(linesStarting(second, "error ").empty()) << joined(second);
   EXPECT_EQ(pageFiles(app), saved);
+  EXPECT_FALSE(fs::exists(root / "sample.~fg"));
+  fs::remove_all(root);
+}
+
+// Another program writes a page file while the designer has the application open: the caption
+// gains its mark without any action in the designer, and closing with No brings the saved page
+// back.
+TEST(DesignerSession, AnOutsideWriteMarksTheCaptionAndClosingWithNoRestoresThePage) {
+  modResources::LoadStringTable(FG_PROGRAMS_DIR "/fgwDevStudioStrings.txt");
+  const fs::path root = fs::temp_directory_path() / ("fgdevstudio-outside-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path app = root / "sample";
+  fs::create_directories(app);
+  fs::copy(FG_EXAMPLE_DIR, app, fs::copy_options::recursive);
+  const std::string model = (app / "sample.fgm").string();
+  const std::map<std::string, std::string> original = pageFiles(app);
+
+  std::vector<std::string> seen;
+  ASSERT_EQ(runSession({"outside", (root / "outside.log").string(), {"No"}}, model, seen), 0) << joined(seen);
+  EXPECT_TRUE(linesStarting(seen, "error ").empty()) << joined(seen);
+  const std::string title = modResources::LoadResString(1) + "  -  [" + model;
+  EXPECT_EQ(linesStarting(seen, "caption "), (std::vector<std::string>{title + "]", title + " *]"}));
+  const std::vector<std::string> asked = linesStarting(seen, "modal " + modResources::LoadResString(2065));
+  ASSERT_EQ(asked.size(), 1u) << joined(seen);
+  EXPECT_NE(asked[0].find("Files in the application folder have been modified."), std::string::npos) << asked[0];
+  EXPECT_EQ(pageFiles(app), original);
   EXPECT_FALSE(fs::exists(root / "sample.~fg"));
   fs::remove_all(root);
 }
