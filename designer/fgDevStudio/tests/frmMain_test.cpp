@@ -226,30 +226,9 @@ class MainWindowTest : public shelltest::ShellTest {
   }
   void clickTool(int32_t index) { window_->tlbDrawing().Buttons()(index).action()->trigger(); }
   std::string status() const { return window_->staMain().Panels()(1).Text(); }
-  ComPtr<GraphNode> node(const std::string& key) {
-    ComPtr<Nodes> nodes;
-    Check(gv()->get_Nodes(nodes.put()));
-    VARIANT k;
-    VariantInit(&k);
-    k.vt = VT_BSTR;
-    k.bstrVal = platform::toBstr(key);
-    ComPtr<GraphNode> found;
-    nodes->get_Item(k, found.put());
-    VariantClear(&k);
-    return found;
-  }
+  ComPtr<GraphNode> node(const std::string& key) { return designertest::nodeByKey(gv(), key); }
   std::string label(const std::string& key) { return modAutomation::ReadText(node(key).get(), &GraphNode::get_Label); }
-  // The centre of a node's icon in workspace pixels.
-  QPointF centreOf(const std::string& key) {
-    ComPtr<GraphNode> n = node(key);
-    float left = 0, top = 0;
-    int32_t w = 0, h = 0;
-    n->get_Left(&left);
-    n->get_Top(&top);
-    n->get_Width(&w);
-    n->get_Height(&h);
-    return {left + w / 2.0, top + h / 2.0};
-  }
+  QPointF centreOf(const std::string& key) { return designertest::centreOf(node(key).get()); }
   bool property(HRESULT (GraphView::*getter)(VARIANT_BOOL*)) {
     VARIANT_BOOL value = VARIANT_FALSE;
     Check((gv()->*getter)(&value));

@@ -306,23 +306,9 @@ frmMain* shownMainWindow() {
 }
 
 QPointF centreOf(GraphView* graph, const std::string& key) {
-  ComPtr<Nodes> nodes;
-  graph->get_Nodes(nodes.put());
-  VARIANT index;
-  VariantInit(&index);
-  index.vt = VT_BSTR;
-  index.bstrVal = platform::toBstr(key);
-  ComPtr<GraphNode> node;
-  nodes->get_Item(index, node.put());
-  VariantClear(&index);
+  ComPtr<GraphNode> node = designertest::nodeByKey(graph, key);
   if (!node) throw std::runtime_error("no node " + key);
-  float left = 0, top = 0;
-  int32_t width = 0, height = 0;
-  node->get_Left(&left);
-  node->get_Top(&top);
-  node->get_Width(&width);
-  node->get_Height(&height);
-  return {left + width / 2.0, top + height / 2.0};
+  return designertest::centreOf(node.get());
 }
 
 bool hitsNode(GraphView* graph, QPointF at) {
@@ -570,14 +556,20 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-TEST(DesignerSession, TheSampleEditedSavedAndReopenedInANewProcessHasTheSameGraphAndFiles) {
+// A fresh copy of the sample application in root's folder "sample"; its model file. The test's
+// texts come from the designer's string table.
+std::string copySample(const fs::path& root) {
   modResources::LoadStringTable(FG_PROGRAMS_DIR "/fgwDevStudioStrings.txt");
-  const fs::path root = fs::temp_directory_path() / ("fgdevstudio-session-" + std::to_string(getpid()));
   fs::remove_all(root);
+  fs::create_directories(root / "sample");
+  fs::copy(FG_EXAMPLE_DIR, root / "sample", fs::copy_options::recursive);
+  return (root / "sample" / "sample.fgm").string();
+}
+
+TEST(DesignerSession, TheSampleEditedSavedAndReopenedInANewProcessHasTheSameGraphAndFiles) {
+  const fs::path root = fs::temp_directory_path() / ("fgdevstudio-session-" + std::to_string(getpid()));
   const fs::path app = root / "sample";
-  fs::create_directories(app);
-  fs::copy(FG_EXAMPLE_DIR, app, fs::copy_options::recursive);
-  const std::string model = (app / "sample.fgm").string();
+  const std::string model = copySample(root);
   const std::map<std::string, std::string> original = pageFiles(app);
   ASSERT_FALSE(original.empty());
 
@@ -642,13 +634,9 @@ TEST(DesignerSession, TheSampleEditedSavedAndReopenedInANewProcessHasTheSameGrap
 // gains its mark without any action in the designer, and closing with No brings the saved page
 // back.
 TEST(DesignerSession, AnOutsideWriteMarksTheCaptionAndClosingWithNoRestoresThePage) {
-  modResources::LoadStringTable(FG_PROGRAMS_DIR "/fgwDevStudioStrings.txt");
   const fs::path root = fs::temp_directory_path() / ("fgdevstudio-outside-" + std::to_string(getpid()));
-  fs::remove_all(root);
   const fs::path app = root / "sample";
-  fs::create_directories(app);
-  fs::copy(FG_EXAMPLE_DIR, app, fs::copy_options::recursive);
-  const std::string model = (app / "sample.fgm").string();
+  const std::string model = copySample(root);
   const std::map<std::string, std::string> original = pageFiles(app);
 
   std::vector<std::string> seen;

@@ -7,6 +7,11 @@
 #include <QObject>
 #include <QPoint>
 #include <QWidget>
+#include <string>
+
+#include "GraphViewLib.h"
+#include "platform/com/bstr.h"
+#include "platform/com/comptr.h"
 
 namespace designertest {
 
@@ -36,5 +41,30 @@ class DropDeliverer final : public QObject {
   QWidget* target_;
   QPoint at_;
 };
+
+// The graph's node of that key, or null.
+inline platform::ComPtr<GraphNode> nodeByKey(GraphView* graph, const std::string& key) {
+  platform::ComPtr<Nodes> nodes;
+  graph->get_Nodes(nodes.put());
+  VARIANT index;
+  VariantInit(&index);
+  index.vt = VT_BSTR;
+  index.bstrVal = platform::toBstr(key);
+  platform::ComPtr<GraphNode> found;
+  if (nodes) nodes->get_Item(index, found.put());
+  VariantClear(&index);
+  return found;
+}
+
+// The centre of a node's icon in workspace pixels.
+inline QPointF centreOf(GraphNode* node) {
+  float left = 0, top = 0;
+  int32_t width = 0, height = 0;
+  node->get_Left(&left);
+  node->get_Top(&top);
+  node->get_Width(&width);
+  node->get_Height(&height);
+  return {left + width / 2.0, top + height / 2.0};
+}
 
 }  // namespace designertest
