@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "FGAUTOUTILITYLib.h"
-#include "IComDlg.h"
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
+#include "IComDlg.h"
 #include "clsTimer.h"
 #include "forms/GraphViewHosting.h"
 #include "forms/IMainWindowApplication.h"
