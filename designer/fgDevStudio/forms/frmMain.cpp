@@ -659,11 +659,8 @@ bool frmMain::QueryUnload() {
   settings_->SaveFormState(*this);
   IComDlg& help = modGlobal::gComDlg();
   modAutomation::Check(help.put_hWnd(hWnd()));
-  BSTR noWindow = platform::toBstr("");
   VARIANT_BOOL quit = VARIANT_FALSE;
-  const HRESULT quitting = help.ShowHelp(static_cast<int32_t>(platform::helpcommand::HELP_QUIT), 0, noWindow, &quit);
-  SysFreeString(noWindow);
-  modAutomation::Check(quitting);
+  modAutomation::Check(help.ShowHelp(static_cast<int32_t>(platform::helpcommand::HELP_QUIT), 0, nullptr, &quit));
   for (int32_t i = 0; i < Forms::Count(); ++i) {
     QWidget* form = Forms::Item(i);
     if (form != nullptr && form != this) form->hide();
