@@ -155,20 +155,25 @@ class CFolderWatcher : public platform::AutomationObject<IFolderWatcher, platfor
     }
     run_ = true;
     watching_ = true;
+    notification_ = std::move(notification);
     try {
-      worker_ = std::thread(&CFolderWatcher::watch, this, std::move(notification));
+      worker_ = std::thread(&CFolderWatcher::watch, this, notification_.get());
     } catch (...) {
       run_ = false;
       watching_ = false;
+      notification_.reset();
       throw;
     }
   }
+  // The worker's wait is interrupted, so a stop takes no longer than the handlers running.
   void stop() {
     run_ = false;
+    if (notification_) notification_->interrupt();
     if (worker_.joinable()) worker_.join();
+    notification_.reset();
     watching_ = false;
   }
-  void watch(std::unique_ptr<platform::ChangeNotification> notification) {
+  void watch(platform::ChangeNotification* notification) {
     // Idle priority: a quiet folder costs nothing.
     sched_param idle{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
@@ -183,12 +188,13 @@ class CFolderWatcher : public platform::AutomationObject<IFolderWatcher, platfor
         notification->rearm();
       }
     }
-    notification.reset();
     watching_ = false;
     CoUninitialize();
   }
 
   platform::ConnectionPoint point_;
+  // Owned here, used by the worker while it runs; released after the worker ended.
+  std::unique_ptr<platform::ChangeNotification> notification_;
   std::thread worker_;
   std::atomic<int32_t> interval_{500};
   uint32_t filter_ = 0x17F;

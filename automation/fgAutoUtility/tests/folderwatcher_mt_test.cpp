@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -269,6 +270,21 @@ TEST_F(FolderWatcherTest, StopWaitsForTheWorker) {
   stopping.join();
   EXPECT_FALSE(pass->stoppedBeforeHandlerEnded.load());
   EXPECT_FALSE(enabled());
+}
+
+// Switching the watch off does not wait out the worker's check interval, however long it is.
+TEST_F(FolderWatcherTest, StoppingDoesNotWaitOutTheInterval) {
+  ASSERT_EQ(watcher->put_Interval(600000), S_OK);
+  watch(watched, false, 0x17F);
+  auto stopping = std::async(std::launch::async, [&] { return watcher->put_Enabled(VARIANT_FALSE); });
+  ASSERT_EQ(stopping.wait_for(kMargin), std::future_status::ready);
+  EXPECT_EQ(stopping.get(), S_OK);
+  EXPECT_FALSE(enabled());
+  // And it starts again as before.
+  connect(first);
+  ASSERT_EQ(watcher->put_Enabled(VARIANT_TRUE), S_OK);
+  touch(watched / "page.htm");
+  EXPECT_TRUE(waitUntil([&] { return first.events.load() >= 1; }));
 }
 
 TEST_F(FolderWatcherTest, ReleasingWhileOnStopsTheWorker) {

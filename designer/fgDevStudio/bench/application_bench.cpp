@@ -1,10 +1,13 @@
 // Opens a generated application of 2,000 pages and 10,000 links through the application object
 // (model loaded, graph filled, backup folder made) and saves it (verified, stored, backup
-// refreshed), beside the model server's own load and store of the same file. Prints the times
-// (best of several rounds) and their ratios.
+// refreshed), beside the model server's own load and store of the same file, and closes it with
+// the backup folder's copies written out to the disk first, as they are after a while of work.
+// Prints the times (best of several rounds) and their ratios.
 //   fgwDevStudio_application_bench [rounds]
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "editors/clsDesignerEditors.h"
 #include "model_fixture.h"
@@ -92,6 +96,9 @@ int main(int argc, char** argv) {
       build(app);
       modAutomation::Check(app.model()->Store(modeltest::Bstr(modelPath)));
     }
+    // Page files a user saves are older than the last second: files written within it are
+    // copied to the backup folder on every save, since their times cannot tell a later write.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     double loadTime = 1e300;
     double storeTime = 1e300;
     double openTime = 1e300;
@@ -118,6 +125,10 @@ int main(int argc, char** argv) {
       start = Clock::now();
       allSaved = designer.FileSave() && allSaved;
       saveTime = std::min(saveTime, millisSince(start));
+      if (const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+        syncfs(fd);
+        ::close(fd);
+      }
       start = Clock::now();
       designer.FileClose(false);
       closeTime = std::min(closeTime, millisSince(start));
@@ -129,7 +140,7 @@ int main(int argc, char** argv) {
                 openTime / loadTime);
     std::printf("designer save       %9.1f ms  (verify, store, backup; ratio to store %.2f)%s\n", saveTime,
                 saveTime / storeTime, allSaved ? "" : "  NOT SAVED");
-    std::printf("designer close      %9.1f ms  (backup folder removed, graph cleared)\n", closeTime);
+    std::printf("designer close      %9.1f ms  (backup folder on disk removed, graph cleared)\n", closeTime);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s\n", failure.what());
     status = 1;

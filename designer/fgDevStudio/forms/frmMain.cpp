@@ -14,6 +14,7 @@
 #include "FGAUTOUTILITYLib.h"
 #include "GraphViewHost.h"
 #include "GraphViewLib.h"
+#include "IComDlg.h"
 #include "clsTimer.h"
 #include "forms/GraphViewHosting.h"
 #include "forms/IMainWindowApplication.h"
@@ -30,6 +31,7 @@
 #include "platform/com/sinkobject.h"
 #include "platform/cursor.h"
 #include "platform/clipboard.h"
+#include "platform/help.h"
 #include "platform/module.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -41,6 +43,7 @@
 #include "shell/SubClassClient.h"
 #include "shell/clsCFDocument.h"
 #include "shell/clsCustomClipboard.h"
+#include "shell/clsClipboardViewer.h"
 #include "shell/clsLine.h"
 #include "shell/clsSettings.h"
 #include "shell/clsWaitCursor.h"
@@ -398,6 +401,7 @@ frmMain::~frmMain() {
   qApp->removeEventFilter(this);
   line_.reset();
   if (linkDragging_) platform::clipCursor(nullptr);
+  m_ClipboardViewer.reset();
   subclassing_.reset();
   if (timerEvents_ != nullptr) {
     timerEvents_->forget();
@@ -452,6 +456,12 @@ void frmMain::Load() {
       modAutomation::Check(subclassing_->client.attach(hWnd(), message));
     }
     clipboardChanged_ = true;
+    m_ClipboardViewer = std::make_unique<clsClipboardViewer>();
+    m_ClipboardViewer->ClipboardChanged = [this] {
+      modDebug::DebugTrace("WM_DRAWCLIPBOARD");
+      clipboardChanged_ = true;
+    };
+    m_ClipboardViewer->InitClipboardChangeNotification(hWnd());
     modAutomation::Check(CoCreateInstance(CLSID_clsTimer, nullptr, CLSCTX_INPROC_SERVER, IID_clsTimer,
                                           reinterpret_cast<void**>(&buttonStateTimer_)));
     timerEvents_ = new TimerEvents(this);
@@ -776,6 +786,8 @@ bool frmMain::QueryUnload() {
     for (uint32_t message : frmMainState::SubclassedMessages()) subclassing_->client.detach(hWnd(), message);
   }
   subclassing_.reset();
+  if (m_ClipboardViewer) m_ClipboardViewer->StopClipboardChangeNotification();
+  m_ClipboardViewer.reset();
   if (buttonStateTimer_ != nullptr) {
     int32_t stop = 0;
     static_cast<clsTimer*>(buttonStateTimer_)->put_Interval(&stop);
@@ -784,6 +796,10 @@ bool frmMain::QueryUnload() {
     buttonStateTimer_ = nullptr;
   }
   settings_->SaveFormState(*this);
+  IComDlg& help = modGlobal::gComDlg();
+  modAutomation::Check(help.put_hWnd(hWnd()));
+  VARIANT_BOOL quit = VARIANT_FALSE;
+  modAutomation::Check(help.ShowHelp(static_cast<int32_t>(platform::helpcommand::HELP_QUIT), 0, nullptr, &quit));
   for (int32_t i = 0; i < Forms::Count(); ++i) {
     QWidget* form = Forms::Item(i);
     if (form != nullptr && form != this) form->hide();

@@ -26,6 +26,7 @@ class ImageList;
 class QMimeData;
 class StatusBar;
 class Toolbar;
+class clsClipboardViewer;
 class clsLine;
 class clsSettings;
 
@@ -152,6 +153,7 @@ class frmMain : public QWidget {
   uint32_t eventsCookie_ = 0;
   struct Subclassing;
   std::unique_ptr<Subclassing> subclassing_;
+  std::unique_ptr<clsClipboardViewer> m_ClipboardViewer;
   IDispatch* buttonStateTimer_ = nullptr;
   TimerEvents* timerEvents_ = nullptr;
   uint32_t timerCookie_ = 0;

@@ -587,6 +587,7 @@ bool Application::FileClose(bool askToSave) {
         Check(modGlobal::gUtility().Deltree(Bstr(backup), &removed));
         if (!Flag(removed)) Ask(mainWindow_, Res(2074), Res(1042), mb::MB_OK | mb::MB_ICONERROR);
       }
+      backupCopies_.Forget();
       GraphView& graph = Graph();
       Check(graph.Clear());
       Check(graph.Refresh(VARIANT_TRUE));
@@ -849,8 +850,9 @@ bool Application::RefreshBackupFolder(const std::string& modelFilePath, IFAModel
     const std::string source = Join(appFolder, file);
     const std::string target = Join(backup, file);
     modDebug::DebugTrace("     [" + source + "] --> [" + target + "]");
+    if (backupCopies_.Unchanged(source, target)) return;
     std::error_code failed;
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, failed);
+    backupCopies_.Copy(source, target, failed);
     if (!failed) return;
     std::string text = modUtility::FormatResString(1040, file);
     modDebug::DebugTrace(text);

@@ -17,6 +17,7 @@
 #include "platform/com/comptr.h"
 #include "shell/IMainWindow.h"
 #include "shell/IRunApplication.h"
+#include "shell/clsBackupCopies.h"
 #include "shell/clsModelLock.h"
 
 class clsMRUFileList;
@@ -151,6 +152,7 @@ class Application : public IEditorsApplication, public IRunApplication {
   std::atomic<bool> folderFilesChanged_{false};
   std::string m_LaunchPageFile;
   clsModelLock modelLock_;
+  clsBackupCopies backupCopies_;
   bool addPageWroteFile_ = false;
   NewAppDisplay newAppDisplay_;
   AppPropertiesDisplay appPropertiesDisplay_;

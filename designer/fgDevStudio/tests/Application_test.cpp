@@ -368,6 +368,30 @@ TEST_F(AppTest, OutsideChangeOfAPageFileMarksTheCaptionAndTheCloseQuestion) {
   EXPECT_EQ(text(folder_ / "Order.htm"), "saved Order");
 }
 
+// A save copies only the page files changed since the last one: an edit that keeps the size is
+// one, and it is what a later close without saving brings back.
+TEST_F(AppTest, ASaveBacksUpThePageEditedSinceTheLastSaveAlsoWhenItsSizeStayed) {
+  storeApp();
+  const fs::path order = folder_ / "Order.htm";
+  // Until its times lie a second back, a file is copied on every save anyway.
+  ASSERT_TRUE(platform::test::waitUntil(
+      [&] {
+        struct stat status {};
+        return stat(order.c_str(), &status) == 0 && time(nullptr) - std::max(status.st_mtime, status.st_ctime) >= 2;
+      },
+      std::chrono::seconds(30)));
+  ASSERT_TRUE(app_->FileOpen(modelPath_));
+  ASSERT_TRUE(app_->FileSave());
+  write(order, "SAVED Order");
+  ASSERT_TRUE(app_->FileSave());
+  EXPECT_EQ(text(backup() / "Order.htm"), "SAVED Order");
+  write(order, "edited outside");
+  ASSERT_TRUE(platform::test::waitUntil([&] { return app_->FolderFilesChanged(); }));
+  user_->answers = {mb::IDNO};
+  ASSERT_TRUE(app_->FileClose(true));
+  EXPECT_EQ(text(order), "SAVED Order");
+}
+
 TEST_F(AppTest, SavingDoesNotMarkTheApplicationModified) {
   ASSERT_NO_FATAL_FAILURE(openApp());
   ASSERT_NO_FATAL_FAILURE(addLinkedPage("Extra"));

@@ -25,9 +25,11 @@
 #include <set>
 
 #include "GraphViewLib.h"
+#include "IComDlg.h"
 #include "ShellTestSupport.h"
 #include "designer_fixture.h"
 #include "model_fixture.h"
+#include "workspace_input.h"
 #include "forms/IMainWindowApplication.h"
 #include "forms/controls/ImageList.h"
 #include "forms/controls/StatusBar.h"
@@ -293,30 +295,9 @@ class MainWindowTest : public shelltest::ShellTest {
   }
   void clickTool(int32_t index) { window_->tlbDrawing().Buttons()(index).action()->trigger(); }
   std::string status() const { return window_->staMain().Panels()(1).Text(); }
-  ComPtr<GraphNode> node(const std::string& key) {
-    ComPtr<Nodes> nodes;
-    Check(gv()->get_Nodes(nodes.put()));
-    VARIANT k;
-    VariantInit(&k);
-    k.vt = VT_BSTR;
-    k.bstrVal = platform::toBstr(key);
-    ComPtr<GraphNode> found;
-    nodes->get_Item(k, found.put());
-    VariantClear(&k);
-    return found;
-  }
+  ComPtr<GraphNode> node(const std::string& key) { return designertest::nodeByKey(gv(), key); }
   std::string label(const std::string& key) { return modAutomation::ReadText(node(key).get(), &GraphNode::get_Label); }
-  // The centre of a node's icon in workspace pixels.
-  QPointF centreOf(const std::string& key) {
-    ComPtr<GraphNode> n = node(key);
-    float left = 0, top = 0;
-    int32_t w = 0, h = 0;
-    n->get_Left(&left);
-    n->get_Top(&top);
-    n->get_Width(&w);
-    n->get_Height(&h);
-    return {left + w / 2.0, top + h / 2.0};
-  }
+  QPointF centreOf(const std::string& key) { return designertest::centreOf(node(key).get()); }
   bool property(HRESULT (GraphView::*getter)(VARIANT_BOOL*)) {
     VARIANT_BOOL value = VARIANT_FALSE;
     Check((gv()->*getter)(&value));
@@ -703,37 +684,7 @@ TEST_F(MainWindowTest, PanningScrollsByThePointersMovement) {
   EXPECT_EQ(window_->CurrentTool(), frmMainState::kPan);
 }
 
-// Node drags go through the window system's drag and drop, which the offscreen platform does
-// not run: when the control starts its drag the test delivers the drag's move and drop itself.
-class DropDeliverer final : public QObject {
- public:
-  DropDeliverer(QWidget* target, QPoint at) : target_(target), at_(at) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ChildAdded || watched != target_ || delivered) return false;
-    // The drag object joins the window while it is being made, before it knows its own type;
-    // the window makes no other child that is not a widget.
-    if (static_cast<QChildEvent*>(event)->child()->isWidgetType()) return false;
-    delivered = true;
-    QMimeData data;
-    QDragEnterEvent enter(at_, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target_, &enter);
-    QDragMoveEvent move(at_, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target_, &move);
-    QDropEvent drop(at_, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target_, &drop);
-    drag = static_cast<QChildEvent*>(event)->child();
-    if (during) during();
-    return false;
-  }
-  bool delivered = false;
-  // The drag object, while it lives; and what to look at while the drag runs.
-  QPointer<QObject> drag;
-  std::function<void()> during;
-
- private:
-  QWidget* target_;
-  QPoint at_;
-};
+using designertest::DropDeliverer;
 
 TEST_F(MainWindowTest, MovedPagesAreWrittenBackSnappedToTheGrid) {
   clsSettings settings;
@@ -816,6 +767,29 @@ TEST_F(MainWindowTest, ClosingSavesTheStateAndHidesTheWindow) {
   window_.reset();
   const std::string rule(42, '-');
   EXPECT_EQ(trace.texts, (std::vector<std::string>{rule, " Fieldgate Developer Studio ShutDown", rule}));
+}
+
+// Copying in another program marks the clipboard changed for the next button refresh; after the
+// close the window is out of the viewer chain and the help engine was told to quit for it.
+TEST_F(MainWindowTest, TheWindowWatchesTheClipboardUntilItCloses) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const platform::WindowHandle handle = window_->hWnd();
+  EXPECT_EQ(platform::clipboardViewer(), handle);
+  ASSERT_TRUE(platform::test::waitUntil([&] { return !window_->ClipboardChanged(); })) << "the timer reads the flag";
+  designertest::TraceCapture trace;
+  QGuiApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
+  EXPECT_TRUE(window_->ClipboardChanged());
+  EXPECT_EQ(std::count(trace.texts.begin(), trace.texts.end(), "WM_DRAWCLIPBOARD"), 1);
+
+  ASSERT_TRUE(window_->close());
+  EXPECT_NE(platform::clipboardViewer(), handle);
+  int32_t helpOwner = 0;
+  Check(modGlobal::gComDlg().get_hWnd(&helpOwner));
+  EXPECT_EQ(static_cast<platform::WindowHandle>(helpOwner), handle);
+  trace.texts.clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("copied again"));
+  platform::test::processEvents();
+  EXPECT_EQ(std::count(trace.texts.begin(), trace.texts.end(), "WM_DRAWCLIPBOARD"), 0);
 }
 
 TEST_F(MainWindowTest, AFailingCloseIsReportedAndStillCloses) {

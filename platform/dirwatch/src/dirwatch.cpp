@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,7 @@ uint32_t ChangeNotification::inotifyMask(uint32_t filter) {
 
 struct ChangeNotification::State {
   int fd = -1;
+  int wake = -1;  // eventfd written by interrupt()
   bool subtree = false;
   uint32_t filter = 0;
   bool signalled = false;
@@ -125,6 +127,7 @@ ChangeNotification::ChangeNotification(std::unique_ptr<State> state) : state_(st
 
 ChangeNotification::~ChangeNotification() {
   if (state_ && state_->fd >= 0) ::close(state_->fd);
+  if (state_ && state_->wake >= 0) ::close(state_->wake);
 }
 
 std::unique_ptr<ChangeNotification> ChangeNotification::open(const std::string& folder, bool subtree,
@@ -136,12 +139,20 @@ std::unique_ptr<ChangeNotification> ChangeNotification::open(const std::string& 
   auto state = std::make_unique<State>();
   state->fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (state->fd < 0) return nullptr;
+  state->wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (state->wake < 0) {
+    int saved = errno;
+    ::close(state->fd);
+    errno = saved;
+    return nullptr;
+  }
   state->subtree = subtree;
   state->filter = filter;
   std::string root = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
   if (!state->add(root)) {
     int saved = errno;
     ::close(state->fd);
+    ::close(state->wake);
     errno = saved;
     return nullptr;
   }
@@ -158,11 +169,18 @@ ChangeNotification::Wait ChangeNotification::wait(int32_t ms) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       timeout = left > 0 ? static_cast<int>(left) : 0;
     }
-    pollfd p{state_->fd, POLLIN, 0};
-    int ready = ::poll(&p, 1, timeout);
+    pollfd p[2] = {{state_->fd, POLLIN, 0}, {state_->wake, POLLIN, 0}};
+    int ready = ::poll(p, 2, timeout);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || (p.revents & (POLLERR | POLLNVAL))) return Wait::Failed;
+    if (ready < 0 || (p[0].revents & (POLLERR | POLLNVAL))) return Wait::Failed;
     if (ready == 0) return Wait::TimedOut;
+    if (p[1].revents & POLLIN) {
+      uint64_t count = 0;
+      while (::read(state_->wake, &count, sizeof count) < 0 && errno == EINTR) {
+      }
+      return Wait::TimedOut;
+    }
+    if ((p[0].revents & POLLIN) == 0) continue;
     if (state_->drain()) {
       state_->signalled = true;
       return Wait::Signalled;
@@ -172,5 +190,11 @@ ChangeNotification::Wait ChangeNotification::wait(int32_t ms) {
 }
 
 void ChangeNotification::rearm() { state_->signalled = false; }
+
+void ChangeNotification::interrupt() {
+  const uint64_t one = 1;
+  while (::write(state_->wake, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
 
 }  // namespace platform

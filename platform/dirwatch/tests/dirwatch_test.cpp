@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 namespace fs = std::filesystem;
 using platform::ChangeNotification;
@@ -56,6 +57,21 @@ TEST_F(DirWatch, AChangeWhileSignalledSignalsAgainAfterRearming) {
   ASSERT_EQ(watch->wait(kDue), Wait::Signalled);
   write(root_ / "existing");  // while the event's handlers would run
   watch->rearm();
+  EXPECT_EQ(watch->wait(kDue), Wait::Signalled);
+}
+
+// A thread stopping the watch does not wait out the watching thread's wait; a write still
+// signals afterwards.
+TEST_F(DirWatch, AnInterruptEndsAWaitWithoutLimitAtOnce) {
+  auto watch = ChangeNotification::open(root_.string(), false, LAST_WRITE);
+  ASSERT_NE(watch, nullptr);
+  auto waiting = std::async(std::launch::async, [&] { return watch->wait(-1); });
+  watch->interrupt();
+  ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(kDue)), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), Wait::TimedOut);
+  watch->interrupt();  // before the wait: the next wait ends at once, and only that one
+  EXPECT_EQ(watch->wait(-1), Wait::TimedOut);
+  write(root_ / "existing");
   EXPECT_EQ(watch->wait(kDue), Wait::Signalled);
 }
 

@@ -33,6 +33,9 @@ class ChangeNotification {
   Wait wait(int32_t ms);
   // Clears the signalled state.
   void rearm();
+  // Ends a wait under way (or the next one) at once with TimedOut; callable from any thread, so
+  // that the waiting thread can be stopped without waiting out its time.
+  void interrupt();
 
   // The inotify events a filter word stands for.
   static uint32_t inotifyMask(uint32_t filter);
