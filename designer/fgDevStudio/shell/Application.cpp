@@ -898,7 +898,7 @@ void Application::RestoreFromBackupFolder() {
     modDebug::DebugTrace("     [" + source + "] --> [" + target + "]");
     if (!modFileSystem::FileExists(source)) continue;
     std::error_code failed;
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, failed);
+    modFileSystem::CopyFileContents(source, target, failed);
     if (failed) {
       modDebug::DebugTrace("Copy failed!");
       failures += "\r\n     [" + source + "] --> [" + target + "]";

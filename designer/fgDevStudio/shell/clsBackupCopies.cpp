@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
+
+#include "shell/modFileSystem.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void clsBackupCopies::Copy(const std::string& source, const std::string& target,
   // Taken before the copy: a write while copying shows as a change next time.
   const bool stamped = StampOf(source, copied.sourceStamp);
   const long long before = Now();
-  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, failed);
+  modFileSystem::CopyFileContents(source, target, failed);
   if (failed || !stamped || !StampOf(target, copied.targetStamp)) return;
   const long long newest = std::max(copied.sourceStamp.modified, copied.sourceStamp.changed);
   if (before - newest < kNanosPerSecond) return;

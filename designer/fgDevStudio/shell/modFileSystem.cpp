@@ -281,6 +281,45 @@ bool GetFileText(const std::string& path, std::string& text) {
   return done == VARIANT_TRUE;
 }
 
+void CopyFileContents(const std::string& source, const std::string& target, std::error_code& failed) {
+  failed.clear();
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    failed.assign(errno, std::generic_category());
+    return;
+  }
+  struct stat info {};
+  const mode_t mode = ::fstat(in, &info) == 0 ? (info.st_mode & 07777) : 0644;
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (out < 0) {
+    failed.assign(errno, std::generic_category());
+    ::close(in);
+    return;
+  }
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      failed.assign(errno, std::generic_category());
+      break;
+    }
+    for (ssize_t written = 0; written < got;) {
+      const ssize_t put = ::write(out, buffer + written, static_cast<size_t>(got - written));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        failed.assign(errno, std::generic_category());
+        break;
+      }
+      written += put;
+    }
+    if (failed) break;
+  }
+  if (::close(out) != 0 && !failed) failed.assign(errno, std::generic_category());
+  ::close(in);
+}
+
 bool SaveFileText(const std::string& path, const std::string& text) {
   const WholeBstr given(path);
   const WholeBstr content(text);

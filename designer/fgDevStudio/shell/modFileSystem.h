@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/window.h"
@@ -58,6 +59,9 @@ bool CreateFolder(const std::string& path);
 bool IsFolderEmpty(const std::string& path);
 bool GetFileText(const std::string& path, std::string& text);
 bool SaveFileText(const std::string& path, const std::string& text);
+// Copies a file's bytes over the target (made with the source's permissions when new), reading
+// to the end: a file another program rewrites meanwhile is copied as it then reads, not refused.
+void CopyFileContents(const std::string& source, const std::string& target, std::error_code& failed);
 
 // ---- The shell's file operations: 0 done, 2 cancelled, 1 failed ----
 

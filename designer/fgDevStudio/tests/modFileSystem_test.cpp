@@ -6,6 +6,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <fstream>
+#include <thread>
+
 #include "ShellTestSupport.h"
 #include "designer_fixture.h"
 #include "platform/shellexec.h"
@@ -170,6 +174,36 @@ TEST_F(FolderTest, CreateFolderMakesOneLevelAndIsFolderEmptyLooksAtFilesOnly) {
   writeFile(folder / ".hidden", "x");
   EXPECT_FALSE(modFileSystem::IsFolderEmpty(folder.string() + "/"));
   EXPECT_TRUE(modFileSystem::IsFolderEmpty((scratch_ / "missing").string()));
+}
+
+// A page an editor saves while the designer backs it up: the copy reads what is there to the end
+// instead of failing when the file's length changes under it.
+TEST_F(FolderTest, ACopyOfAFileRewrittenMeanwhileAlwaysSucceeds) {
+  const fs::path source = scratch_ / "Entry.htm";
+  const fs::path target = scratch_ / "Entry.copy";
+  const std::string longest(70000, 'x');
+  writeFile(source, longest);
+  fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (int i = 0; !stop.load(); ++i) std::ofstream(source, std::ios::trunc) << longest.substr(0, (i * 7919) % 70000);
+  });
+  int failures = 0;
+  for (int i = 0; i < 300; ++i) {
+    std::error_code failed;
+    modFileSystem::CopyFileContents(source.string(), target.string(), failed);
+    if (failed) ++failures;
+    ASSERT_LE(fs::file_size(target), longest.size());
+  }
+  stop.store(true);
+  writer.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  std::error_code failed;
+  modFileSystem::CopyFileContents((scratch_ / "missing.htm").string(), target.string(), failed);
+  EXPECT_EQ(failed, std::errc::no_such_file_or_directory);
 }
 
 TEST_F(FolderTest, FileFactsAndWholeFileTextGoThroughTheUtilityServer) {
