@@ -1,7 +1,7 @@
 // N sets, then N gets of distinct values: the portable registry beside the registry stand-in
 // behind RegistryManager, for each N given (default: 1,000 and 10,000), each in a fresh store.
 // Prints operations per second of both and their ratio, each figure as soon as it is measured.
-// Every set of the stand-in replaces its hive file by a synced temporary, which bounds its sets.
+// A set of the stand-in appends to its hive's log; now and then it writes the hive whole, synced.
 #include <stdlib.h>
 
 #include <chrono>

@@ -274,6 +274,9 @@ struct HiveCopy {
   std::shared_mutex lock;
   // The lock file, kept open to read its count of changes; -1 while there is none.
   int countFile = -1;
+  // The log, kept open for the next append while it is the file at the log's path; -1 when none.
+  int logFile = -1;
+  FileIdentity logKept;  // what logFile was opened on
   bool valid = false;
   std::string file;
   uint64_t changes = 0;
@@ -403,12 +406,16 @@ bool sameFile(int a, int b) {
          first.st_ino == second.st_ino;
 }
 
+void closeKept(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
 // Keeps the copy's own descriptor on the lock file the caller holds (lockFd, -1 when none). It is
 // opened apart: a duplicate would share, and so keep, the caller's lock.
 void keepCountFile(HiveCopy& copy, const std::string& lockPath, int lockFd) {
   if (copy.countFile >= 0 && lockFd >= 0 && sameFile(copy.countFile, lockFd)) return;
-  if (copy.countFile >= 0) ::close(copy.countFile);
-  copy.countFile = -1;
+  closeKept(copy.countFile);
   if (lockFd < 0) return;
   const int file = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
   copy.countFile = file >= 0 && sameFile(file, lockFd) ? file : -1;
@@ -507,25 +514,33 @@ int32_t readHive(Registry::Hive hive, Read read) {
 // a writer that died left after the last whole record is cut off first.
 int32_t appendToLog(HiveCopy& copy, const std::string& record) {
   LogState& log = copy.log;
-  FileDescriptor file(open(logFile(copy.file).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, copy.identity.mode));
-  if (!file.valid()) return failFromErrno();
+  // The copy's log is the file at the log's path (refresh saw to it); the kept one may be older.
+  if (copy.logFile >= 0 && (!log.identity.exists || copy.logKept.device != log.identity.device ||
+                            copy.logKept.inode != log.identity.inode))
+    closeKept(copy.logFile);
+  if (copy.logFile < 0) {
+    copy.logFile = open(logFile(copy.file).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, copy.identity.mode);
+    if (copy.logFile < 0) return failFromErrno();
+  }
+  const int fd = copy.logFile;
   const bool fresh = !log.identity.exists || !log.belongs;
   const off_t at = fresh ? 0 : static_cast<off_t>(log.end);
   const std::string bytes = fresh ? hivelog::header(copy.generation) + record : record;
   if (fresh || log.identity.size > at) {
-    if (ftruncate(file.get(), at) != 0) return failFromErrno();
+    if (ftruncate(fd, at) != 0) return failFromErrno();
   }
-  if (fresh && fchmod(file.get(), copy.identity.mode) != 0) return failFromErrno();
-  if (!writeAllAt(file.get(), bytes, at)) {
+  if (fresh && fchmod(fd, copy.identity.mode) != 0) return failFromErrno();
+  if (!writeAllAt(fd, bytes, at)) {
     const int32_t status = failFromErrno();
-    if (ftruncate(file.get(), at) != 0) {
+    if (ftruncate(fd, at) != 0) {
       // The torn record stays; readers stop before it and the next append cuts it off.
     }
     return status;
   }
   struct stat status {};
-  if (fstat(file.get(), &status) != 0) return failFromErrno();
+  if (fstat(fd, &status) != 0) return failFromErrno();
   log.identity = FileIdentity::of(status);
+  copy.logKept = log.identity;
   log.belongs = true;
   log.generation = copy.generation;
   log.end = static_cast<uint64_t>(at) + bytes.size();
@@ -540,6 +555,7 @@ int32_t foldLog(HiveCopy& copy, const HiveLocation& where) {
   if (status != Registry::Success) return status;
   // A log left behind is of an older generation: nobody applies it, the next append replaces it.
   unlink(logFile(where.file).c_str());
+  closeKept(copy.logFile);
   FileIdentity written;
   FileIdentity log;
   if (!FileIdentity::at(where.file, written) || !FileIdentity::at(logFile(where.file), log)) return failFromErrno();
@@ -564,14 +580,20 @@ bool mustFold(const HiveCopy& copy, size_t recordSize) {
 template <typename Write>
 int32_t writeHive(Registry::Hive hive, Write write) {
   const HiveLocation where = locate(hive);
-  int32_t status = makeFolders(where.folder, where.folderMode);
-  if (status != Registry::Success) return status;
-  FileDescriptor lock(open((where.file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, where.fileMode));
+  const std::string lockPath = where.file + ".lock";
+  int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, where.fileMode);
+  if (lockFd < 0 && errno == ENOENT) {
+    // The first change of all: the folders are made on the way.
+    const int32_t made = makeFolders(where.folder, where.folderMode);
+    if (made != Registry::Success) return made;
+    lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, where.fileMode);
+  }
+  FileDescriptor lock(lockFd);
   if (!lock.valid() || !lockFile(lock.get(), LOCK_EX)) return failFromErrno();
   HiveCopy& copy = copyOf(hive);
   std::unique_lock<std::shared_mutex> guard(copy.lock);
   // A damaged hive is left alone for a person to mend: rewriting it would lose what it holds.
-  status = refresh(copy, where.file, lock.get());
+  const int32_t status = refresh(copy, where.file, lock.get());
   if (status != Registry::Success) return status;
   if (copy.identity.mode == 0) copy.identity.mode = where.fileMode;
   return write(copy, where, lock.get());

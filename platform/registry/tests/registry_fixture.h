@@ -1,5 +1,6 @@
 #pragma once
 // A private registry folder and user configuration folder for one test.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +25,49 @@ inline int inChild(const std::function<int()>& body) {
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
+
+// A child process that runs round(last) again and again until finish() is called; last is true for
+// the round that starts after that. Its exit code is the first nonzero result of a round, else 0.
+class RepeatingChild {
+ public:
+  explicit RepeatingChild(const std::function<int(bool last)>& round) {
+    int done[2];
+    if (pipe(done) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(done[1]);
+      fcntl(done[0], F_SETFL, O_NONBLOCK);
+      for (;;) {
+        char byte;
+        const bool last = read(done[0], &byte, 1) == 0;  // the other end is closed
+        const int code = round(last);
+        if (code != 0 || last) _exit(code);
+      }
+    }
+    close(done[0]);
+    done_ = done[1];
+  }
+  RepeatingChild(const RepeatingChild&) = delete;
+  RepeatingChild& operator=(const RepeatingChild&) = delete;
+  ~RepeatingChild() { finish(); }
+
+  // The child's exit code (101 when it did not exit normally or never started).
+  int finish() {
+    if (done_ >= 0) close(done_);
+    done_ = -1;
+    if (pid_ > 0) {
+      int status = 0;
+      if (waitpid(pid_, &status, 0) == pid_) code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+      pid_ = -1;
+    }
+    return code_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int done_ = -1;
+  int code_ = 101;
+};
 
 class RegistryTest : public ::testing::Test {
  protected:

@@ -210,35 +210,23 @@ TEST_F(RegistryLogTest, ConcurrentWritersThatFoldLoseNothingAndNeverGoBack) {
   constexpr int kWriters = 3;
   constexpr int kRounds = 150;
   const std::string filler(1500, 'f');  // folds the log every few dozen changes
-  int done[2];
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t reader = fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
-    close(done[1]);
-    fcntl(done[0], F_SETFL, O_NONBLOCK);
-    std::vector<uint32_t> seen(kWriters, 0);
-    for (;;) {
-      char byte;
-      const bool last = read(done[0], &byte, 1) == 0;  // every writer has finished
-      for (int w = 0; w < kWriters; ++w) {
-        uint32_t count = 0;
-        const int32_t status = R::queryDword(kLM, "Shared", "count" + std::to_string(w), count);
-        if (status == R::FileNotFound) continue;
-        if (status != R::Success) _exit(1);
-        if (count < seen[w]) _exit(2);
-        seen[w] = count;
-      }
-      if (last) _exit(0);
+  std::vector<uint32_t> seen(kWriters, 0);
+  RepeatingChild reader([&](bool) {
+    for (int w = 0; w < kWriters; ++w) {
+      uint32_t count = 0;
+      const int32_t status = R::queryDword(kLM, "Shared", "count" + std::to_string(w), count);
+      if (status == R::FileNotFound) continue;
+      if (status != R::Success) return 1;
+      if (count < seen[w]) return 2;
+      seen[w] = count;
     }
-  }
-  close(done[0]);
+    return 0;
+  });
   std::vector<pid_t> writers;
   for (int w = 0; w < kWriters; ++w) {
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-      close(done[1]);
       for (int i = 1; i <= kRounds; ++i) {
         const std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
         if (R::setString(kLM, "Shared\\Values", name, name + filler) != R::Success) _exit(1);
@@ -254,10 +242,7 @@ TEST_F(RegistryLogTest, ConcurrentWritersThatFoldLoseNothingAndNeverGoBack) {
     ASSERT_EQ(waitpid(writer, &status, 0), writer);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer exit " << WEXITSTATUS(status);
   }
-  close(done[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(reader, &status, 0), reader);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reader exit " << WEXITSTATUS(status);
+  EXPECT_EQ(reader.finish(), 0) << "the reader saw a count go back (2) or failed (1)";
 
   const int fresh = inChild([&] {
     for (int w = 0; w < kWriters; ++w) {

@@ -532,32 +532,16 @@ TEST_F(RegistryTest, AReaderNeverSeesAHalfWrittenChange) {
   for (const size_t bytes : {size_t{256 * 1024}, size_t{24 * 1024}}) {
     const std::string key = "Big" + std::to_string(bytes);
     ASSERT_EQ(R::setString(kLM, key, "v", std::string(bytes, 'a')), R::Success);
-    int done[2];
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t reader = fork();
-    ASSERT_GE(reader, 0);
-    if (reader == 0) {
-      close(done[1]);
-      fcntl(done[0], F_SETFL, O_NONBLOCK);
-      for (;;) {
-        char byte;
-        const bool last = read(done[0], &byte, 1) == 1;
-        std::string text;
-        if (R::queryString(kLM, key, "v", text) != R::Success) _exit(1);
-        if (text.size() != bytes || text.find_first_not_of(text[0]) != std::string::npos) _exit(2);
-        // Bytes as another program would see them: the whole hive, not a part of it.
-        const std::string file = fileText(R::hiveFile(kLM));
-        if (file.size() < bytes || file.back() != '\n') _exit(3);
-        if (last) _exit(0);
-      }
-    }
-    close(done[0]);
+    RepeatingChild reader([&](bool) {
+      std::string text;
+      if (R::queryString(kLM, key, "v", text) != R::Success) return 1;
+      if (text.size() != bytes || text.find_first_not_of(text[0]) != std::string::npos) return 2;
+      // Bytes as another program would see them: the whole hive, not a part of it.
+      const std::string file = fileText(R::hiveFile(kLM));
+      return file.size() < bytes || file.back() != '\n' ? 3 : 0;
+    });
     for (int i = 0; i < kWrites; ++i)
       ASSERT_EQ(R::setString(kLM, key, "v", std::string(bytes, static_cast<char>('b' + i % 20))), R::Success);
-    ASSERT_EQ(write(done[1], "x", 1), 1);
-    close(done[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(reader, &status, 0), reader);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << bytes << ": reader exit " << WEXITSTATUS(status);
+    EXPECT_EQ(reader.finish(), 0) << bytes;
   }
 }
