@@ -319,17 +319,19 @@ int openBeneath(int folder, const std::string& relative) {
 
 // Opens a file of a folder mount; links may be followed only as long as they stay inside the
 // folder. A folder stands for its index.html (relative then names that). -1 with errno set when
-// there is no such file.
-int openInside(const MountEntry& mount, std::string& relative) {
-  int fd = openBeneath(mount.folderFd, relative);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+// there is no such file; info is what was opened, unless that could not be read (-1 then too).
+int openInside(const MountEntry& mount, std::string& relative, struct stat& info) {
+  for (bool folder = false;; folder = true) {
+    const int fd = openBeneath(mount.folderFd, relative);
+    if (fd < 0) return -1;
+    if (fstat(fd, &info) != 0) {
+      close(fd);
+      return -1;
+    }
+    if (folder || !S_ISDIR(info.st_mode)) return fd;
     close(fd);
     relative += "/index.html";
-    fd = openBeneath(mount.folderFd, relative);
   }
-  return fd;
 }
 
 MHD_Result serveFile(HttpHost::State& host, MHD_Connection* connection, RequestState& r) {
@@ -357,10 +359,10 @@ MHD_Result serveFile(HttpHost::State& host, MHD_Connection* connection, RequestS
     relative += "/" + segment;
   }
   relative = relative.empty() ? "." : relative.substr(1);
-  const int fd = openInside(*r.mount, relative);
-  if (fd < 0) return queueStatus(host, connection, r, errno == EACCES ? 403 : 404);
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const int fd = openInside(*r.mount, relative, info);
+  if (fd < 0) return queueStatus(host, connection, r, errno == EACCES ? 403 : 404);
+  if (!S_ISREG(info.st_mode)) {
     close(fd);
     return queueStatus(host, connection, r, 404);
   }
