@@ -127,6 +127,7 @@ void StartDesigner(std::unique_ptr<IMainWindow>& window) {
   modGlobal::SetMainWindow(window.get());
   modDebug::DebugTrace("frmMain loaded.");
   Application& application = modGlobal::gApplication();
+  frmMainBinding::InstallDialogs(application);
   // The editors reach the application object from now on; it lives to the end of the run.
   clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication>(&application, [](IEditorsApplication*) {}));
   application.Visible(true);

@@ -133,6 +133,29 @@ class TestApplication final : public IMainWindowApplication {
     calls.push_back("ImportHtmlPage(" + path + "," + std::to_string(x) + "," + std::to_string(y) + ")");
   }
   void ToolsRun() override { calls.push_back("ToolsRun"); }
+  void FileNew() override { calls.push_back("FileNew"); }
+  bool FileSave() override {
+    calls.push_back("FileSave");
+    return true;
+  }
+  void FileSaveAs() override { calls.push_back("FileSaveAs"); }
+  void FileImportHTMLFile() override { calls.push_back("FileImportHTMLFile"); }
+  void FileVerifyApp() override { calls.push_back("FileVerifyApp"); }
+  void FileProperties() override { calls.push_back("FileProperties"); }
+  void RefreshRecentFilesMenu() override { calls.push_back("RefreshRecentFilesMenu"); }
+  void SetEntryPage(const std::string& name, bool) override { calls.push_back("SetEntryPage(" + name + ")"); }
+  void ToolsScriptManager() override { calls.push_back("ToolsScriptManager"); }
+  void ToolsDynamoManager() override { calls.push_back("ToolsDynamoManager"); }
+  void ToolsHtmlEditor(const std::string& file) override { calls.push_back("ToolsHtmlEditor(" + file + ")"); }
+  void ToolsOptions(int32_t tab) override { calls.push_back("ToolsOptions(" + std::to_string(tab) + ")"); }
+  void EditFind() override { calls.push_back("EditFind"); }
+  void ViewRefresh() override { calls.push_back("ViewRefresh"); }
+  void ShowHelpContents() override { calls.push_back("ShowHelpContents"); }
+  void ShowAboutBox() override { calls.push_back("ShowAboutBox"); }
+  void ShowToolbar(int32_t which, bool visible) override {
+    calls.push_back("ShowToolbar(" + std::to_string(which) + "," + (visible ? "1" : "0") + ")");
+  }
+  void ShowStatusbar(bool visible) override { calls.push_back(std::string("ShowStatusbar(") + (visible ? "1" : "0") + ")"); }
 
   ComPtr<IFAPage> addPage(const std::string& name, const std::string& description, int32_t left, int32_t top,
                           bool select, int32_t image = 1) {
