@@ -110,14 +110,15 @@ QMenu* frmMainMenus::submenu(QMenu* parent, const char* name, const char* captio
                                   : menuBar->addMenu(QString::fromUtf8(caption));
   menu->setObjectName(QString::fromLatin1(name));
   menu->menuAction()->setObjectName(QString::fromLatin1(name));
-  watch(menu);
+  watch(menu, parent == nullptr);
   return menu;
 }
 
-// The status bar explains the highlighted entry and is emptied when the menu closes.
-void frmMainMenus::watch(QMenu* menu) {
+// The status bar explains the highlighted entry and is emptied when the menu closes; a submenu
+// closes while its parent's entries are still highlighted.
+void frmMainMenus::watch(QMenu* menu, bool emptiesOnClose) {
   connect(menu, &QMenu::hovered, this, [this](QAction* entry) { OnMenuSelect(entry); });
-  connect(menu, &QMenu::aboutToHide, this, [this] { OnMenuSelect(nullptr); });
+  if (emptiesOnClose) connect(menu, &QMenu::aboutToHide, this, [this] { OnMenuSelect(nullptr); });
 }
 
 void frmMainMenus::OnMenuSelect(QAction* entry) {
@@ -295,7 +296,7 @@ void frmMainMenus::buildHelpMenu() {
 void frmMainMenus::buildPopUps() {
   mnuPagePopUp = new QMenu(&window_);
   mnuPagePopUp->setObjectName(QStringLiteral("mnuPagePopUp"));
-  watch(mnuPagePopUp);
+  watch(mnuPagePopUp, true);
   mnuPagePopUpEditHTML = add(mnuPagePopUp, "mnuPagePopUpEditHTML", "&Edit HTML");
   mnuPagePopUpRename = add(mnuPagePopUp, "mnuPagePopUpRename", "&Rename");
   mnuPagePopUp->addSeparator();
@@ -317,7 +318,7 @@ void frmMainMenus::buildPopUps() {
 
   mnuPageViewPopUp = new QMenu(&window_);
   mnuPageViewPopUp->setObjectName(QStringLiteral("mnuPageViewPopUp"));
-  watch(mnuPageViewPopUp);
+  watch(mnuPageViewPopUp, true);
   mnuPageViewPopUpInsertPage = add(mnuPageViewPopUp, "mnuPageViewPopUpInsertPage", "&Insert Page");
   mnuPageViewPopUpPaste = add(mnuPageViewPopUp, "mnuPageViewPopUpPaste", "&Paste Page");
   mnuPageViewPopUpVerify = add(mnuPageViewPopUp, "mnuPageViewPopUpVerify", "&Verify");

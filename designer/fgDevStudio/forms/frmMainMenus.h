@@ -111,7 +111,7 @@ class frmMainMenus final : public QObject {
  private:
   QAction* add(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {});
   QMenu* submenu(QMenu* parent, const char* name, const char* caption);
-  void watch(QMenu* menu);
+  void watch(QMenu* menu, bool emptiesOnClose);
   // A command's failure goes to the error dialog.
   template <class Body>
   void connectCommand(QAction* entry, Body body);
