@@ -578,7 +578,7 @@ int32_t frmMain::WindowProc(platform::WindowHandle, uint32_t message, uint32_t, 
       return 0;
     }
     case platform::WM_MENUSELECT:
-      // The menus' help texts come with the menus.
+      // The menus explain their highlighted entries through their own signals (frmMainMenus).
       return 0;
     case platform::WM_ACTIVATEAPP:
       modDebug::DebugTrace("WM_ACTIVATEAPP");

@@ -345,6 +345,7 @@ void frmMainMenus::mnuTools_Open() {
 }
 
 void frmMainMenus::mnuPagePopUp_Open() {
+  EndLabelEdit();
   int32_t selected = 0;
   modAutomation::Check(window_.gvWorkspace()->get_SelNodeCount(&selected));
   frmMainState::ModelPages pages;

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "editors/clsDesignerEditors.h"
+#include "editors/dynamos/frmDynamoManager.h"
+#include "editors/scripts/frmScriptManager.h"
 #include "forms/frmError.h"
 #include "platform/msgbox.h"
 #include "shell/modDebug.h"
@@ -110,6 +112,16 @@ void CreateDefaultAppFolder() {
   }
 }
 
+void ConnectToolWindowButtons() {
+  auto release = [](int32_t button) {
+    return [button] {
+      if (IMainWindow* window = modGlobal::MainWindow()) window->tlbMain_ButtonValue(button, 0);
+    };
+  };
+  frmDynamoManager::SetToolbarRelease(release(12));
+  frmScriptManager::SetClosedHandler(release(13));
+}
+
 namespace {
 
 std::string CommandLineModel() {
@@ -128,6 +140,7 @@ void StartDesigner(std::unique_ptr<IMainWindow>& window) {
   modDebug::DebugTrace("frmMain loaded.");
   Application& application = modGlobal::gApplication();
   frmMainBinding::InstallDialogs(application);
+  ConnectToolWindowButtons();
   // The editors reach the application object from now on; it lives to the end of the run.
   clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication>(&application, [](IEditorsApplication*) {}));
   application.Visible(true);

@@ -16,6 +16,9 @@
 #include <fstream>
 
 #include "GraphView.h"
+#include "editors/clsDesignerEditors.h"
+#include "editors/dynamos/frmDynamoManager.h"
+#include "editors/scripts/frmScriptManager.h"
 #include "ShellTestSupport.h"
 #include "designer_fixture.h"
 #include "forms/controls/StatusBar.h"
@@ -32,6 +35,7 @@
 #include "shell/clsMRUFileList.h"
 #include "shell/modAutomation.h"
 #include "shell/modGlobal.h"
+#include "shell/modMain.h"
 #include "shell/modResources.h"
 
 namespace {
@@ -261,6 +265,36 @@ TEST_F(ProgramWindowTest, HelpAboutAndFindOpenTheirWindows) {
   ASSERT_NE(find, nullptr);
   EXPECT_TRUE(find->isVisible());
   find->reject();
+}
+
+TEST_F(ProgramWindowTest, TheToolWindowsPressTheirButtonsAndReleaseThemWhenTheyClose) {
+  modMain::ConnectToolWindowButtons();
+  clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication>(&app(), [](IEditorsApplication*) {}));
+  answerNewApp("Orders");
+  entry("mnuFileNew")->trigger();
+  ASSERT_TRUE(app().IsModelOpen());
+  Toolbar& bar = form().tlbMain();
+  auto& editors = static_cast<clsDesignerEditors&>(DesignerEditors());
+  bar.Buttons()(12).action()->trigger();
+  entry("mnuToolsScriptManager")->trigger();
+  ASSERT_NE(editors.dynamoManager(), nullptr);
+  ASSERT_NE(frmScriptManager::Loaded(), nullptr);
+  EXPECT_EQ(bar.Buttons()(12).Value(), tbrPressed);
+  EXPECT_EQ(bar.Buttons()(13).Value(), tbrPressed);
+  // Closed by the user: the buttons come up.
+  editors.dynamoManager()->close();
+  frmScriptManager::Loaded()->close();
+  EXPECT_EQ(bar.Buttons()(12).Value(), tbrUnpressed);
+  EXPECT_EQ(bar.Buttons()(13).Value(), tbrUnpressed);
+  ASSERT_TRUE(platform::test::waitUntil([&] { return editors.dynamoManager() == nullptr; }));
+  // Released on the tool bar: the window closes.
+  bar.Buttons()(12).action()->trigger();
+  ASSERT_NE(editors.dynamoManager(), nullptr);
+  bar.Buttons()(12).action()->trigger();
+  EXPECT_EQ(bar.Buttons()(12).Value(), tbrUnpressed);
+  EXPECT_TRUE(platform::test::waitUntil([&] { return editors.dynamoManager() == nullptr; }));
+  frmDynamoManager::SetToolbarRelease({});
+  frmScriptManager::SetClosedHandler({});
 }
 
 }  // namespace
