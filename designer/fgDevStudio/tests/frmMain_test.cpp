@@ -1008,6 +1008,20 @@ TEST_F(MenuTest, KeysReachTheEnabledCommandsOnly) {
   QTest::keyClick(window_.get(), Qt::Key_F1, Qt::ShiftModifier);
   EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
   QWhatsThis::leaveWhatsThisMode();
+  // Delete deletes the selection, except while a page's name is being typed.
+  app_.addPage("Welcome", "", 40, 40, true);
+  window_->RefreshButtonStates();
+  QTest::keyClick(window_.get(), Qt::Key_Delete);
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"SelectedPageNames", "DeletePages()"}));
+  app_.calls.clear();
+  Check(gv()->StartNodeLabelEdit());
+  ASSERT_NE(labelEditor(), nullptr);
+  ASSERT_TRUE(labelEditor()->isVisible());
+  labelEditor()->setFocus();
+  labelEditor()->setCursorPosition(0);
+  QTest::keyClick(labelEditor(), Qt::Key_Delete);
+  EXPECT_TRUE(app_.calls.empty());
+  EXPECT_EQ(labelEditor()->text().toStdString(), "elcome");
 }
 
 TEST_F(MenuTest, ToolBarButtonsCallTheirCommands) {
