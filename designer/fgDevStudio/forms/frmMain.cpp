@@ -258,6 +258,8 @@ frmMain::frmMain(IMainWindowApplication& application, QWidget* parent)
   imlMainToolbar_->setImageWidth(16);
   imlMainToolbar_->setImageHeight(16);
   createWorkspace();
+  menus_ = std::make_unique<frmMainMenus>(*this, application_);
+  PopUpMenu = [this](frmMainState::PopUp menu, QPoint screen) { menus_->PopUp(menu, screen); };
   // Key preview: the window sees every key of its controls before they do.
   qApp->installEventFilter(this);
   Forms::Load(*this);
@@ -314,8 +316,6 @@ void frmMain::Load() {
     configureWorkspace();
     buildDrawingToolbar();
     buildMainToolbar();
-    menus_ = std::make_unique<frmMainMenus>(*this, application_);
-    if (!PopUpMenu) PopUpMenu = [this](frmMainState::PopUp menu, QPoint screen) { menus_->PopUp(menu, screen); };
     show();
     ResizeFormContents();
     update();

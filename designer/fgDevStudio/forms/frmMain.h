@@ -61,7 +61,7 @@ class frmMain : public QWidget {
   platform::Point LastMouseDownPoint() const { return lastMouseDown_; }
   const clsLine* RubberBand() const { return line_.get(); }
 
-  // The menu bar, the pop-up menus and the standard tool bar's commands; made by Load.
+  // The menu bar, the pop-up menus and the standard tool bar's commands.
   frmMainMenus& Menus() const { return *menus_; }
   // The workspace as the options dialog changes its look.
   IOptionsWorkspace& OptionsWorkspace();
@@ -73,7 +73,7 @@ class frmMain : public QWidget {
   // The window message procedure of the subclassed messages.
   int32_t WindowProc(platform::WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
 
-  // Shows the workspace's pop-up menus at a screen point: the window's own from Load on.
+  // Shows the workspace's pop-up menus at a screen point: the window's own unless replaced.
   std::function<void(frmMainState::PopUp menu, QPoint screen)> PopUpMenu;
 
   // The Edit commands of the menus, the tool bar and the workspace keys.

@@ -481,6 +481,7 @@ void frmMainMenus::InsertPageAtCursor() {
 }
 
 void frmMainMenus::tlbMain_ButtonClick(ToolbarButton& button) {
+  EndLabelEdit();
   switch (button.Index()) {
     case kNew: application_.FileNew(); return;
     case kOpen: application_.FileOpen(""); return;

@@ -21,7 +21,8 @@ class frmMain;
 
 class frmMainMenus final : public QObject {
  public:
-  // Builds the menu bar on the window and takes over the standard tool bar's commands.
+  // Builds the menu bar on the window and takes over the standard tool bar's commands (the bar
+  // may get its buttons later).
   frmMainMenus(frmMain& window, IMainWindowApplication& application);
   ~frmMainMenus() override;
   frmMainMenus(const frmMainMenus&) = delete;

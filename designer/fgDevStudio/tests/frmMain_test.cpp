@@ -11,6 +11,7 @@
 #include <QChildEvent>
 #include <QDrag>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -845,14 +846,22 @@ class MenuTest : public MainWindowTest {
     EXPECT_TRUE(platform::test::waitUntil([&] { return menu->isVisible(); }));
     return menu;
   }
-  // Right-clicks at a workspace point; the pop-up menu shown is handed to answer, which closes it.
+  // Right-clicks at a workspace point; the pop-up menu shown is handed to answer once it has the
+  // focus, as a user's choice would find it; then it is closed. A menu that never gets the focus
+  // is closed after a deadline, so that the test fails instead of waiting for ever.
   void rightClick(QPointF at, std::function<void(QMenu&)> answer) {
     bool answered = false;
     QTimer poll;
     poll.setInterval(10);
+    QElapsedTimer waited;
+    waited.start();
     QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (menu == nullptr || !menu->isVisible() || answered) return;
+      if (QGuiApplication::focusWindow() != menu->windowHandle()) {
+        if (waited.elapsed() > 5000) menu->close();
+        return;
+      }
       answered = true;
       poll.stop();
       answer(*menu);
