@@ -51,4 +51,32 @@ class IMainWindowApplication {
   virtual bool ImportHtmlPage(const std::string& HtmlFilePath, int32_t X, int32_t Y) = 0;
   // Tries the open application in the browser.
   virtual void ToolsRun() = 0;
+
+  // What the menus and tool bars call.
+  // Asks for the new application's name, folder and report in the New Application dialog.
+  virtual void FileNew() = 0;
+  virtual bool FileSave() = 0;
+  // Asks for the path.
+  virtual void FileSaveAs() = 0;
+  virtual void FileImportHTMLFile() = 0;
+  virtual void FileVerifyApp() = 0;
+  // The open application's properties dialog.
+  virtual void FileProperties() = 0;
+  // Fills the recent-file entries of the File menu from RecentFiles.
+  virtual void RefreshRecentFilesMenu() = 0;
+  virtual void SetEntryPage(const std::string& PageName, bool Repaint) = 0;
+  // The tool windows: each presses its tool bar button and shows the window.
+  virtual void ToolsScriptManager() = 0;
+  virtual void ToolsDynamoManager() = 0;
+  // A page file of the application folder in the HTML editor; empty starts the editor alone.
+  virtual void ToolsHtmlEditor(const std::string& PageFile) = 0;
+  virtual void ToolsOptions(int32_t Tab) = 0;
+  virtual void EditFind() = 0;
+  // Rebuilds the graph from the model.
+  virtual void ViewRefresh() = 0;
+  virtual void ShowHelpContents() = 0;
+  virtual void ShowAboutBox() = 0;
+  // Which: 0 the standard tool bar, 1 the drawing tool bar.
+  virtual void ShowToolbar(int32_t Which, bool Visible) = 0;
+  virtual void ShowStatusbar(bool Visible) = 0;
 };

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMenuBar>
 #include <QPixmap>
 #include <cmath>
 #include <cstring>
@@ -21,7 +22,10 @@
 #include "forms/controls/ImageList.h"
 #include "forms/controls/StatusBar.h"
 #include "forms/controls/Toolbar.h"
+#include "forms/clsOptions.h"
 #include "forms/frmError.h"
+#include "forms/frmMainMenus.h"
+#include "platform/clipboard.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/font.h"
@@ -392,6 +396,8 @@ frmMain::frmMain(IMainWindowApplication& application, QWidget* parent)
   createWorkspace();
   // The window's own parts take dropped model files.
   for (QWidget* part : std::initializer_list<QWidget*>{this, coolBar1_, coolBar2_, staMain_, tlbMain_}) part->setAcceptDrops(true);
+  menus_ = std::make_unique<frmMainMenus>(*this, application_);
+  PopUpMenu = [this](frmMainState::PopUp menu, QPoint screen) { menus_->PopUp(menu, screen); };
   // Key preview: the window sees every key of its controls before they do.
   qApp->installEventFilter(this);
   Forms::Load(*this);
@@ -572,6 +578,35 @@ void frmMain::setFont(DISPID member, const ComPtr<IFont>& font) {
   VariantClear(&current);
 }
 
+// What the options dialog changes of the workspace's look.
+class frmMain::Workspace final : public IOptionsWorkspace {
+ public:
+  explicit Workspace(frmMain& owner) : owner_(owner) {}
+  void Redraw(bool redraw) override { put(gv(), kRedraw, boolean(redraw)); }
+  void BackColor(int32_t color) override { put(gv(), kBackColor, i4(color)); }
+  void EdgeColor(int32_t color) override { put(gv(), kEdgeColor, i4(color)); }
+  void NodeFontColor(int32_t color) override { put(gv(), kNodeFontColor, i4(color)); }
+  void EdgeFontColor(int32_t color) override { put(gv(), kEdgeFontColor, i4(color)); }
+  void NodeFont(IFont& font) override { owner_.setFont(kNodeFont, held(font)); }
+  void EdgeFont(IFont& font) override { owner_.setFont(kEdgeFont, held(font)); }
+  void ShowGrid(bool show) override { put(gv(), kShowGrid, boolean(show)); }
+  void SnapToGrid(bool snap) override { put(gv(), kSnapToGrid, boolean(snap)); }
+  void GridSize(int32_t pixels) override { put(gv(), kGridSize, i4(pixels)); }
+
+ private:
+  IDispatch* gv() { return owner_.workspace_; }
+  static ComPtr<IFont> held(IFont& font) {
+    font.AddRef();
+    return ComPtr<IFont>(&font);
+  }
+  frmMain& owner_;
+};
+
+IOptionsWorkspace& frmMain::OptionsWorkspace() {
+  if (!optionsWorkspace_) optionsWorkspace_ = std::make_unique<Workspace>(*this);
+  return *optionsWorkspace_;
+}
+
 void frmMain::buildDrawingToolbar() {
   static const char* const kTips[] = {"Select Page", "Pan", "Magnify", "Insert Page", "Create Link"};
   for (int32_t tool = 1; tool <= 5; ++tool) imlTools_->ListImages().Add(mainWindowPictures::ToolPicture(tool));
@@ -629,21 +664,24 @@ void frmMain::ResizeFormContents() {
   try {
     const int32_t tx = platform::twipsPerPixelX();
     const int32_t ty = platform::twipsPerPixelY();
+    // The menu bar stands above the client area the rest is laid out in.
+    const int32_t menuHeight = menus_ ? menus_->height() : 0;
+    if (menus_) menus_->menuBar->setGeometry(0, 0, width(), menuHeight);
     const int32_t barHeight = tlbMain_->sizeHint().height();
-    coolBar1_->setGeometry(0, 0, width(), barHeight);
+    coolBar1_->setGeometry(0, menuHeight, width(), barHeight);
     tlbMain_->setGeometry(0, 0, width(), barHeight);
     const int32_t statusHeight = staMain_->sizeHint().height();
     staMain_->setGeometry(0, height() - statusHeight, width(), statusHeight);
-    const int32_t top1 = coolBar1_->isVisibleTo(this) ? barHeight : 0;
+    const int32_t top1 = menuHeight + (coolBar1_->isVisibleTo(this) ? barHeight : 0);
     const int32_t drawingWidth = tlbDrawing_->sizeHint().width();
     coolBar2_->setGeometry(0, top1, drawingWidth, std::max(0, height() - top1 - statusHeight));
     tlbDrawing_->setGeometry(0, 0, drawingWidth, coolBar2_->height());
 
     frmMainState::LayoutInput in{};
     in.innerWidth = width() * tx;
-    in.innerHeight = height() * ty;
+    in.innerHeight = (height() - menuHeight) * ty;
     in.topBarVisible = coolBar1_->isVisibleTo(this);
-    in.topBarTop = coolBar1_->y() * ty;
+    in.topBarTop = (coolBar1_->y() - menuHeight) * ty;
     in.topBarHeight = coolBar1_->height() * ty;
     in.leftBarVisible = coolBar2_->isVisibleTo(this);
     in.leftBarLeft = coolBar2_->x() * tx;
@@ -656,7 +694,7 @@ void frmMain::ResizeFormContents() {
     const QRect was = workspaceWindow_->geometry();
     const int32_t w = out.width ? *out.width / tx : was.width();
     const int32_t h = out.height ? *out.height / ty : was.height();
-    workspaceWindow_->setGeometry(out.left / tx, out.top / ty, w, h);
+    workspaceWindow_->setGeometry(out.left / tx, out.top / ty + menuHeight, w, h);
   } catch (const std::exception&) {
     modDebug::DebugTrace("Exception in ResizeFormContents");
   }
@@ -678,7 +716,7 @@ int32_t frmMain::WindowProc(platform::WindowHandle, uint32_t message, uint32_t, 
       return 0;
     }
     case platform::WM_MENUSELECT:
-      // The menus' help texts come with the menus.
+      // The menus explain their highlighted entries through their own signals (frmMainMenus).
       return 0;
     case platform::WM_ACTIVATEAPP:
       modDebug::DebugTrace("WM_ACTIVATEAPP");
@@ -702,16 +740,28 @@ void frmMain::RefreshButtonStates() {
     const bool open = application_.IsModelOpen();
     int32_t count = 0;
     modAutomation::Check(workspace_->get_SelNodeCount(&count));
-    // The clipboard is read with the clipboard commands; until then can-paste keeps its value.
-    clipboardChanged_ = false;
-    const bool selected = active_ && open && count > 0;
-    tlbMain_->Buttons()(5).setEnabled(selected);
-    tlbMain_->Buttons()(6).setEnabled(selected);
-    tlbMain_->Buttons()(8).setEnabled(selected);
-    tlbMain_->Buttons()(7).setEnabled(active_ && open && canPaste_);
+    if (clipboardChanged_) {
+      clipboardChanged_ = false;
+      const auto designerFormat = static_cast<platform::clipboard::FormatId>(modGlobal::gCF_FGW());
+      const bool designerData = designerFormat != 0 && platform::clipboard::available(designerFormat);
+      frmMainState::ClipboardDocument document = frmMainState::ClipboardDocument::None;
+      if (designerData) {
+        if (std::unique_ptr<clsCFDocument> held = modCF::GetClipboardCFDocument())
+          document = frmMainState::DocumentKind(held->ObjectName());
+      }
+      canPaste_ = frmMainState::CanPaste(designerData, document,
+                                         platform::clipboard::available(platform::clipboard::kFileList));
+    }
     const bool modified = open && application_.Modified();
-    tlbMain_->Buttons()(3).setEnabled(modified);
-    if (modified && !lastModified_) application_.UpdateCaption();
+    const frmMainState::ButtonStates states =
+        frmMainState::RefreshStates(open, count, canPaste_, active_, modified, lastModified_);
+    if (menus_) menus_->SetEditStates(states);
+    tlbMain_->Buttons()(5).setEnabled(states.toolCut);
+    tlbMain_->Buttons()(6).setEnabled(states.toolCopy);
+    tlbMain_->Buttons()(8).setEnabled(states.toolDelete);
+    tlbMain_->Buttons()(7).setEnabled(states.toolPaste);
+    tlbMain_->Buttons()(3).setEnabled(states.toolSave);
+    if (states.updateCaption) application_.UpdateCaption();
     lastModified_ = modified;
   } catch (const std::exception& error) {
     modDebug::DebugTrace(std::string("Exception in RefreshButtonStates:") + error.what());

@@ -21,6 +21,7 @@ class GraphNode;
 class IFont;
 class GraphView;
 class IMainWindowApplication;
+class IOptionsWorkspace;
 class IPicture;
 class ImageList;
 class QMimeData;
@@ -29,6 +30,7 @@ class Toolbar;
 class clsClipboardViewer;
 class clsLine;
 class clsSettings;
+class frmMainMenus;
 
 class frmMain : public QWidget {
  public:
@@ -63,6 +65,11 @@ class frmMain : public QWidget {
   platform::Point LastMouseDownPoint() const { return lastMouseDown_; }
   const clsLine* RubberBand() const { return line_.get(); }
 
+  // The menu bar, the pop-up menus and the standard tool bar's commands.
+  frmMainMenus& Menus() const { return *menus_; }
+  // The workspace as the options dialog changes its look.
+  IOptionsWorkspace& OptionsWorkspace();
+
   void RefreshButtonStates();
   bool Active() const { return active_; }
   bool ClipboardChanged() const { return clipboardChanged_; }
@@ -70,7 +77,7 @@ class frmMain : public QWidget {
   // The window message procedure of the subclassed messages.
   int32_t WindowProc(platform::WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
 
-  // What the menus add: the workspace's pop-up menus at a screen point. Empty until given.
+  // Shows the workspace's pop-up menus at a screen point: the window's own unless replaced.
   std::function<void(frmMainState::PopUp menu, QPoint screen)> PopUpMenu;
 
   // The Edit commands of the menus, the tool bar and the workspace keys.
@@ -100,6 +107,7 @@ class frmMain : public QWidget {
   class Site;
   class Events;
   class TimerEvents;
+  class Workspace;
 
   void createWorkspace();
   void loadPageIcons();
@@ -158,6 +166,8 @@ class frmMain : public QWidget {
   TimerEvents* timerEvents_ = nullptr;
   uint32_t timerCookie_ = 0;
   platform::ComPtr<IPicture> cursors_[5];
+  std::unique_ptr<frmMainMenus> menus_;
+  std::unique_ptr<Workspace> optionsWorkspace_;
 
   bool active_ = false;
   bool clipboardChanged_ = true;

@@ -1,10 +1,16 @@
 #include "forms/frmMainBinding.h"
 
+#include <QAction>
+
 #include "forms/IMainWindowApplication.h"
 #include "forms/controls/ImageList.h"
 #include "forms/controls/StatusBar.h"
 #include "forms/controls/Toolbar.h"
+#include "forms/frmAppProperties.h"
 #include "forms/frmMain.h"
+#include "forms/frmMainMenus.h"
+#include "forms/frmNewApp.h"
+#include "shell/modAppUtility.h"
 #include "shell/Application.h"
 #include "shell/modGlobal.h"
 
@@ -45,6 +51,26 @@ class frmMainBinding::ApplicationLink final : public IMainWindowApplication {
     return modGlobal::gApplication().ImportHtmlPage(HtmlFilePath, X, Y);
   }
   void ToolsRun() override { modGlobal::gApplication().ToolsRun(); }
+  void FileNew() override { modGlobal::gApplication().FileNew({}, {}, {}, true); }
+  bool FileSave() override { return modGlobal::gApplication().FileSave(); }
+  void FileSaveAs() override { modGlobal::gApplication().FileSaveAs({}); }
+  void FileImportHTMLFile() override { modGlobal::gApplication().FileImportHTMLFile(); }
+  void FileVerifyApp() override { modGlobal::gApplication().FileVerifyApp(); }
+  void FileProperties() override { modGlobal::gApplication().FileProperties(); }
+  void RefreshRecentFilesMenu() override { modGlobal::gApplication().RefreshRecentFilesMenu(); }
+  void SetEntryPage(const std::string& PageName, bool Repaint) override {
+    modGlobal::gApplication().SetEntryPage(PageName, Repaint);
+  }
+  void ToolsScriptManager() override { modGlobal::gApplication().ToolsScriptManager(); }
+  void ToolsDynamoManager() override { modGlobal::gApplication().ToolsDynamoManager(); }
+  void ToolsHtmlEditor(const std::string& PageFile) override { modGlobal::gApplication().ToolsHtmlEditor(PageFile); }
+  void ToolsOptions(int32_t Tab) override { modGlobal::gApplication().ToolsOptions(Tab); }
+  void EditFind() override { modGlobal::gApplication().EditFind(); }
+  void ViewRefresh() override { modGlobal::gApplication().ViewRefresh(); }
+  void ShowHelpContents() override { modGlobal::gApplication().ShowHelpContents(); }
+  void ShowAboutBox() override { modGlobal::gApplication().ShowAboutBox(); }
+  void ShowToolbar(int32_t Which, bool Visible) override { modGlobal::gApplication().ShowToolbar(Which, Visible); }
+  void ShowStatusbar(bool Visible) override { modGlobal::gApplication().ShowStatusbar(Visible); }
 };
 
 frmMainBinding::frmMainBinding()
@@ -59,6 +85,17 @@ frmMainBinding::~frmMainBinding() {
 
 void frmMainBinding::Register() {
   RegisterMainWindowFactory([] { return std::unique_ptr<IMainWindow>(new frmMainBinding()); });
+}
+
+void frmMainBinding::InstallDialogs(Application& application) {
+  application.SetNewAppDisplay([](QWidget* owner, std::string& name, std::string& folder, std::string& report) {
+    // A dialog that failed is a cancel.
+    return frmNewApp::Display(owner, name, folder, report) == 1 ? 1 : 2;
+  });
+  application.SetAppPropertiesDisplay([&application](QWidget* owner) {
+    if (platform::ComPtr<IFAModel> model = application.Model()) frmAppProperties::Display(owner, *model.get());
+  });
+  modAppUtility::SetOptionsOpener([&application](int32_t tab) { application.ToolsOptions(tab); });
 }
 
 QWidget* frmMainBinding::Window() { return form_.get(); }
@@ -92,11 +129,34 @@ void frmMainBinding::tlbDrawing_ButtonsEnabled(bool enabled) {
   for (int32_t i = 1; i <= drawing.Buttons().Count(); ++i) drawing.Buttons()(i).setEnabled(enabled);
 }
 
-void frmMainBinding::mnuEnabled(const std::string& name, bool enabled) { menus_[name] = enabled; }
-bool frmMainBinding::menuEnabled(const std::string& name) const {
-  auto found = menus_.find(name);
-  return found != menus_.end() && found->second;
+void frmMainBinding::mnuEnabled(const std::string& name, bool enabled) {
+  if (QAction* entry = form_->Menus().Entry(name)) entry->setEnabled(enabled);
 }
-void frmMainBinding::mnuFileRecentFilesEntry_Caption(int32_t, const std::string&) {}
-void frmMainBinding::mnuFileRecentFilesEntry_Visible(int32_t, bool) {}
-void frmMainBinding::mnuFileRecentFilesEntry_Enabled(int32_t, bool) {}
+
+namespace {
+QAction* recentEntry(frmMain& form, int32_t index) {
+  if (index < 1 || index > 10) return nullptr;
+  return form.Menus().mnuFileRecentFilesEntry[static_cast<size_t>(index - 1)];
+}
+}  // namespace
+
+void frmMainBinding::mnuFileRecentFilesEntry_Caption(int32_t index, const std::string& caption) {
+  if (QAction* entry = recentEntry(*form_, index)) entry->setText(QString::fromStdString(caption));
+}
+void frmMainBinding::mnuFileRecentFilesEntry_Visible(int32_t index, bool visible) {
+  if (QAction* entry = recentEntry(*form_, index)) entry->setVisible(visible);
+}
+void frmMainBinding::mnuFileRecentFilesEntry_Enabled(int32_t index, bool enabled) {
+  if (QAction* entry = recentEntry(*form_, index)) entry->setEnabled(enabled);
+}
+
+QWidget* frmMainBinding::Bar(int32_t which) {
+  switch (which) {
+    case 0: return &form_->CoolBar1();
+    case 1: return &form_->CoolBar2();
+    case 2: return &form_->staMain();
+    default: return nullptr;
+  }
+}
+
+IOptionsWorkspace* frmMainBinding::OptionsWorkspace() { return &form_->OptionsWorkspace(); }

@@ -2,12 +2,12 @@
 // The designer's main window as the start-up makes it: frmMain with its controls behind the
 // application object's view of the main window (IMainWindow), and the application object
 // (gApplication) behind the main window's view of it (IMainWindowApplication).
-#include <map>
 #include <memory>
 #include <string>
 
 #include "shell/IMainWindow.h"
 
+class Application;
 class frmMain;
 
 class frmMainBinding final : public IMainWindow {
@@ -20,6 +20,8 @@ class frmMainBinding final : public IMainWindow {
 
   // The start-up makes its main window through this binding from now on.
   static void Register();
+  // Gives the application object the dialogs its File commands and the HTML editor's offer show.
+  static void InstallDialogs(Application& application);
 
   frmMain& form() { return *form_; }
 
@@ -40,17 +42,15 @@ class frmMainBinding final : public IMainWindow {
   void tlbMain_ButtonEnabled(int32_t index, bool enabled) override;
   void tlbMain_ButtonValue(int32_t index, int32_t value) override;
   void tlbDrawing_ButtonsEnabled(bool enabled) override;
-  // The menus come with the commands; until then their states are only kept.
   void mnuEnabled(const std::string& name, bool enabled) override;
   void mnuFileRecentFilesEntry_Caption(int32_t index, const std::string& caption) override;
   void mnuFileRecentFilesEntry_Visible(int32_t index, bool visible) override;
   void mnuFileRecentFilesEntry_Enabled(int32_t index, bool enabled) override;
-
-  bool menuEnabled(const std::string& name) const;
+  QWidget* Bar(int32_t which) override;
+  IOptionsWorkspace* OptionsWorkspace() override;
 
  private:
   class ApplicationLink;
   std::unique_ptr<ApplicationLink> application_;
   std::unique_ptr<frmMain> form_;
-  std::map<std::string, bool> menus_;
 };

@@ -212,4 +212,95 @@ LayoutResult WorkspaceLayout(const LayoutInput& in) {
   return out;
 }
 
+ButtonStates RefreshStates(bool open, int32_t selected, bool canPaste, bool active, bool modified,
+                           bool lastModified) {
+  ButtonStates states{};
+  const bool withSelection = open && selected > 0;
+  states.editCut = states.editCopy = states.editDelete = withSelection;
+  states.editPaste = open && canPaste;
+  states.editFind = open;
+  states.toolCut = states.toolCopy = states.toolDelete = active && withSelection;
+  states.toolPaste = active && open && canPaste;
+  states.toolSave = open && modified;
+  states.updateCaption = open && modified && !lastModified;
+  return states;
+}
+
+ClipboardDocument DocumentKind(const std::string& objectName) {
+  if (objectName == "PAGE") return ClipboardDocument::Page;
+  if (objectName == "PAGES") return ClipboardDocument::Pages;
+  return ClipboardDocument::Other;
+}
+
+bool CanPaste(bool designerData, ClipboardDocument document, bool fileList) {
+  if (designerData) return document == ClipboardDocument::Page || document == ClipboardDocument::Pages;
+  return fileList;
+}
+
+PasteEntry WorkspacePaste(bool designerData, ClipboardDocument document, std::optional<int32_t> fileCount) {
+  if (designerData) {
+    if (document == ClipboardDocument::Page) return {true, 5606};
+    if (document == ClipboardDocument::Pages) return {true, 5607};
+    return {false, 0};
+  }
+  if (fileCount && *fileCount > 1) return {true, 5611};
+  if (fileCount && *fileCount == 1) return {true, 5610};
+  return {false, 0};
+}
+
+PagePopUpStates PagePopUp(int32_t selected, const std::string& page, const ModelPages& pages) {
+  const bool one = selected == 1;
+  const bool special = SamePage(page, pages.exitPage) || SamePage(page, pages.errorPage);
+  return {one, one, one, one && !special};
+}
+
+int32_t MenuHelpId(const std::string& entryName) {
+  static const std::pair<const char*, int32_t> kTexts[] = {
+      {"mnuFileNew", 5400},
+      {"mnuFileOpen", 5401},
+      {"mnuFileClose", 5402},
+      {"mnuFileSave", 5403},
+      {"mnuFileImportHTML", 5404},
+      {"mnuFileVerify", 5405},
+      {"mnuPageViewPopUpVerify", 5405},
+      {"mnuFileProperties", 5406},
+      {"mnuPageViewPopUpProperties", 5406},
+      {"mnuFileExit", 5408},
+      {"mnuEditCut", 5416},
+      {"mnuPagePopUpCut", 5416},
+      {"mnuEditCopy", 5417},
+      {"mnuPagePopUpCopy", 5417},
+      {"mnuEditPaste", 5418},
+      {"mnuEditDelete", 5419},
+      {"mnuPagePopUpDelete", 5419},
+      {"mnuEditFind", 5420},
+      {"mnuViewToolbarsStandard", 5421},
+      {"mnuViewToolbarsDrawing", 5422},
+      {"mnuViewStatusBar", 5423},
+      {"mnuToolsRun", 5409},
+      {"mnuToolsScriptManager", 5410},
+      {"mnuToolsDynamoManager", 5411},
+      {"mnuToolsHtmlEditor", 5424},
+      {"mnuToolsOptions", 5425},
+      {"mnuToolsSnapToGrid", 5426},
+      {"mnuHelpContents", 5412},
+      {"mnuHelpWhatsThis", 5427},
+      {"mnuHelpBooksDiscovering", 5428},
+      {"mnuHelpBooksReference", 5428},
+      {"mnuHelpAbout", 5414},
+      {"mnuPagePopUpEditHTML", 5431},
+      {"mnuPagePopUpRename", 5432},
+      {"mnuPagePopUpSetEntryPage", 5433},
+      {"mnuPagePopUpProperties", 5434},
+      {"mnuPageViewPopUpInsertPage", 5429},
+      {"mnuPageViewPopUpPaste", 5430},
+  };
+  // Every recent-file entry: mnuFileRecentFilesEntry1 to 10.
+  if (entryName.rfind("mnuFileRecentFilesEntry", 0) == 0) return 5415;
+  for (const auto& [name, id] : kTexts) {
+    if (entryName == name) return id;
+  }
+  return 0;
+}
+
 }  // namespace frmMainState

@@ -1,8 +1,9 @@
 #pragma once
 // The main window's rules without drawing: what each drawing tool sets, the link drag's status
 // texts and pointers, the page-name rule of a rename, the answers to the window messages the
-// window subclasses, its minimum size, the workspace's layout, and what its drags, drops and
-// Edit commands do with the data they get.
+// window subclasses, its minimum size, the workspace's layout, what its drags, drops and Edit
+// commands do with the data they get, and which commands of the menus and tool bars are enabled,
+// captioned and explained for which state.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -149,5 +150,40 @@ struct LayoutResult {
   std::optional<int32_t> width, height;
 };
 LayoutResult WorkspaceLayout(const LayoutInput& in);
+
+// ---- Commands: menus, tool bars and the status bar's help texts
+
+// What RefreshButtonStates sets. The tool bar's edit buttons need the window to be active too.
+struct ButtonStates {
+  bool editCut, editCopy, editDelete, editPaste, editFind;
+  bool toolCut, toolCopy, toolPaste, toolDelete, toolSave;
+  bool updateCaption;  // the model has just become modified
+};
+ButtonStates RefreshStates(bool open, int32_t selected, bool canPaste, bool active, bool modified,
+                           bool lastModified);
+
+// The designer's document on the clipboard, by its object name.
+enum class ClipboardDocument { None, Page, Pages, Other };
+ClipboardDocument DocumentKind(const std::string& objectName);
+// Pages can be pasted from the designer's data with a page document, else from a file list.
+bool CanPaste(bool designerData, ClipboardDocument document, bool fileList);
+
+// The workspace pop-up's paste entry. fileCount is the number of files of a readable file list.
+struct PasteEntry {
+  bool enabled;
+  int32_t captionId;  // 0: the caption stays as it is
+};
+PasteEntry WorkspacePaste(bool designerData, ClipboardDocument document, std::optional<int32_t> fileCount);
+
+// The page pop-up's entries that need exactly one page selected; Set As Entry Page also needs a
+// page other than the exit and error pages.
+struct PagePopUpStates {
+  bool properties, editHtml, rename, setEntryPage;
+};
+PagePopUpStates PagePopUp(int32_t selected, const std::string& page, const ModelPages& pages);
+
+// The status bar's text for a highlighted menu entry, by the entry's name; "%s" stands for the
+// selected page. 0 for entries without a text, which empty the panel.
+int32_t MenuHelpId(const std::string& entryName);
 
 }  // namespace frmMainState

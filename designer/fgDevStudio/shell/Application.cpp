@@ -12,13 +12,17 @@
 
 #include "FGAUTOUTILITYLib.h"
 #include "GraphView.h"
+#include "forms/frmAbout.h"
 #include "forms/frmError.h"
+#include "forms/frmFind.h"
+#include "forms/frmOptions.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connectionpoint.h"
 #include "platform/com/safearray.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "platform/shellexec.h"
 #include "platform/shellfileop.h"
 #include "shell/Forms.h"
 #include "shell/IDesignerEditors.h"
@@ -778,6 +782,7 @@ void Application::RefreshToolWindows() {
 
 void Application::ToolsDynamoManager() {
   try {
+    MainWindow().tlbMain_ButtonValue(12, 1);
     DesignerEditors().DynamoManagerDisplay(MainWindow().Window());
   } catch (const std::exception& failure) {
     frmError::Display(1, 1024, failure.what());
@@ -793,6 +798,143 @@ void Application::ToolsScriptManager() {
   } catch (const std::exception& failure) {
     frmError::Display(1, 1024, failure.what());
   }
+}
+
+// ---- Tools and views ----
+
+class Application::FindLink final : public IFindApplication {
+ public:
+  explicit FindLink(Application& application) : application_(application) {}
+  ComPtr<IFAModel> Model() override { return application_.Model(); }
+  void DeselectAllPages() override { application_.DeselectAllPages(); }
+  void EnsurePageIsVisible(const std::string& pageName) override { application_.EnsurePageIsVisible(pageName); }
+  void SelectPage(const std::string& pageName) override { application_.SelectPage(pageName); }
+
+ private:
+  Application& application_;
+};
+
+void Application::ToolsOptions(int32_t tab) {
+  IMainWindow& window = MainWindow();
+  frmOptions::Display(window.Window(), tab, window.OptionsWorkspace());
+}
+
+void Application::ToolsHtmlEditor(const std::string& fileName) {
+  try {
+    const std::string editor = Settings().HtmlEditor();
+    if (fileName.empty()) {
+      if (editor.empty()) {
+        modDebug::DebugTrace("No default HTML editor.");
+        return;
+      }
+      // The command as the user wrote it: a program and its parameters, read as a program
+      // reads its command line and never by a shell.
+      std::vector<std::string> words = platform::ShellExec::splitParameters(editor);
+      if (words.empty()) return;
+      platform::ShellExec::Request start;
+      start.owner = MainWindow().hWnd();
+      start.verb = "open";
+      start.file = words.front();
+      start.parameters.assign(words.begin() + 1, words.end());
+      const int32_t answer = platform::ShellExec::execute(start);
+      if (modUtility::IsShellExecuteError(answer)) throw std::runtime_error(modUtility::ShellExecuteErrorText(answer));
+      return;
+    }
+    const std::string path = Join(ModelFolder(), fileName);
+    if (!modFileSystem::FileExists(path)) {
+      Ask(mainWindow_, modUtility::FormatResString(1030, path), Res(1042), mb::MB_OK | mb::MB_ICONERROR);
+      if (!modFileSystem::SaveFileText(path, EntryPageText())) throw std::runtime_error("Cannot write [" + path + "].");
+    }
+    modAppUtility::EditHtmlFile(MainWindow().hWnd(), path, editor);
+  } catch (const std::exception& failure) {
+    frmError::Display(1, 1029, failure.what());
+  }
+}
+
+void Application::EditFind() {
+  try {
+    if (!IsModelOpen()) return;
+    if (!findLink_) findLink_ = std::make_unique<FindLink>(*this);
+    frmFind::Show(MainWindow().Window(), *findLink_);
+  } catch (const std::exception& failure) {
+    frmError::Display(1, 1024, failure.what());
+  }
+}
+
+void Application::ViewRefresh() {
+  try {
+    LoadGraphFromModel(false);
+    Check(Graph().Refresh(VARIANT_TRUE));
+  } catch (const std::exception& failure) {
+    frmError::Display(1, 1024, failure.what());
+  }
+}
+
+void Application::ShowHelpContents() {
+  IComDlg& dialog = modGlobal::gComDlg();
+  Check(dialog.put_hWnd(static_cast<int32_t>(MainWindow().hWnd())));
+  VARIANT_BOOL shown = VARIANT_FALSE;
+  Check(dialog.ShowHelp(11, 0, Bstr(""), &shown));
+}
+
+void Application::ShowAboutBox() { frmAbout::Display(MainWindow().Window()); }
+
+int32_t Application::WindowState() {
+  QWidget* window = MainWindow().Window();
+  if (window == nullptr) return 0;
+  if (window->isMinimized()) return 1;
+  if (window->isMaximized()) return 2;
+  return 0;
+}
+
+void Application::WindowState(int32_t state) {
+  QWidget* window = MainWindow().Window();
+  if (window == nullptr) return;
+  const Qt::WindowStates others = window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  window->setWindowState(state == 1 ? (others | Qt::WindowMinimized)
+                                    : state == 2 ? (others | Qt::WindowMaximized) : others);
+}
+
+namespace {
+
+bool InNormalState(const QWidget& window) {
+  return (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+}
+
+// Shows or hides a bar; a window in the normal state grows or shrinks by it, so the workspace
+// keeps its size.
+void ToggleBar(QWidget* window, QWidget* bar, bool visible, bool resizesWindow) {
+  if (window == nullptr || bar == nullptr || bar->isHidden() != visible) return;
+  const int32_t height = bar->height();
+  bar->setVisible(visible);
+  if (resizesWindow && InNormalState(*window))
+    window->resize(window->width(), window->height() + (visible ? height : -height));
+}
+
+}  // namespace
+
+bool Application::ShowToolbar(int32_t which) {
+  if (which != 0 && which != 1) return false;
+  QWidget* bar = MainWindow().Bar(which);
+  return bar != nullptr && !bar->isHidden();
+}
+
+void Application::ShowToolbar(int32_t which, bool visible) {
+  IMainWindow& window = MainWindow();
+  if (which == 0 || which == 1) ToggleBar(window.Window(), window.Bar(which), visible, which == 0);
+  window.ResizeFormContents();
+}
+
+bool Application::ShowStatusbar() {
+  QWidget* bar = MainWindow().Bar(2);
+  return bar != nullptr && !bar->isHidden();
+}
+
+void Application::ShowStatusbar(bool visible) {
+  IMainWindow& window = MainWindow();
+  ToggleBar(window.Window(), window.Bar(2), visible, true);
+  if (visible) window.Refresh();
+  window.ResizeFormContents();
 }
 
 // ---- Backup folder and folder watch ----

@@ -22,6 +22,7 @@
 
 class clsMRUFileList;
 class clsSettings;
+class IFindApplication;
 class IFolderWatcher;
 class GraphView;
 class QWidget;
@@ -93,6 +94,27 @@ class Application : public IEditorsApplication, public IRunApplication {
   void StatusBarMessage(const std::string& text);
   void Visible(bool visible);
   bool Visible();
+  // The options dialog on that tab, owned by the main window.
+  void ToolsOptions(int32_t tab);
+  // A page file of the application folder in the HTML editor (a missing file is made with the
+  // entry page's text first); an empty name starts the editor alone.
+  void ToolsHtmlEditor(const std::string& fileName);
+  // The find dialog beside the main window.
+  void EditFind();
+  // Rebuilds the graph from the model and repaints it.
+  void ViewRefresh();
+  void ShowHelpContents();
+  void ShowAboutBox();
+  // 0 normal, 1 minimised, 2 maximised.
+  int32_t WindowState();
+  void WindowState(int32_t state);
+  // Which: 0 the standard tool bar, 1 the drawing tool bar; false for any other. Showing or
+  // hiding the standard bar or the status bar makes a window in the normal state taller or
+  // shorter by the bar, so the workspace keeps its size.
+  bool ShowToolbar(int32_t which);
+  void ShowToolbar(int32_t which, bool visible);
+  bool ShowStatusbar();
+  void ShowStatusbar(bool visible);
 
   // ---- Pages and links ----
   void LoadGraphFromModel(bool repaint);
@@ -131,6 +153,7 @@ class Application : public IEditorsApplication, public IRunApplication {
  private:
   class WatchSink;
   class ClipboardLink;
+  class FindLink;
 
   GraphView& Graph();
   void EnableWatch(bool enabled);
@@ -157,4 +180,5 @@ class Application : public IEditorsApplication, public IRunApplication {
   NewAppDisplay newAppDisplay_;
   AppPropertiesDisplay appPropertiesDisplay_;
   std::unique_ptr<ClipboardLink> clipboardLink_;
+  std::unique_ptr<IFindApplication> findLink_;
 };

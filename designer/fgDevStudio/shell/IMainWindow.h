@@ -12,6 +12,7 @@
 #include "platform/window.h"
 
 class GraphView;
+class IOptionsWorkspace;
 class QWidget;
 
 class IMainWindow {
@@ -57,6 +58,12 @@ class IMainWindow {
   virtual void mnuFileRecentFilesEntry_Caption(int32_t index, const std::string& caption) = 0;
   virtual void mnuFileRecentFilesEntry_Visible(int32_t index, bool visible) = 0;
   virtual void mnuFileRecentFilesEntry_Enabled(int32_t index, bool enabled) = 0;
+
+  // The bars around the workspace: 0 the standard tool bar's band CoolBar1, 1 the drawing tool
+  // bar's band CoolBar2, 2 the status bar staMain. Null in a window without it.
+  virtual QWidget* Bar(int32_t /*which*/) { return nullptr; }
+  // The workspace as the options dialog changes its look; null in a window without one.
+  virtual IOptionsWorkspace* OptionsWorkspace() { return nullptr; }
 };
 
 // Makes the main window; its load handler runs inside.

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "editors/clsDesignerEditors.h"
+#include "editors/dynamos/frmDynamoManager.h"
+#include "editors/scripts/frmScriptManager.h"
 #include "forms/frmError.h"
 #include "forms/frmNewApp.h"
 #include "platform/msgbox.h"
@@ -111,6 +113,16 @@ void CreateDefaultAppFolder() {
   }
 }
 
+void ConnectToolWindowButtons() {
+  auto release = [](int32_t button) {
+    return [button] {
+      if (IMainWindow* window = modGlobal::MainWindow()) window->tlbMain_ButtonValue(button, 0);
+    };
+  };
+  frmDynamoManager::SetToolbarRelease(release(12));
+  frmScriptManager::SetClosedHandler(release(13));
+}
+
 namespace {
 
 std::string CommandLineModel() {
@@ -132,6 +144,8 @@ void StartDesigner(std::unique_ptr<IMainWindow>& window) {
   modGlobal::SetMainWindow(window.get());
   modDebug::DebugTrace("frmMain loaded.");
   Application& application = modGlobal::gApplication();
+  frmMainBinding::InstallDialogs(application);
+  ConnectToolWindowButtons();
   // The editors reach the application object from now on; it lives to the end of the run.
   clsDesignerEditors::Install(std::shared_ptr<IEditorsApplication>(&application, [](IEditorsApplication*) {}));
   application.SetNewAppDisplay(&frmNewApp::Display);

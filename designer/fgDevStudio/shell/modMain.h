@@ -25,4 +25,8 @@ void CreateDefaultAppFolder();
 // error dialog with message 1041, when that file does not exist.
 std::string ModelPathFromArguments(const std::vector<std::string>& arguments);
 
+// The Dynamo Manager and the Script Manager release their buttons (12 and 13) on the main
+// window's standard tool bar when they close.
+void ConnectToolWindowButtons();
+
 }  // namespace modMain

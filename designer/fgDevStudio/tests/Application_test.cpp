@@ -1,5 +1,5 @@
 // The application object against the real model, utility and graph view servers: the File
-// commands with every answer, the backup folder and its restore, the folder watch, and pages and
+// commands with every answer, the tools and views, the backup folder and its restore, the folder watch, and pages and
 // links changed in the model, the page files and the graph together.
 #include "shell/Application.h"
 
@@ -24,6 +24,7 @@
 #include "platform/dialogs.h"
 #include "platform/qtapplication.h"
 #include "platform/xvfb.h"
+#include "platform/shellexec.h"
 #include "shell/PlaceholderMainWindow.h"
 #include "shell/RaisedError.h"
 #include "shell/clsCFDocument.h"
@@ -915,6 +916,104 @@ TEST_F(AppTest, EmptyRecentFilesListShowsEmptyDisabled) {
   EXPECT_EQ(window_->recentEntries[1].caption, modResources::LoadResString(2062));
   EXPECT_FALSE(window_->recentEntries[1].enabled);
   EXPECT_FALSE(window_->recentEntries[2].visible);
+}
+
+// ---- Tools and views ----
+
+// The programs the shell is asked to start, answered with the code given.
+class StartRecorder final : public platform::ShellExec::Backend {
+ public:
+  int32_t execute(const platform::ShellExec::Request& request) override {
+    requests.push_back(request);
+    return answer;
+  }
+  std::vector<platform::ShellExec::Request> requests;
+  int32_t answer = platform::ShellExec::Started;
+};
+
+class ToolsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(AppTest::SetUp());
+    platform::ShellExec::setBackend(&shell_);
+  }
+  void TearDown() override {
+    platform::ShellExec::setBackend(nullptr);
+    AppTest::TearDown();
+  }
+  StartRecorder shell_;
+};
+
+TEST_F(ToolsTest, EditingTheHtmlOfAPageWhoseFileIsGoneMakesAFreshEntryPageFirst) {
+  ASSERT_NO_FATAL_FAILURE(openApp());
+  app_->Settings().HtmlEditor("/opt/editor/bin/edit \"-n %f\"");
+  fs::remove(folder_ / "Order.htm");
+  app_->ToolsHtmlEditor("Order.htm");
+  const std::string path = (folder_ / "Order.htm").string();
+  ASSERT_EQ(user_->boxes.size(), 1u);
+  EXPECT_EQ(user_->boxes[0].text, "The HTML file for this page does not exist.\n\n[" + path + "]\n\nA new file will be created.");
+  EXPECT_EQ(user_->boxes[0].caption, "Error");
+  EXPECT_EQ(text(folder_ / "Order.htm"), Application::EntryPageText());
+  ASSERT_EQ(shell_.requests.size(), 1u);
+  EXPECT_EQ(shell_.requests[0].file, "/opt/editor/bin/edit");
+  EXPECT_EQ(shell_.requests[0].parameters, (std::vector<std::string>{"-n", path}));
+  // A file that is there opens as it is.
+  write(folder_ / "Order.htm", "mine");
+  app_->ToolsHtmlEditor("Order.htm");
+  EXPECT_EQ(user_->boxes.size(), 1u);
+  EXPECT_EQ(text(folder_ / "Order.htm"), "mine");
+  EXPECT_EQ(shell_.requests.size(), 2u);
+}
+
+TEST_F(ToolsTest, WithoutAPageTheEditorStartsAloneAndWithoutAnEditorOnlyATraceIsWritten) {
+  designertest::TraceCapture trace;
+  app_->Settings().HtmlEditor("");
+  app_->ToolsHtmlEditor("");
+  EXPECT_TRUE(shell_.requests.empty());
+  EXPECT_NE(std::find(trace.texts.begin(), trace.texts.end(), "No default HTML editor."), trace.texts.end());
+  // The command is started as written: the program and its own parameters, "%f" untouched.
+  app_->Settings().HtmlEditor("\"/opt/my editor/edit\" --new \"%f\"");
+  app_->ToolsHtmlEditor("");
+  ASSERT_EQ(shell_.requests.size(), 1u);
+  EXPECT_EQ(shell_.requests[0].file, "/opt/my editor/edit");
+  EXPECT_EQ(shell_.requests[0].parameters, (std::vector<std::string>{"--new", "%f"}));
+  EXPECT_TRUE(errors.empty());
+  // A program that cannot be started is reported as the editor's failure.
+  shell_.answer = platform::ShellExec::FileNotFound;
+  app_->ToolsHtmlEditor("");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(modResources::LoadResString(1029)), std::string::npos);
+  EXPECT_NE(errors[0].find(modUtility::ShellExecuteErrorText(platform::ShellExec::FileNotFound)), std::string::npos);
+}
+
+TEST_F(ToolsTest, TheToolWindowsPressTheirButtons) {
+  app_->ToolsDynamoManager();
+  app_->ToolsScriptManager();
+  EXPECT_EQ(window_->buttonValues[12], 1);
+  EXPECT_EQ(window_->buttonValues[13], 1);
+}
+
+TEST_F(ToolsTest, RefreshRebuildsTheGraphFromTheModel) {
+  ASSERT_NO_FATAL_FAILURE(openApp());
+  const std::vector<std::string> before = nodeKeys();
+  ASSERT_EQ(window_->gvWorkspace()->Clear(), S_OK);
+  ASSERT_TRUE(nodeKeys().empty());
+  app_->ViewRefresh();
+  EXPECT_EQ(nodeKeys(), before);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ToolsTest, WindowStateAndBarsOfAWindowWithoutBars) {
+  app_->WindowState(2);
+  EXPECT_EQ(app_->WindowState(), 2);
+  app_->WindowState(0);
+  EXPECT_EQ(app_->WindowState(), 0);
+  // The placeholder has no bars: none is shown, and asking to show one changes nothing.
+  app_->ShowToolbar(0, true);
+  app_->ShowStatusbar(true);
+  EXPECT_FALSE(app_->ShowToolbar(0));
+  EXPECT_FALSE(app_->ShowToolbar(5));
+  EXPECT_FALSE(app_->ShowStatusbar());
 }
 
 }  // namespace

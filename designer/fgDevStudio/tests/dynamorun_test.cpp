@@ -31,7 +31,6 @@ TEST(DynamoRun, NeedsTheWholeRunTime) { GTEST_SKIP() << "no servers or sample ap
 #include "editors/metadata/clsMetadataTreeItem.h"
 #include "editors/metadata/clsMetadataTreeView.h"
 #include "editors/metadata/frmFetchingProgress.h"
-#include "editors/verifier/frmAppVerify.h"
 #include "forms/controls/ListView.h"
 #include "platform/msgbox.h"
 #include "platform/qtapplication.h"
@@ -159,18 +158,11 @@ TEST_F(DynamoRun, ADropDownMadeWithTheWizardListsTheTablesRowsInTheServedPage) {
   ASSERT_NE(button, std::string::npos);
   start.insert(button, "<p>" + tag + "</p>\n");
   std::ofstream(app + "Start.htm", std::ios::binary) << start;
-  // The verifier asks before the save; the developer saves.
-  Texts findings;
-  user->formActions.push_back([&](QDialog& dialog) {
-    auto* verify = dynamic_cast<frmAppVerify*>(&dialog);
-    ASSERT_NE(verify, nullptr) << dialog.windowTitle().toStdString();
-    for (int32_t i = 1; i <= verify->lvErrors->ListItems().Count(); ++i)
-      findings.push_back(verify->lvErrors->ListItems().Item(i).SubItems(2));
-    verify->cmdVerify->click();
-  });
+  // The sample names its report and its pages hold nothing the verifier finds: the save asks
+  // nothing.
+  const size_t formsBefore = user->forms.size();
   ASSERT_TRUE(designer.FileSave());
-  EXPECT_EQ(findings, Texts{"No report has been specified to run with this application."})
-      << "the sample's own finding alone: the report comes with the start request";
+  EXPECT_EQ(user->forms.size(), formsBefore) << "the verifier's window came up";
 
   // A browser's first request, in test mode as the designer runs an application.
   const HttpReply entry =

@@ -1,11 +1,12 @@
 // The main window's rules without a window: tools, link-drag texts, the page-name rule, the
-// answers to its messages, its minimum size, the workspace's layout, and the drop, paste and
-// move rules of its drag and drop and Edit commands.
+// answers to its messages, its minimum size, the workspace's layout, the drop, paste and move
+// rules of its drag and drop and Edit commands, and the commands' states and help texts.
 #include "forms/frmMainState.h"
 
 #include <gtest/gtest.h>
 
 #include "designer_fixture.h"
+#include "shell/modResources.h"
 
 using namespace frmMainState;
 
@@ -281,6 +282,133 @@ TEST(frmMainStateTest, APastedFileIsDeletedOnlyForAMoveOfWhatBecameAPage) {
   for (const Case& c : cases)
     EXPECT_EQ(DeletesPastedSource(c.preferred, c.copied, c.source, pageFiles), c.deletes)
         << c.preferred << " " << c.copied << " " << c.source;
+}
+
+TEST(frmMainStateTest, ButtonStatesFollowOpenSelectionActiveAndPaste) {
+  struct Case {
+    bool open;
+    int32_t selected;
+    bool canPaste, active;
+    // Edit menu: cut/copy/delete, paste, find; tool bar: cut/copy/delete, paste.
+    bool menuEdit, menuPaste, menuFind, toolEdit, toolPaste;
+  };
+  const Case cases[] = {
+      {false, 0, false, true, false, false, false, false, false},
+      {false, 2, true, true, false, false, false, false, false},
+      {true, 0, false, true, false, false, true, false, false},
+      {true, 1, false, true, true, false, true, true, false},
+      {true, 3, true, true, true, true, true, true, true},
+      {true, 0, true, true, false, true, true, false, true},
+      // An inactive window keeps the menu's states but not the tool bar's.
+      {true, 3, true, false, true, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    const ButtonStates s = RefreshStates(c.open, c.selected, c.canPaste, c.active, false, false);
+    const std::string at = std::to_string(c.open) + std::to_string(c.selected) + std::to_string(c.canPaste) +
+                           std::to_string(c.active);
+    EXPECT_EQ(s.editCut, c.menuEdit) << at;
+    EXPECT_EQ(s.editCopy, c.menuEdit) << at;
+    EXPECT_EQ(s.editDelete, c.menuEdit) << at;
+    EXPECT_EQ(s.editPaste, c.menuPaste) << at;
+    EXPECT_EQ(s.editFind, c.menuFind) << at;
+    EXPECT_EQ(s.toolCut, c.toolEdit) << at;
+    EXPECT_EQ(s.toolCopy, c.toolEdit) << at;
+    EXPECT_EQ(s.toolDelete, c.toolEdit) << at;
+    EXPECT_EQ(s.toolPaste, c.toolPaste) << at;
+  }
+}
+
+TEST(frmMainStateTest, SaveFollowsTheModifiedModelAndTheCaptionIsAskedForOnTheFirstChangeOnly) {
+  struct Case {
+    bool open, modified, lastModified;
+    bool save, caption;
+  };
+  const Case cases[] = {
+      {true, true, false, true, true},
+      {true, true, true, true, false},
+      {true, false, true, false, false},
+      {false, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const ButtonStates s = RefreshStates(c.open, 0, false, true, c.modified, c.lastModified);
+    EXPECT_EQ(s.toolSave, c.save) << c.open << c.modified << c.lastModified;
+    EXPECT_EQ(s.updateCaption, c.caption) << c.open << c.modified << c.lastModified;
+  }
+}
+
+TEST(frmMainStateTest, PagesPasteFromPageDocumentsOrFileListsOnly) {
+  EXPECT_EQ(DocumentKind("PAGE"), ClipboardDocument::Page);
+  EXPECT_EQ(DocumentKind("PAGES"), ClipboardDocument::Pages);
+  EXPECT_EQ(DocumentKind("DYNAMO"), ClipboardDocument::Other);
+  EXPECT_EQ(DocumentKind("page"), ClipboardDocument::Other);
+  EXPECT_TRUE(CanPaste(true, ClipboardDocument::Page, false));
+  EXPECT_TRUE(CanPaste(true, ClipboardDocument::Pages, false));
+  // The designer's data decides alone: a dynamo document beside a file list pastes nothing.
+  EXPECT_FALSE(CanPaste(true, ClipboardDocument::Other, true));
+  EXPECT_FALSE(CanPaste(true, ClipboardDocument::None, true));
+  EXPECT_TRUE(CanPaste(false, ClipboardDocument::None, true));
+  EXPECT_FALSE(CanPaste(false, ClipboardDocument::None, false));
+}
+
+TEST(frmMainStateTest, TheWorkspacePasteEntrySaysWhatItWouldPaste) {
+  struct Case {
+    bool designerData;
+    ClipboardDocument document;
+    std::optional<int32_t> files;
+    bool enabled;
+    int32_t caption;
+  };
+  const Case cases[] = {
+      {true, ClipboardDocument::Page, std::nullopt, true, 5606},
+      {true, ClipboardDocument::Pages, 2, true, 5607},
+      {true, ClipboardDocument::Other, 2, false, 0},
+      {true, ClipboardDocument::None, std::nullopt, false, 0},
+      {false, ClipboardDocument::None, 1, true, 5610},
+      {false, ClipboardDocument::None, 3, true, 5611},
+      {false, ClipboardDocument::None, 0, false, 0},
+      {false, ClipboardDocument::None, std::nullopt, false, 0},
+  };
+  for (const Case& c : cases) {
+    const PasteEntry entry = WorkspacePaste(c.designerData, c.document, c.files);
+    EXPECT_EQ(entry.enabled, c.enabled) << c.caption << " " << c.files.value_or(-1);
+    EXPECT_EQ(entry.captionId, c.caption) << c.caption << " " << c.files.value_or(-1);
+  }
+}
+
+TEST(frmMainStateTest, ThePagePopUpNeedsOnePageAndAnOrdinaryOneToBecomeTheEntry) {
+  struct Case {
+    int32_t selected;
+    std::string page;
+    bool one, entry;
+  };
+  const Case cases[] = {
+      {1, "Welcome", true, true},
+      {1, "goodbye", true, false},
+      {1, "Oops", true, false},
+      {2, "Welcome", false, false},
+      {0, "", false, false},
+  };
+  for (const Case& c : cases) {
+    const PagePopUpStates s = PagePopUp(c.selected, c.page, kPages);
+    EXPECT_EQ(s.properties, c.one) << c.selected << c.page;
+    EXPECT_EQ(s.editHtml, c.one) << c.selected << c.page;
+    EXPECT_EQ(s.rename, c.one) << c.selected << c.page;
+    EXPECT_EQ(s.setEntryPage, c.entry) << c.selected << c.page;
+  }
+}
+
+TEST(frmMainStateTest, MenuEntriesExplainThemselvesAndHeadersSayNothing) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"mnuFileNew", 5400},           {"mnuFileVerify", 5405},         {"mnuPageViewPopUpVerify", 5405},
+      {"mnuPageViewPopUpProperties", 5406}, {"mnuPagePopUpProperties", 5434}, {"mnuFileRecentFilesEntry1", 5415},
+      {"mnuFileRecentFilesEntry10", 5415},  {"mnuPagePopUpCut", 5416},        {"mnuEditPaste", 5418},
+      {"mnuHelpBooksReference", 5428},      {"mnuPageViewPopUpPaste", 5430},  {"mnuToolsRun", 5409},
+      // Submenu headers, hidden entries and unknown names empty the panel.
+      {"mnuFile", 0},                       {"mnuFileRecentFiles", 0},        {"mnuViewToolbars", 0},
+      {"mnuFileSaveAs", 0},                 {"", 0},
+  };
+  for (const auto& [name, id] : cases) EXPECT_EQ(MenuHelpId(name), id) << name;
+  EXPECT_EQ(modResources::LoadResString(MenuHelpId("mnuPagePopUpSetEntryPage")), "Sets %s as the entry page");
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 // drags out of and drops onto the workspace and the rest of the window.
 #include "forms/frmMain.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWhatsThis>
 #include <QChildEvent>
 #include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -34,6 +39,7 @@
 #include "forms/controls/ImageList.h"
 #include "forms/controls/StatusBar.h"
 #include "forms/controls/Toolbar.h"
+#include "forms/frmMainMenus.h"
 #include "platform/clipboard.h"
 #include "platform/com/bstr.h"
 #include "platform/com/sinkobject.h"
@@ -41,6 +47,8 @@
 #include "platform/qtapplication.h"
 #include "platform/registry.h"
 #include "platform/xvfb.h"
+#include "platform/shellexec.h"
+#include "shell/Forms.h"
 #include "shell/IDesignerEditors.h"
 #include "shell/clsCFDocument.h"
 #include "shell/clsCustomClipboard.h"
@@ -50,6 +58,7 @@
 #include "shell/modAutomation.h"
 #include "shell/modCF.h"
 #include "shell/modGlobal.h"
+#include "shell/modResources.h"
 
 namespace {
 
@@ -87,7 +96,8 @@ class TestApplication final : public IMainWindowApplication {
   bool closeResult = true;
   clsMRUFileList recent;
 
-  bool IsModelOpen() override { return true; }
+  bool open = true;
+  bool IsModelOpen() override { return open; }
   ComPtr<IFAModel> Model() override { return model_; }
   ComPtr<IFAPage> AddPage(const std::string& name, const std::string& description, int32_t left, int32_t top,
                           bool) override {
@@ -182,6 +192,29 @@ class TestApplication final : public IMainWindowApplication {
   std::set<std::string> notCopied;
   std::string failImport;
   void ToolsRun() override { calls.push_back("ToolsRun"); }
+  void FileNew() override { calls.push_back("FileNew"); }
+  bool FileSave() override {
+    calls.push_back("FileSave");
+    return true;
+  }
+  void FileSaveAs() override { calls.push_back("FileSaveAs"); }
+  void FileImportHTMLFile() override { calls.push_back("FileImportHTMLFile"); }
+  void FileVerifyApp() override { calls.push_back("FileVerifyApp"); }
+  void FileProperties() override { calls.push_back("FileProperties"); }
+  void RefreshRecentFilesMenu() override { calls.push_back("RefreshRecentFilesMenu"); }
+  void SetEntryPage(const std::string& name, bool) override { calls.push_back("SetEntryPage(" + name + ")"); }
+  void ToolsScriptManager() override { calls.push_back("ToolsScriptManager"); }
+  void ToolsDynamoManager() override { calls.push_back("ToolsDynamoManager"); }
+  void ToolsHtmlEditor(const std::string& file) override { calls.push_back("ToolsHtmlEditor(" + file + ")"); }
+  void ToolsOptions(int32_t tab) override { calls.push_back("ToolsOptions(" + std::to_string(tab) + ")"); }
+  void EditFind() override { calls.push_back("EditFind"); }
+  void ViewRefresh() override { calls.push_back("ViewRefresh"); }
+  void ShowHelpContents() override { calls.push_back("ShowHelpContents"); }
+  void ShowAboutBox() override { calls.push_back("ShowAboutBox"); }
+  void ShowToolbar(int32_t which, bool visible) override {
+    calls.push_back("ShowToolbar(" + std::to_string(which) + "," + (visible ? "1" : "0") + ")");
+  }
+  void ShowStatusbar(bool visible) override { calls.push_back(std::string("ShowStatusbar(") + (visible ? "1" : "0") + ")"); }
 
   ComPtr<IFAPage> addPage(const std::string& name, const std::string& description, int32_t left, int32_t top,
                           bool select, int32_t image = 1) {
@@ -1178,6 +1211,481 @@ TEST_F(EditAndDropTest, PagesDraggedOutCarryTheirDocumentTheirPathsAndTheirFiles
   EXPECT_EQ(dropped.action, Qt::CopyAction);
   EXPECT_EQ(app_.calls, (std::vector<std::string>{"DeselectAllPages", "ImportHtmlPage(" + paths[0] + ",300,250)",
                                                   "ImportHtmlPage(" + paths[1] + ",340,260)"}));
+}
+
+// ---- menus, pop-ups, keys, tool bar commands and the status bar's help
+
+// The editors' windows, recorded.
+class EditorsRecorder final : public MissingDesignerEditors {
+ public:
+  explicit EditorsRecorder(std::vector<std::string>& calls) : calls_(calls) {}
+  int16_t PagePropertiesDisplay(QWidget*, const std::string& pageName) override {
+    calls_.push_back("PageProperties(" + pageName + ")");
+    return 0;
+  }
+  void DynamoManagerUnload() override { calls_.push_back("DynamoManagerUnload"); }
+  void ScriptManagerUnload() override { calls_.push_back("ScriptManagerUnload"); }
+
+ private:
+  std::vector<std::string>& calls_;
+};
+
+// The shell's open requests, answered with the code given.
+class ShellRecorder final : public platform::ShellExec::Backend {
+ public:
+  int32_t execute(const platform::ShellExec::Request& request) override {
+    files.push_back(request.file);
+    return answer;
+  }
+  std::vector<std::string> files;
+  int32_t answer = platform::ShellExec::Started;
+};
+
+class MenuTest : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    SetDesignerEditors(nullptr);
+    platform::ShellExec::setBackend(nullptr);
+    if (auto session = platform::clipboard::Session::open()) session->clear();
+    MainWindowTest::TearDown();
+  }
+  QAction* entry(const char* name) {
+    QAction* found = window_->findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  // Opens a menu of the menu bar as a click does; the menu stays open.
+  QMenu* openMenu(QMenu* menu) {
+    QMenuBar* bar = window_->Menus().menuBar;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    EXPECT_TRUE(platform::test::waitUntil([&] { return menu->isVisible(); }));
+    return menu;
+  }
+  // Right-clicks at a workspace point; the pop-up menu shown is handed to answer once it has the
+  // focus, as a user's choice would find it; then it is closed. A menu that never gets the focus
+  // is closed after a deadline, so that the test fails instead of waiting for ever.
+  void rightClick(QPointF at, std::function<void(QMenu&)> answer) {
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr || !menu->isVisible() || answered) return;
+      if (QGuiApplication::focusWindow() != menu->windowHandle()) {
+        if (waited.elapsed() > 5000) menu->close();
+        return;
+      }
+      answered = true;
+      poll.stop();
+      answer(*menu);
+      if (menu->isVisible()) menu->close();
+    });
+    poll.start();
+    mouse(QEvent::MouseButtonPress, at, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, at, Qt::RightButton);
+    EXPECT_TRUE(answered);
+  }
+  void choose(QMenu& menu, QAction* action) {
+    menu.setActiveAction(action);
+    QTest::keyClick(&menu, Qt::Key_Return);
+  }
+  void grabMenu(QMenu& menu, const std::string& name) {
+    platform::test::processEvents();
+    ASSERT_TRUE(menu.grab().save(QString::fromStdString(platform::test::artifactFolder() + "/" + name)));
+  }
+  void select(const std::string& key) { Check(node(key)->put_Selected(VARIANT_TRUE)); }
+  void activate() {
+    window_->activateWindow();
+    ASSERT_TRUE(platform::test::waitUntil([&] { return window_->Active(); }));
+  }
+};
+
+TEST_F(MenuTest, TheMenusHaveTheirCaptionsAndKeysAndHideWhatIsNotOffered) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  struct Case {
+    const char* name;
+    const char* caption;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"mnuFileNew", "&New...", "Ctrl+N"},
+      {"mnuFileOpen", "&Open...", "Ctrl+O"},
+      {"mnuFileClose", "&Close", ""},
+      {"mnuFileSave", "&Save", "Ctrl+S"},
+      {"mnuFileImportHTML", "Import &HTML File...", ""},
+      {"mnuFileVerify", "&Verify", ""},
+      {"mnuFileProperties", "Propert&ies", ""},
+      {"mnuFileExit", "E&xit", ""},
+      {"mnuEditCut", "Cu&t", "Ctrl+X"},
+      {"mnuEditCopy", "&Copy", "Ctrl+C"},
+      {"mnuEditPaste", "&Paste", "Ctrl+V"},
+      {"mnuEditDelete", "&Delete", "Del"},
+      {"mnuEditFind", "&Find...", "Ctrl+F"},
+      {"mnuViewToolbarsStandard", "&Standard", ""},
+      {"mnuViewToolbarsDrawing", "&Drawing", ""},
+      {"mnuViewStatusBar", "&Status Bar", ""},
+      {"mnuToolsRun", "&Run", "F5"},
+      {"mnuToolsScriptManager", "&Script Manager...", "F6"},
+      {"mnuToolsDynamoManager", "&Dynamo Manager...", "F7"},
+      {"mnuToolsHtmlEditor", "&HTML Editor...", "Ctrl+E"},
+      {"mnuToolsOptions", "&Options...", ""},
+      {"mnuToolsSnapToGrid", "Snap To &Grid", ""},
+      {"mnuHelpContents", "&Contents and Index", ""},
+      {"mnuHelpWhatsThis", "What's &This?", "Shift+F1"},
+      {"mnuHelpBooksDiscovering", "Discovering Fieldgate", ""},
+      {"mnuHelpBooksReference", "Fieldgate Reference Guide", ""},
+      {"mnuHelpAbout", "&About Fieldgate Developer Studio", ""},
+  };
+  for (const Case& c : cases) {
+    QAction* found = entry(c.name);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->text().toStdString(), c.caption) << c.name;
+    EXPECT_EQ(found->shortcut().toString().toStdString(), c.keys) << c.name;
+    EXPECT_TRUE(found->isVisible()) << c.name;
+  }
+  for (const char* hidden : {"mnuFileSaveAs", "mnuFilePageSetup", "mnuFilePrintPreview", "mnuFilePrint",
+                             "mnuViewRefresh", "mnuToolsMacros"}) {
+    EXPECT_FALSE(entry(hidden)->isVisible()) << hidden;
+    EXPECT_TRUE(entry(hidden)->shortcut().isEmpty()) << hidden;
+  }
+  std::vector<std::string> titles;
+  for (QAction* menu : window_->Menus().menuBar->actions()) titles.push_back(menu->text().toStdString());
+  EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&View", "&Tools", "&Help"}));
+  for (const char* toggle : {"mnuViewToolbarsStandard", "mnuViewToolbarsDrawing", "mnuViewStatusBar"})
+    EXPECT_TRUE(entry(toggle)->isChecked()) << toggle;
+  // The menu bar sits above the standard bar.
+  EXPECT_LE(window_->Menus().menuBar->geometry().bottom(), window_->CoolBar1().geometry().top());
+  screenshot("frmMain_menubar.png");
+}
+
+TEST_F(MenuTest, EachEntryCallsItsCommand) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  std::vector<std::string> editors;
+  SetDesignerEditors(std::make_unique<EditorsRecorder>(editors));
+  app_.addPage("Welcome", "", 40, 40, true);
+  const std::string file = modAutomation::ReadText(app_.page("Welcome").get(), &IFAPage::get_HtmlFile);
+  window_->RefreshButtonStates();
+  const std::pair<const char*, std::string> cases[] = {
+      {"mnuFileNew", "FileNew"},
+      {"mnuFileOpen", "FileOpen()"},
+      {"mnuFileClose", "FileClose(1)"},
+      {"mnuFileSave", "FileSave"},
+      {"mnuFileImportHTML", "FileImportHTMLFile"},
+      {"mnuFileVerify", "FileVerifyApp"},
+      {"mnuFileProperties", "FileProperties"},
+      {"mnuEditFind", "EditFind"},
+      {"mnuViewToolbarsStandard", "ShowToolbar(0,0)"},
+      {"mnuViewToolbarsStandard", "ShowToolbar(0,1)"},
+      {"mnuViewToolbarsDrawing", "ShowToolbar(1,0)"},
+      {"mnuViewStatusBar", "ShowStatusbar(0)"},
+      {"mnuToolsRun", "ToolsRun"},
+      {"mnuToolsScriptManager", "ToolsScriptManager"},
+      {"mnuToolsDynamoManager", "ToolsDynamoManager"},
+      {"mnuToolsHtmlEditor", "ToolsHtmlEditor(" + file + ")"},
+      {"mnuToolsOptions", "ToolsOptions(0)"},
+      {"mnuHelpContents", "ShowHelpContents"},
+      {"mnuHelpAbout", "ShowAboutBox"},
+      {"mnuPagePopUpEditHTML", "ToolsHtmlEditor(" + file + ")"},
+      {"mnuPagePopUpSetEntryPage", "SetEntryPage(Welcome)"},
+      {"mnuPageViewPopUpVerify", "FileVerifyApp"},
+      {"mnuPageViewPopUpProperties", "FileProperties"},
+  };
+  for (const auto& [name, call] : cases) {
+    app_.calls.clear();
+    entry(name)->trigger();
+    ASSERT_FALSE(app_.calls.empty()) << name;
+    EXPECT_EQ(app_.calls.back(), call) << name;
+  }
+  entry("mnuPagePopUpProperties")->trigger();
+  EXPECT_EQ(editors, (std::vector<std::string>{"PageProperties(Welcome)"}));
+  // With no page selected the editor starts on its own.
+  Check(node("Welcome")->put_Selected(VARIANT_FALSE));
+  entry("mnuToolsHtmlEditor")->trigger();
+  EXPECT_EQ(app_.calls.back(), "ToolsHtmlEditor()");
+}
+
+TEST_F(MenuTest, KeysReachTheEnabledCommandsOnly) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  activate();
+  const std::pair<QKeyCombination, const char*> cases[] = {
+      {Qt::Key_F5, "ToolsRun"},
+      {Qt::Key_F6, "ToolsScriptManager"},
+      {Qt::Key_F7, "ToolsDynamoManager"},
+      {Qt::CTRL | Qt::Key_N, "FileNew"},
+      {Qt::CTRL | Qt::Key_S, "FileSave"},
+      {Qt::CTRL | Qt::Key_F, "EditFind"},
+  };
+  for (const auto& [keys, call] : cases) {
+    app_.calls.clear();
+    QTest::keyClick(window_.get(), keys.key(), keys.keyboardModifiers());
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{call})) << call;
+  }
+  // Printing has no key; a disabled command takes none either.
+  app_.calls.clear();
+  QTest::keyClick(window_.get(), Qt::Key_P, Qt::ControlModifier);
+  entry("mnuToolsRun")->setEnabled(false);
+  QTest::keyClick(window_.get(), Qt::Key_F5);
+  EXPECT_TRUE(app_.calls.empty());
+  // Shift+F1 enters What's This mode.
+  QTest::keyClick(window_.get(), Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+  QWhatsThis::leaveWhatsThisMode();
+  // Delete deletes the selection, except while a page's name is being typed.
+  app_.addPage("Welcome", "", 40, 40, true);
+  window_->RefreshButtonStates();
+  QTest::keyClick(window_.get(), Qt::Key_Delete);
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"DeletePages(Welcome)"}));
+  app_.calls.clear();
+  Check(gv()->StartNodeLabelEdit());
+  ASSERT_NE(labelEditor(), nullptr);
+  ASSERT_TRUE(labelEditor()->isVisible());
+  labelEditor()->setFocus();
+  labelEditor()->setCursorPosition(0);
+  QTest::keyClick(labelEditor(), Qt::Key_Delete);
+  EXPECT_TRUE(app_.calls.empty());
+  EXPECT_EQ(labelEditor()->text().toStdString(), "elcome");
+}
+
+TEST_F(MenuTest, ToolBarButtonsCallTheirCommands) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  std::vector<std::string> editors;
+  SetDesignerEditors(std::make_unique<EditorsRecorder>(editors));
+  const std::pair<int32_t, const char*> cases[] = {
+      {1, "FileNew"}, {2, "FileOpen()"}, {3, "FileSave"}, {14, "ToolsRun"}, {17, "ShowHelpContents"},
+  };
+  Toolbar& bar = window_->tlbMain();
+  for (const auto& [index, call] : cases) {
+    app_.calls.clear();
+    bar.Buttons()(index).setEnabled(true);
+    bar.Buttons()(index).action()->trigger();
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{call})) << index;
+  }
+  // The tool windows' check buttons show the window when pressed and close it when released.
+  app_.calls.clear();
+  bar.Buttons()(12).action()->trigger();
+  bar.Buttons()(13).action()->trigger();
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"ToolsDynamoManager", "ToolsScriptManager"}));
+  bar.Buttons()(12).action()->trigger();
+  bar.Buttons()(13).action()->trigger();
+  EXPECT_EQ(editors, (std::vector<std::string>{"DynamoManagerUnload", "ScriptManagerUnload"}));
+  bar.Buttons()(16).action()->trigger();
+  EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+  QWhatsThis::leaveWhatsThisMode();
+}
+
+TEST_F(MenuTest, TheEditMenuFollowsTheSelectionAndTheModel) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 40, 40, false);
+  app_.addPage("Choose", "", 200, 40, false);
+  auto states = [&] {
+    std::string seen;
+    for (const char* name : {"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditDelete", "mnuEditFind"})
+      seen += entry(name)->isEnabled() ? '1' : '0';
+    return seen;
+  };
+  // Opening the menu brings it up to date.
+  QMenu* menu = openMenu(window_->Menus().mnuEdit);
+  EXPECT_EQ(states(), "00001");
+  menu->close();
+  select("Welcome");
+  select("Choose");
+  menu = openMenu(window_->Menus().mnuEdit);
+  EXPECT_EQ(states(), "11011");
+  ASSERT_NO_FATAL_FAILURE(grabMenu(*menu, "frmMain_editmenu.png"));
+  menu->close();
+  app_.open = false;
+  window_->RefreshButtonStates();
+  EXPECT_EQ(states(), "00000");
+}
+
+TEST_F(MenuTest, FilesCopiedElsewhereEnablePasteWithinTheTimersPeriod) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  activate();
+  window_->RefreshButtonStates();
+  EXPECT_FALSE(entry("mnuEditPaste")->isEnabled());
+  {
+    auto session = platform::clipboard::Session::open();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->setFileList({(scratch_ / "a.htm").string()}));
+  }
+  ASSERT_TRUE(platform::test::waitUntil([&] { return window_->tlbMain().Buttons()(7).Enabled(); }));
+  EXPECT_TRUE(entry("mnuEditPaste")->isEnabled());
+}
+
+TEST_F(MenuTest, TheStatusBarExplainsTheHighlightedEntryAndEmptiesWhenTheMenuCloses) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  app_.addPage("Welcome", "", 40, 40, true);
+  QMenu* file = openMenu(window_->Menus().mnuFile);
+  EXPECT_EQ(app_.calls.back(), "RefreshRecentFilesMenu");
+  file->setActiveAction(entry("mnuFileVerify"));
+  EXPECT_EQ(status(), "Verifies that the current Fieldgate application can be deployed");
+  ASSERT_NO_FATAL_FAILURE(screenshot("frmMain_menuhelp.png"));
+  ASSERT_NO_FATAL_FAILURE(grabMenu(*file, "frmMain_filemenu.png"));
+  // A submenu's header says nothing.
+  file->setActiveAction(window_->Menus().mnuFileRecentFiles->menuAction());
+  EXPECT_EQ(status(), "");
+  file->setActiveAction(entry("mnuFileExit"));
+  EXPECT_EQ(status(), "Exits the application and prompts to save changes");
+  file->close();
+  EXPECT_EQ(status(), "");
+  // The page pop-up names the selected page.
+  rightClick(centreOf("Welcome"), [&](QMenu& menu) {
+    menu.setActiveAction(entry("mnuPagePopUpSetEntryPage"));
+    EXPECT_EQ(status(), "Sets Welcome as the entry page");
+    menu.setActiveAction(entry("mnuPagePopUpProperties"));
+    EXPECT_EQ(status(), "Shows page properties for Welcome");
+  });
+  EXPECT_EQ(status(), "");
+}
+
+TEST_F(MenuTest, ThePagePopUpOffersOnePagesCommandsForOnePageOnly) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  std::vector<std::string> editors;
+  SetDesignerEditors(std::make_unique<EditorsRecorder>(editors));
+  app_.addPage("Welcome", "", 40, 40, false);
+  app_.addPage("Choose", "", 200, 40, false);
+  app_.addPage("Goodbye", "", 200, 200, false);
+  Check(app_.Model()->put_ExitPage(Bstr("Goodbye")));
+  auto states = [&] {
+    std::string seen;
+    for (const char* name : {"mnuPagePopUpProperties", "mnuPagePopUpEditHTML", "mnuPagePopUpRename",
+                             "mnuPagePopUpSetEntryPage", "mnuPagePopUpCut", "mnuPagePopUpCopy", "mnuPagePopUpDelete"})
+      seen += entry(name)->isEnabled() ? '1' : '0';
+    return seen;
+  };
+  // A right click on a page selects it; the pop-up's default entry opens its properties.
+  std::string seen;
+  rightClick(centreOf("Welcome"), [&](QMenu& menu) {
+    seen = states();
+    EXPECT_EQ(menu.defaultAction(), entry("mnuPagePopUpProperties"));
+    ASSERT_NO_FATAL_FAILURE(grabMenu(menu, "frmMain_pagepopup.png"));
+    choose(menu, entry("mnuPagePopUpProperties"));
+  });
+  EXPECT_EQ(seen, "1111111");
+  EXPECT_EQ(editors, (std::vector<std::string>{"PageProperties(Welcome)"}));
+  // Two pages: only the commands for a selection.
+  select("Welcome");
+  select("Choose");
+  rightClick(centreOf("Choose"), [&](QMenu&) { seen = states(); });
+  EXPECT_EQ(seen, "0000111");
+  // The exit page cannot become the entry page.
+  Check(node("Welcome")->put_Selected(VARIANT_FALSE));
+  Check(node("Choose")->put_Selected(VARIANT_FALSE));
+  select("Goodbye");
+  rightClick(centreOf("Goodbye"), [&](QMenu& menu) {
+    seen = states();
+    // Rename opens the page's label for typing.
+    choose(menu, entry("mnuPagePopUpRename"));
+  });
+  EXPECT_EQ(seen, "1110111");
+  ASSERT_NE(labelEditor(), nullptr);
+  EXPECT_TRUE(labelEditor()->isVisible());
+}
+
+TEST_F(MenuTest, TheWorkspacePopUpPastesWhatTheClipboardHoldsAndInsertsAtThePointer) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  auto pasteEntry = [&] {
+    QAction* paste = entry("mnuPageViewPopUpPaste");
+    return paste->text().toStdString() + (paste->isEnabled() ? "" : " (off)");
+  };
+  std::string seen;
+  rightClick(QPointF(300, 200), [&](QMenu&) { seen = pasteEntry(); });
+  EXPECT_EQ(seen, "&Paste Page (off)");
+  const std::pair<std::vector<std::string>, const char*> lists[] = {
+      {{(scratch_ / "a.htm").string()}, "&Paste File"},
+      {{(scratch_ / "a.htm").string(), (scratch_ / "b.htm").string()}, "&Paste Files"},
+  };
+  for (const auto& [files, caption] : lists) {
+    {
+      auto session = platform::clipboard::Session::open();
+      ASSERT_NE(session, nullptr);
+      ASSERT_TRUE(session->setFileList(files));
+    }
+    rightClick(QPointF(300, 200), [&](QMenu& menu) {
+      seen = pasteEntry();
+      ASSERT_NO_FATAL_FAILURE(grabMenu(menu, "frmMain_workspacepopup.png"));
+    });
+    EXPECT_EQ(seen, caption);
+  }
+  // Verify and Properties follow the File menu's entries.
+  entry("mnuFileVerify")->setEnabled(false);
+  rightClick(QPointF(300, 200), [&](QMenu&) {
+    seen = entry("mnuPageViewPopUpVerify")->isEnabled() ? "on" : "off";
+  });
+  EXPECT_EQ(seen, "off");
+  // Insert Page: centred on the pointer; the tool stays as it is.
+  app_.calls.clear();
+  const QPoint pointer(250, 180);
+  rightClick(QPointF(pointer), [&](QMenu& menu) {
+    QCursor::setPos(workspace_->mapToGlobal(pointer));
+    choose(menu, entry("mnuPageViewPopUpInsertPage"));
+  });
+  ASSERT_EQ(app_.calls, (std::vector<std::string>{"AddPage(,234,164)"}));
+  EXPECT_EQ(window_->CurrentTool(), frmMainState::kSelectPage);
+  EXPECT_EQ(labelEditor() == nullptr || !labelEditor()->isVisible(), true);
+}
+
+TEST_F(MenuTest, SnapToGridTurnsTheGridTheCheckMarkAndTheSettingTogether) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const bool before = property(&GraphView::get_SnapToGrid);
+  QMenu* tools = openMenu(window_->Menus().mnuTools);
+  EXPECT_EQ(entry("mnuToolsSnapToGrid")->isChecked(), before);
+  choose(*tools, entry("mnuToolsSnapToGrid"));
+  EXPECT_EQ(property(&GraphView::get_SnapToGrid), !before);
+  EXPECT_EQ(clsSettings().SnapToGrid(), !before);
+  tools = openMenu(window_->Menus().mnuTools);
+  EXPECT_EQ(entry("mnuToolsSnapToGrid")->isChecked(), !before);
+  tools->close();
+}
+
+TEST_F(MenuTest, BooksOpenFromTheDocumentationFolderAndAFailureIsReported) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_EQ(shelltest::Registry::setString(shelltest::Registry::Hive::LocalMachine,
+                                          shelltest::installationKey() + "\\Rendition Locations", "Documentation",
+                                          (scratch_ / "docs").string()),
+            shelltest::Registry::Success);
+  ShellRecorder shell;
+  platform::ShellExec::setBackend(&shell);
+  entry("mnuHelpBooksDiscovering")->trigger();
+  entry("mnuHelpBooksReference")->trigger();
+  EXPECT_EQ(shell.files, (std::vector<std::string>{(scratch_ / "docs" / "fdg_disc.pdf").string(),
+                                                   (scratch_ / "docs" / "fdg_ref.pdf").string()}));
+  EXPECT_EQ(status(), "");
+  EXPECT_TRUE(user_->forms.empty());
+  shell.answer = platform::ShellExec::NoAssociation;
+  entry("mnuHelpBooksReference")->trigger();
+  EXPECT_EQ(user_->forms.size(), 1u);
+  EXPECT_EQ(status(), "");
+}
+
+TEST_F(MenuTest, ARecentFileThatIsGoneIsReportedAndOneThatIsThereOpens) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const std::string there = (scratch_ / "there.fgm").string();
+  std::ofstream(there) << "x";
+  app_.recent.MaxFileCount(5);
+  app_.recent.AddFile((scratch_ / "gone.fgm").string());
+  app_.recent.AddFile(there);
+  app_.calls.clear();
+  entry("mnuFileRecentFilesEntry1")->trigger();
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"FileOpen(" + there + ")"}));
+  EXPECT_TRUE(user_->forms.empty());
+  entry("mnuFileRecentFilesEntry2")->trigger();
+  EXPECT_EQ(app_.calls.size(), 1u);
+  EXPECT_EQ(user_->forms.size(), 1u);
+}
+
+TEST_F(MenuTest, ExitUnloadsTheOtherFormsAndClosesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  auto* tool = new QWidget();
+  tool->setObjectName(QStringLiteral("frmDynamoManager"));
+  Forms::Load(*tool);
+  tool->show();
+  entry("mnuFileExit")->trigger();
+  EXPECT_FALSE(Forms::IsLoaded(*tool));
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"FileClose(1)"}));
 }
 
 }  // namespace
