@@ -204,10 +204,6 @@ const char* contentTypeOf(const std::string& path) {
   return "application/octet-stream";
 }
 
-}  // namespace
-
-namespace {
-
 // The log's time of this second, made once a second per thread: the conversion to local time
 // takes a lock of the whole process.
 const char* logTime() {
