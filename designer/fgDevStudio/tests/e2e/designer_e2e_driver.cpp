@@ -291,7 +291,7 @@ std::string htmlFileOf(IFAModel* from, const std::string& page) {
 
 // ---- the steps
 
-void newApplication(DriverUser& user, const fs::path& appsFolder) {
+void newApplication(DriverUser& user, frmMain& window, const fs::path& appsFolder) {
   Application& application = modGlobal::gApplication();
   const std::string folder = (appsFolder / kApplicationName).string();
   user.forms.push_back([&](QDialog& dialog) {
@@ -310,8 +310,8 @@ void newApplication(DriverUser& user, const fs::path& appsFolder) {
     shot(*form, "designer-1-new-application");
     QTest::mouseClick(form->cmdDone[0], Qt::LeftButton);
   });
-  // What File New does.
-  application.FileNew("", "", "", true);
+  // File New's key: its dialog runs inside the key press.
+  QTest::keyClick(window.windowHandle(), Qt::Key_N, Qt::ControlModifier);
   check(user.forms.empty(), "the new application dialog was shown");
   check(application.IsModelOpen(), "the new application is open");
   check(application.ModelFilePath() == folder + "/" + kApplicationName + ".fgm",
@@ -424,7 +424,7 @@ int drive() {
   clsSettings& settings = application.Settings();
   shot(form, "designer-0-started");
 
-  newApplication(*user, settings.DefaultAppFolder());
+  newApplication(*user, form, settings.DefaultAppFolder());
   if (!application.IsModelOpen()) return 1;
   form.activateWindow();
   check(QTest::qWaitForWindowActive(&form), "the main window is active again");
@@ -448,22 +448,19 @@ int drive() {
     fs::copy_file(reportFrom / file, fs::path(application.ModelFolder()) / file, ec);
     check(!ec, std::string("the report file ") + file + " is put beside the model");
   }
-  // What File Save does.
-  check(application.FileSave(), "the application is saved");
+  // File Save's key.
+  form.activateWindow();
+  QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::ControlModifier);
   check(!application.Modified(), "nothing is left to save");
   shot(form, "designer-6-saved");
   const std::string backupFolder = application.BackupFolderPath();
   check(fs::is_directory(backupFolder), "the open application has its backup folder");
 
-  // F5, as the developer presses it; until the key is bound, Run as the key runs it.
+  // F5, as the developer presses it.
   const size_t tracedBefore = traced.size();
   form.activateWindow();
   QTest::keyClick(form.windowHandle(), Qt::Key_F5);
-  waitUntil([&] { return !shell.requests.empty(); }, 1000);
-  if (shell.requests.empty()) {
-    std::printf("designer: F5 is not bound yet; Run is invoked as the key will\n");
-    application.ToolsRun();
-  }
+  waitUntil([&] { return !shell.requests.empty(); }, 5000);
   if (!check(shell.requests.size() == 1, "Run asks the desktop to open one launch page")) return 1;
   const platform::ShellExec::Request& opened = shell.requests.front();
   check(opened.verb == "open", "the launch page is opened with the open verb");
