@@ -1,6 +1,6 @@
 // The application object against the real model, utility and graph view servers: the File
-// commands with every answer, the tools and views, the backup folder and its restore, the folder watch, and pages and
-// links changed in the model, the page files and the graph together.
+// commands with every answer, the tools and views, the backup folder and its restore, the folder
+// watch, and pages and links changed in the model, the page files and the graph together.
 #include "shell/Application.h"
 
 #include <fcntl.h>
@@ -21,6 +21,7 @@
 #include "designer_fixture.h"
 #include "editors/clsDesignerEditors.h"
 #include "model_fixture.h"
+#include "recording_shell.h"
 #include "platform/dialogs.h"
 #include "platform/qtapplication.h"
 #include "platform/xvfb.h"
@@ -918,19 +919,6 @@ TEST_F(AppTest, EmptyRecentFilesListShowsEmptyDisabled) {
   EXPECT_FALSE(window_->recentEntries[2].visible);
 }
 
-// ---- Tools and views ----
-
-// The programs the shell is asked to start, answered with the code given.
-class StartRecorder final : public platform::ShellExec::Backend {
- public:
-  int32_t execute(const platform::ShellExec::Request& request) override {
-    requests.push_back(request);
-    return answer;
-  }
-  std::vector<platform::ShellExec::Request> requests;
-  int32_t answer = platform::ShellExec::Started;
-};
-
 class ToolsTest : public AppTest {
  protected:
   void SetUp() override {
@@ -941,7 +929,7 @@ class ToolsTest : public AppTest {
     platform::ShellExec::setBackend(nullptr);
     AppTest::TearDown();
   }
-  StartRecorder shell_;
+  designertest::RecordingShell shell_;
 };
 
 TEST_F(ToolsTest, EditingTheHtmlOfAPageWhoseFileIsGoneMakesAFreshEntryPageFirst) {

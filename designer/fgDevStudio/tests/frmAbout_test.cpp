@@ -12,6 +12,7 @@
 #include "forms/clsAbout.h"
 #include "forms/frmError.h"
 #include "platform/shellexec.h"
+#include "recording_shell.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ Registry::Value stringValue(const std::string& text, bool withNul = false) {
   if (withNul) value.data.insert(value.data.end(), {0, 'x'});
   return value;
 }
-
-class RecordingShell final : public platform::ShellExec::Backend {
- public:
-  int32_t execute(const platform::ShellExec::Request& request) override {
-    requests.push_back(request);
-    return answer;
-  }
-  std::vector<platform::ShellExec::Request> requests;
-  int32_t answer = platform::ShellExec::Started;
-};
 
 class AboutBox : public dialogtest::DialogTest {
  protected:
@@ -60,7 +51,7 @@ class AboutBox : public dialogtest::DialogTest {
     ASSERT_EQ(Registry::setValue(Registry::Hive::LocalMachine, key, name, value), Registry::Success);
   }
 
-  RecordingShell shell;
+  designertest::RecordingShell shell;
 };
 
 TEST_F(AboutBox, ShowsTheVersionAndStartsTheProgramOfThePathValue) {

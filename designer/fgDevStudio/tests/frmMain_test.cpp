@@ -34,6 +34,7 @@
 #include "ShellTestSupport.h"
 #include "designer_fixture.h"
 #include "model_fixture.h"
+#include "recording_shell.h"
 #include "workspace_input.h"
 #include "forms/IMainWindowApplication.h"
 #include "forms/controls/ImageList.h"
@@ -1230,17 +1231,6 @@ class EditorsRecorder final : public MissingDesignerEditors {
   std::vector<std::string>& calls_;
 };
 
-// The shell's open requests, answered with the code given.
-class ShellRecorder final : public platform::ShellExec::Backend {
- public:
-  int32_t execute(const platform::ShellExec::Request& request) override {
-    files.push_back(request.file);
-    return answer;
-  }
-  std::vector<std::string> files;
-  int32_t answer = platform::ShellExec::Started;
-};
-
 class MenuTest : public MainWindowTest {
  protected:
   void TearDown() override {
@@ -1646,12 +1636,14 @@ TEST_F(MenuTest, BooksOpenFromTheDocumentationFolderAndAFailureIsReported) {
                                           shelltest::installationKey() + "\\Rendition Locations", "Documentation",
                                           (scratch_ / "docs").string()),
             shelltest::Registry::Success);
-  ShellRecorder shell;
+  designertest::RecordingShell shell;
   platform::ShellExec::setBackend(&shell);
   entry("mnuHelpBooksDiscovering")->trigger();
   entry("mnuHelpBooksReference")->trigger();
-  EXPECT_EQ(shell.files, (std::vector<std::string>{(scratch_ / "docs" / "fdg_disc.pdf").string(),
-                                                   (scratch_ / "docs" / "fdg_ref.pdf").string()}));
+  std::vector<std::string> opened;
+  for (const platform::ShellExec::Request& request : shell.requests) opened.push_back(request.file);
+  EXPECT_EQ(opened, (std::vector<std::string>{(scratch_ / "docs" / "fdg_disc.pdf").string(),
+                                             (scratch_ / "docs" / "fdg_ref.pdf").string()}));
   EXPECT_EQ(status(), "");
   EXPECT_TRUE(user_->forms.empty());
   shell.answer = platform::ShellExec::NoAssociation;

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "../recording_shell.h"
 #include "FGAUTOMODELLib.h"
 #include "GraphViewLib.h"
 #include "editors/pages/frmPageProperties.h"
@@ -147,16 +148,6 @@ class DriverUser final : public mb::MessageBoxBackend {
     return mb::QtMessageBoxes().runModal(form);
   }
   void messageBeep(uint32_t) override {}
-};
-
-// What the designer asks the desktop to open.
-class RecordingShell final : public platform::ShellExec::Backend {
- public:
-  std::vector<platform::ShellExec::Request> requests;
-  int32_t execute(const platform::ShellExec::Request& request) override {
-    requests.push_back(request);
-    return platform::ShellExec::Started;
-  }
 };
 
 std::string env(const char* name) {
@@ -408,7 +399,7 @@ int drive() {
 
   auto user = std::make_shared<DriverUser>();
   mb::setBackend(user);
-  RecordingShell shell;
+  designertest::RecordingShell shell;
   platform::ShellExec::setBackend(&shell);
 
   std::unique_ptr<IMainWindow> window;
