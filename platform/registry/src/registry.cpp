@@ -21,10 +21,12 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -179,23 +181,41 @@ int32_t storeHive(const HiveLocation& where, const std::string& text) {
   return Registry::Success;
 }
 
-// The lock file's text: the number of changes made so far (none in an empty or missing file).
+// The lock file: the number of changes made so far as text, for a person to read, and from
+// kCountAt on the same number as a 64-bit word, which readers map and load at once without a
+// system call (none in an empty or missing file). A file that holds the text alone was written
+// before the word was: its text counts until the next change writes both.
 constexpr size_t kCountDigits = 20;
+constexpr size_t kCountAt = 24;
+constexpr size_t kCountFileSize = kCountAt + sizeof(uint64_t);
 
 uint64_t readChangeCount(int lockFd) {
   if (lockFd < 0) return 0;
-  char text[kCountDigits + 1];
+  char text[kCountFileSize];
   ssize_t count;
   do {
     count = pread(lockFd, text, sizeof text, 0);
   } while (count < 0 && errno == EINTR);
   uint64_t changes = 0;
-  for (ssize_t i = 0; i < count && text[i] >= '0' && text[i] <= '9'; ++i)
+  if (count == static_cast<ssize_t>(kCountFileSize)) {
+    std::memcpy(&changes, text + kCountAt, sizeof changes);
+    return changes;
+  }
+  for (ssize_t i = 0; i < count && i < static_cast<ssize_t>(kCountDigits) && text[i] >= '0' && text[i] <= '9'; ++i)
     changes = changes * 10 + static_cast<uint64_t>(text[i] - '0');
   return changes;
 }
 
+// The word is stored through a mapping of the file, in one store, so that a reader's load sees
+// it old or new, never torn.
 bool writeChangeCount(int lockFd, uint64_t changes) {
+  struct stat status {};
+  if (fstat(lockFd, &status) != 0) return false;
+  if (status.st_size < static_cast<off_t>(kCountFileSize) && ftruncate(lockFd, kCountFileSize) != 0) return false;
+  void* mapped = mmap(nullptr, kCountFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, lockFd, 0);
+  if (mapped == MAP_FAILED) return false;
+  __atomic_store_n(reinterpret_cast<uint64_t*>(static_cast<char*>(mapped) + kCountAt), changes, __ATOMIC_RELEASE);
+  munmap(mapped, kCountFileSize);
   char text[kCountDigits + 2];
   std::snprintf(text, sizeof text, "%020llu\n", static_cast<unsigned long long>(changes));
   const size_t length = kCountDigits + 1;
@@ -243,6 +263,16 @@ constexpr int64_t kSecondsTickNanoseconds = 2'000'000'000;
 
 int64_t nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
 
+// A clock read without a system call; its tick is a few milliseconds.
+int64_t coarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return nanoseconds(now);
+}
+
+// How long a copy whose count stands is trusted before its files' identities are looked at again.
+constexpr int64_t kRecheck = 20'000'000;
+
 int64_t wallClockNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -274,6 +304,10 @@ struct HiveCopy {
   std::shared_mutex lock;
   // The lock file, kept open to read its count of changes; -1 while there is none.
   int countFile = -1;
+  // The count's word in countFile, mapped; null while the file is too short to hold one.
+  const uint64_t* countWord = nullptr;
+  // When the files' identities last matched the copy's (coarseNow).
+  std::atomic<int64_t> checkedAt{0};
   // The log, kept open for the next append while it is the file at the log's path; -1 when none.
   int logFile = -1;
   FileIdentity logKept;  // what logFile was opened on
@@ -389,14 +423,25 @@ int32_t readLog(HiveCopy& copy, const std::string& hivePath, bool fromStart, boo
 }
 
 // True when the copy is the files' as they are now. Without the file lock: every change counts
-// the changes up before it writes, so a copy taken before a change fails one of the checks.
-bool isCurrent(const HiveCopy& copy, const std::string& path) {
+// the changes up before it writes, so a copy taken before a change fails the count's check. The
+// count mapped costs no system call; the files' identities, which only an edit by hand changes
+// without a change of the count, are looked at again once kRecheck has passed.
+bool isCurrent(HiveCopy& copy, const std::string& path) {
   if (!copy.valid || copy.mayRepeat || copy.file != path) return false;
-  if (copy.changes != readChangeCount(copy.countFile)) return false;
+  const int64_t now = coarseNow();
+  if (copy.countWord != nullptr) {
+    if (__atomic_load_n(copy.countWord, __ATOMIC_ACQUIRE) != copy.changes) return false;
+    if (now - copy.checkedAt.load(std::memory_order_relaxed) < kRecheck) return true;
+  } else if (copy.changes != readChangeCount(copy.countFile)) {
+    return false;
+  }
   FileIdentity hiveNow;
   FileIdentity logNow;
-  return FileIdentity::at(path, hiveNow) && hiveNow == copy.identity && FileIdentity::at(logFile(path), logNow) &&
-         logNow == copy.log.identity;
+  if (!FileIdentity::at(path, hiveNow) || !(hiveNow == copy.identity) || !FileIdentity::at(logFile(path), logNow) ||
+      !(logNow == copy.log.identity))
+    return false;
+  copy.checkedAt.store(now, std::memory_order_relaxed);
+  return true;
 }
 
 bool sameFile(int a, int b) {
@@ -411,15 +456,36 @@ void closeKept(int& fd) {
   fd = -1;
 }
 
+void unmapCount(HiveCopy& copy) {
+  if (copy.countWord != nullptr)
+    munmap(const_cast<char*>(reinterpret_cast<const char*>(copy.countWord) - kCountAt), kCountFileSize);
+  copy.countWord = nullptr;
+}
+
+// Maps the count's word once the kept lock file holds one; writers only ever grow the file, so a
+// word once there stays.
+void mapCount(HiveCopy& copy) {
+  struct stat status {};
+  if (copy.countFile < 0 || copy.countWord != nullptr || fstat(copy.countFile, &status) != 0 ||
+      status.st_size < static_cast<off_t>(kCountFileSize))
+    return;
+  void* mapped = mmap(nullptr, kCountFileSize, PROT_READ, MAP_SHARED, copy.countFile, 0);
+  if (mapped != MAP_FAILED)
+    copy.countWord = reinterpret_cast<const uint64_t*>(static_cast<const char*>(mapped) + kCountAt);
+}
+
 // Keeps the copy's own descriptor on the lock file the caller holds (lockFd, -1 when none). It is
 // opened apart: a duplicate would share, and so keep, the caller's lock.
 void keepCountFile(HiveCopy& copy, const std::string& lockPath, int lockFd) {
-  if (copy.countFile >= 0 && lockFd >= 0 && sameFile(copy.countFile, lockFd)) return;
-  closeKept(copy.countFile);
-  if (lockFd < 0) return;
-  const int file = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-  copy.countFile = file >= 0 && sameFile(file, lockFd) ? file : -1;
-  if (file >= 0 && copy.countFile < 0) ::close(file);
+  if (copy.countFile < 0 || lockFd < 0 || !sameFile(copy.countFile, lockFd)) {
+    unmapCount(copy);
+    closeKept(copy.countFile);
+    if (lockFd < 0) return;
+    const int file = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    copy.countFile = file >= 0 && sameFile(file, lockFd) ? file : -1;
+    if (file >= 0 && copy.countFile < 0) ::close(file);
+  }
+  mapCount(copy);
 }
 
 // Brings the copy up to the files; the caller holds the hive's file lock when there is one, and
@@ -489,6 +555,7 @@ int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
   }
   copy.valid = true;
   copy.changes = changes;
+  copy.checkedAt.store(coarseNow(), std::memory_order_relaxed);
   return Registry::Success;
 }
 
@@ -596,7 +663,10 @@ int32_t writeHive(Registry::Hive hive, Write write) {
   const int32_t status = refresh(copy, where.file, lock.get());
   if (status != Registry::Success) return status;
   if (copy.identity.mode == 0) copy.identity.mode = where.fileMode;
-  return write(copy, where, lock.get());
+  const int32_t written = write(copy, where, lock.get());
+  // The first change gave the lock file its word.
+  mapCount(copy);
+  return written;
 }
 
 // Counted before the write: a reader that sees the change sees the new count too. fileWrite

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -521,6 +522,60 @@ TEST_F(RegistryTest, ChangesFromElsewhereAreSeenAtOnce) {
       EXPECT_EQ(text, "new") << c.what;
     }
   }
+}
+
+// Once the hive's times are past the file system's tick, the copy is trusted on the lock file's
+// count alone for a moment; an edit by hand, which leaves the count, shows all the same, soon.
+TEST_F(RegistryTest, AnEditByHandLongAfterTheLastWriteIsSeen) {
+  using Clock = std::chrono::steady_clock;
+  const std::string file = R::hiveFile(kLM);
+  const struct {
+    const char* what;
+    bool inPlace;
+  } cases[] = {{"an edit in place of the same size", true}, {"a file of the same size renamed over it", false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(R::setString(kLM, "K", "v", "old"), R::Success) << c.what;
+    ASSERT_EQ(platform::registrytest::foldLog(kLM), R::Success);
+    // Past the tick, a read takes the copy's times as final and later ones trust the count.
+    const auto written = Clock::now();
+    std::string text;
+    while (Clock::now() - written < std::chrono::milliseconds(200))
+      ASSERT_EQ(R::queryString(kLM, "K", "v", text), R::Success) << c.what;
+    ASSERT_EQ(text, "old");
+    std::string edited = fileText(file);
+    edited.replace(edited.find("\"old\""), 5, "\"new\"");
+    if (c.inPlace) {
+      std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << edited;
+    } else {
+      writeText(file + ".edit", edited);
+      fs::rename(file + ".edit", file);
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (text != "new" && Clock::now() < deadline)
+      ASSERT_EQ(R::queryString(kLM, "K", "v", text), R::Success) << c.what;
+    EXPECT_EQ(text, "new") << c.what;
+  }
+}
+
+// A lock file that holds the count as text alone (written before the count had its word) still
+// counts, and the next change gives it the word, which later reads follow.
+TEST_F(RegistryTest, ALockFileWithTheCountAsTextAloneStillCounts) {
+  const std::string lock = R::hiveFile(kLM) + ".lock";
+  ASSERT_EQ(R::setString(kLM, "K", "v", "old"), R::Success);
+  writeText(lock, "00000000000000000007\n");
+  std::string text;
+  ASSERT_EQ(inChild([] {
+              std::string seen;
+              return R::queryString(kLM, "K", "v", seen) == R::Success && seen == "old" ? 0 : 1;
+            }),
+            0);
+  for (const char* value : {"new", "newer"}) {
+    ASSERT_EQ(inChild([value] { return R::setString(kLM, "K", "v", value); }), 0) << value;
+    ASSERT_EQ(R::queryString(kLM, "K", "v", text), R::Success) << value;
+    EXPECT_EQ(text, value);
+  }
+  const std::string count = fileText(lock);
+  EXPECT_EQ(count.substr(0, 21), "00000000000000000009\n");
 }
 
 // Another process reads all the while one large value is rewritten with ever other contents: it
