@@ -1,8 +1,17 @@
 #include "AFSPageGenerator.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 
 #include "CWBHttpRequest.h"
 #include "FCMessageIds.h"
@@ -18,6 +27,99 @@ constexpr uint32_t kCommentWarning = 513;
 constexpr size_t kReportedTextLimit = 200;
 
 bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Page files are read on every request: their bytes are kept while the file at the path keeps its
+// identity (device, inode, size, times to the nanosecond), which one stat shows. The file system
+// stamps times at a coarse tick, so a file read within the tick after its last change could still
+// change without them: it is read again until it is older.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static FileStamp of(const struct stat& status) {
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+  }
+  bool operator==(const FileStamp& other) const {
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return device == other.device && inode == other.inode && size == other.size && same(modified, other.modified) &&
+           same(changed, other.changed);
+  }
+};
+
+constexpr int64_t kTickNanoseconds = 50'000'000;
+constexpr int64_t kSecondsTickNanoseconds = 2'000'000'000;
+// More page files than an installation serves would only be a leak.
+constexpr size_t kKeptPages = 512;
+
+int64_t nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
+
+bool pastTheTick(const FileStamp& stamp) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const bool wholeSeconds = stamp.modified.tv_nsec == 0 && stamp.changed.tv_nsec == 0;
+  const int64_t tick = wholeSeconds ? kSecondsTickNanoseconds : kTickNanoseconds;
+  return nanoseconds(now) - std::max(nanoseconds(stamp.modified), nanoseconds(stamp.changed)) >= tick;
+}
+
+struct KeptPage {
+  FileStamp stamp;
+  std::shared_ptr<const std::string> bytes;
+};
+
+struct KeptPages {
+  std::shared_mutex lock;
+  std::unordered_map<std::string, KeptPage> pages;
+};
+
+KeptPages& keptPages() {
+  // Never destroyed: a request may still run while the process exits.
+  static KeptPages* const pages = new KeptPages;
+  return *pages;
+}
+
+bool readWhole(int fd, std::string& bytes) {
+  char buffer[8192];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count == 0) return true;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(count));
+  }
+}
+
+// The page file's bytes; false when it cannot be opened.
+bool readPageFile(const std::string& path, std::string& bytes) {
+  KeptPages& kept = keptPages();
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    const FileStamp now = FileStamp::of(status);
+    std::shared_lock<std::shared_mutex> guard(kept.lock);
+    const auto found = kept.pages.find(path);
+    if (found != kept.pages.end() && found->second.stamp == now) {
+      bytes = *found->second.bytes;
+      return true;
+    }
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  // What could not be read ends the page there, as ever; it is not kept.
+  const bool whole = ::fstat(fd, &status) == 0 && readWhole(fd, bytes);
+  ::close(fd);
+  const FileStamp stamp = FileStamp::of(status);
+  if (whole && S_ISREG(status.st_mode) && pastTheTick(stamp)) {
+    std::unique_lock<std::shared_mutex> guard(kept.lock);
+    if (kept.pages.size() >= kKeptPages) kept.pages.clear();
+    kept.pages[path] = KeptPage{stamp, std::make_shared<const std::string>(bytes)};
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -50,12 +152,11 @@ void AFSPageGenerator::reportCut(uint32_t id, const std::string& text) {
 }
 
 bool AFSPageGenerator::generate(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::string bytes;
+  if (!readPageFile(path, bytes)) {
     UFCUtility::reportAppError(handler_, ICOErrorHandler::ecoError, IDS_FILE_OPEN_FAILED, path.c_str());
     return false;
   }
-  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   Scanner in(std::move(bytes));
   bool formStartPending = false;
   bool bodyStartPending = false;

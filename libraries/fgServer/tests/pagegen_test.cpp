@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,44 @@ TEST_F(PageScanner, MissingFileReportsMessage6) {
   ASSERT_EQ(handler_.messages.size(), 1u);
   EXPECT_EQ(handler_.messages[0], fsAppMessage(6, path.c_str()));
   EXPECT_EQ(handler_.severities[0], ICOErrorHandler::ecoError);
+}
+
+// Page files are kept between requests; a change to the file shows on the next one, whether made
+// at once after the last read or long after, in place or by a file renamed over it, and a file
+// removed is missed.
+TEST_F(PageScanner, AChangedPageFileIsReadAgainOnTheNextRequest) {
+  using Clock = std::chrono::steady_clock;
+  const std::string path = folder_.path() + "page.htm";
+  const auto generate = [&] {
+    MarkingGenerator generator(request_, handler_);
+    return generator.generate(path) ? generator.getPage() : std::string("<failed>");
+  };
+  const struct {
+    const char* what;
+    bool waitPastTheTick;  // long enough that the file's times are final and its bytes kept
+    bool inPlace;
+  } cases[] = {
+      {"at once, in place", false, true},
+      {"long after, in place", true, true},
+      {"long after, renamed over it", true, false},
+  };
+  for (const auto& c : cases) {
+    folder_.writeFile("page.htm", "old");
+    if (c.waitPastTheTick) {
+      const auto written = Clock::now();
+      while (Clock::now() - written < std::chrono::milliseconds(200)) ASSERT_EQ(generate(), "old") << c.what;
+    }
+    ASSERT_EQ(generate(), "old") << c.what;
+    if (c.inPlace) {
+      std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << "new";
+    } else {
+      folder_.writeFile("page.edit", "new");
+      std::filesystem::rename(folder_.path() + "page.edit", path);
+    }
+    EXPECT_EQ(generate(), "new") << c.what;
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(generate(), "<failed>");
 }
 
 TEST_F(PageScanner, LargePageWithNulBytesIsKeptWhole) {
