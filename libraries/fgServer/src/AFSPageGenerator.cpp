@@ -133,6 +133,13 @@ class AFSPageGenerator::Scanner {
     return true;
   }
   void putBack() { --position_; }
+  // Appends the bytes up to the next "<" or ">" (or the end) to out, in one go.
+  void copyPlain(std::string& out) {
+    const size_t end = std::min(bytes_.find_first_of("<>", position_), bytes_.size());
+    out.append(bytes_, position_, end - position_);
+    position_ = end;
+  }
+  size_t size() const { return bytes_.size(); }
 
  private:
   std::string bytes_;
@@ -158,11 +165,14 @@ bool AFSPageGenerator::generate(const std::string& path) {
     return false;
   }
   Scanner in(std::move(bytes));
+  page_.reserve(page_.size() + in.size());
   bool formStartPending = false;
   bool bodyStartPending = false;
   bool insideScript = false;
   char c = 0;
-  while (in.next(c)) {
+  for (;;) {
+    in.copyPlain(page_);
+    if (!in.next(c)) break;
     if (c != '<') {
       page_ += c;
       if (c != '>') continue;
