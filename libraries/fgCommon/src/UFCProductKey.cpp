@@ -10,6 +10,7 @@
 
 #include "ICOErrorHandler.h"
 #include "UFCInstallInfo.h"
+#include "UFCMachineSetting.h"
 #include "UFCUtility.h"
 #include "platform/registry.h"
 
@@ -144,12 +145,31 @@ bool UFCProductKey::getScriptKey(std::string& key, ICOErrorHandler& handler) {
   return true;
 }
 
-bool UFCProductKey::getApplicationFolders(std::vector<std::string>& folders) {
-  std::vector<std::string> values;
-  const int32_t status =
-      Registry::queryMultiString(Registry::Hive::LocalMachine, getPath(), kApplicationFolders, values);
-  if (status == Registry::FileNotFound) return false;
+namespace {
+
+struct ApplicationFolders {
+  bool set = false;
+  std::vector<std::string> folders;
+};
+
+ApplicationFolders readApplicationFolders() {
+  ApplicationFolders read;
+  const int32_t status = Registry::queryMultiString(Registry::Hive::LocalMachine, UFCProductKey::getPath(),
+                                                    kApplicationFolders, read.folders);
+  read.set = status != Registry::FileNotFound;
   // A value that cannot be read restricts to nothing rather than to everything.
-  if (status == Registry::Success) folders = values;
+  if (status != Registry::Success) read.folders.clear();
+  return read;
+}
+
+}  // namespace
+
+bool UFCProductKey::getApplicationFolders(std::vector<std::string>& folders) {
+  // Asked on every request.
+  static auto* const kept =
+      new UFCMachineSetting<ApplicationFolders, ApplicationFolders (*)()>(&readApplicationFolders);
+  ApplicationFolders read = kept->get();
+  if (!read.set) return false;
+  folders = std::move(read.folders);
   return true;
 }

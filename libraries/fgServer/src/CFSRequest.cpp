@@ -22,6 +22,7 @@
 #include "FSMessageIds.h"
 #include "UFCProductKey.h"
 #include "UFCStringRes.h"
+#include "UFCMachineSetting.h"
 #include "UFCUtility.h"
 #include "UFSServerObjects.h"
 #include "platform/notify.h"
@@ -65,9 +66,11 @@ RequestSettings readRequestSettings() {
   return settings;
 }
 
-// The registry keeps the hive parsed and checks that it is current, so reading on every request
-// sees a changed setting at once and costs little.
-RequestSettings requestSettings() { return readRequestSettings(); }
+// Read on every request: a changed setting shows at once.
+RequestSettings requestSettings() {
+  static auto* const kept = new UFCMachineSetting<RequestSettings, RequestSettings (*)()>(&readRequestSettings);
+  return kept->get();
+}
 
 // A notification shows at most this much of the collected messages.
 constexpr size_t kNotificationLimit = 1024;

@@ -1,8 +1,10 @@
 // What one request may cost: its number of parameters, and the memory it leaves behind.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -54,6 +56,40 @@ size_t residentBytes() {
   size_t resident = 0;
   statm >> pages >> resident;
   return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The settings are read on every request, and kept while the hive stands: one changed by another
+// process, or by this one, applies to the very next request.
+TEST_F(RequestLimits, ALimitChangedElsewhereAppliesToTheNextRequest) {
+  const auto inChild = [](uint32_t limit) {
+    const pid_t child = fork();
+    if (child == 0)
+      _exit(Registry::setDword(Registry::Hive::LocalMachine, FSTestRecorder::productKey(), "Max Request Parameters",
+                               limit) == Registry::Success
+                ? 0
+                : 1);
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const struct {
+    const char* what;
+    std::function<bool()> change;
+    bool served;  // six parameters
+  } steps[] = {
+      {"this process sets 5", [] { return Registry::setDword(Registry::Hive::LocalMachine, FSTestRecorder::productKey(),
+                                                             "Max Request Parameters", 5) == Registry::Success; },
+       false},
+      {"another process sets 6", [&] { return inChild(6); }, true},
+      {"another process sets 5", [&] { return inChild(5); }, false},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(step.change()) << step.what;
+    for (int twice = 0; twice < 2; ++twice) {
+      FSTestContext context = request(6);
+      ASSERT_TRUE(context.serve());
+      EXPECT_EQ(context.body.find("name=\"fgus_p1\"") != std::string::npos, step.served) << step.what;
+    }
+  }
 }
 
 TEST_F(RequestLimits, MoreParametersThanTheLimitGetThePlainErrorPage) {

@@ -308,6 +308,8 @@ struct HiveCopy {
   const uint64_t* countWord = nullptr;
   // When the files' identities last matched the copy's (coarseNow).
   std::atomic<int64_t> checkedAt{0};
+  // Registry::stamp: taken anew whenever what the copy holds may have changed.
+  uint64_t stamp = 0;
   // The log, kept open for the next append while it is the file at the log's path; -1 when none.
   int logFile = -1;
   FileIdentity logKept;  // what logFile was opened on
@@ -330,6 +332,12 @@ struct HiveCopy {
 };
 
 std::string logFile(const std::string& hiveFile) { return hiveFile + ".log"; }
+
+// Stamps of every hive come from one count, so that a stamp never stands for two contents.
+uint64_t newStamp() {
+  static std::atomic<uint64_t> stamps{0};
+  return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 HiveCopy& copyOf(Registry::Hive hive) {
   // Never destroyed: a thread may still read settings while the process exits.
@@ -491,6 +499,8 @@ void keepCountFile(HiveCopy& copy, const std::string& lockPath, int lockFd) {
 // Brings the copy up to the files; the caller holds the hive's file lock when there is one, and
 // the copy's lock alone.
 int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
+  const bool wasValid = copy.valid;
+  const uint64_t appliedBefore = copy.log.end;
   keepCountFile(copy, path + ".lock", lockFd);
   const uint64_t changes = readChangeCount(lockFd);
   FileIdentity current;
@@ -524,6 +534,7 @@ int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
       return status;
     }
   }
+  const bool reloaded = reload;
   if (reload) {
     const int64_t readAt = wallClockNow();
     std::string text;
@@ -556,6 +567,7 @@ int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
   copy.valid = true;
   copy.changes = changes;
   copy.checkedAt.store(coarseNow(), std::memory_order_relaxed);
+  if (!wasValid || reloaded || copy.log.end != appliedBefore) copy.stamp = newStamp();
   return Registry::Success;
 }
 
@@ -680,6 +692,7 @@ int32_t countedWrite(HiveCopy& copy, int lockFd, FileWrite fileWrite) {
     return status;
   }
   copy.changes = changes;
+  copy.stamp = newStamp();
   return Registry::Success;
 }
 
@@ -733,6 +746,15 @@ int32_t foldLog(Registry::Hive hive) {
 }
 
 }  // namespace registrytest
+
+uint64_t Registry::stamp(Hive hive) {
+  uint64_t stamp = 0;
+  readHive(hive, [&](Key&) {
+    stamp = copyOf(hive).stamp;
+    return Success;
+  });
+  return stamp;
+}
 
 int32_t Registry::keyExists(Hive hive, const std::string& path) {
   return readKey(hive, path, [](Key&) { return Success; });

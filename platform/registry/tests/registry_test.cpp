@@ -578,6 +578,36 @@ TEST_F(RegistryTest, ALockFileWithTheCountAsTextAloneStillCounts) {
   EXPECT_EQ(count.substr(0, 21), "00000000000000000009\n");
 }
 
+// The stamp stands while the hive holds the same and moves with every change, whoever made it; a
+// hive that cannot be read has none.
+TEST_F(RegistryTest, TheStampMovesWithEveryChange) {
+  ASSERT_EQ(R::setString(kLM, "K", "v", "old"), R::Success);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"this process sets a value", [] { R::setString(kLM, "K", "v", "mine"); }},
+      {"another process sets a value", [] { inChild([] { return R::setString(kLM, "K", "v", "theirs"); }); }},
+      {"another process deletes the key", [] { inChild([] { return R::deleteKey(kLM, "K"); }); }},
+      {"an edit by hand",
+       [] {
+         platform::registrytest::foldLog(kLM);
+         const uint64_t folded = R::stamp(kLM);
+         writeText(R::hiveFile(kLM), "[K]\n\"v\"=sz:\"by hand\"\n");
+         EXPECT_NE(R::stamp(kLM), folded);
+       }},
+  };
+  for (const auto& c : changes) {
+    const uint64_t before = R::stamp(kLM);
+    ASSERT_NE(before, 0u) << c.what;
+    EXPECT_EQ(R::stamp(kLM), before) << c.what << ": nothing changed yet";
+    c.change();
+    EXPECT_NE(R::stamp(kLM), before) << c.what;
+  }
+  writeText(R::hiveFile(kLM), "[K\n");
+  EXPECT_EQ(R::stamp(kLM), 0u);
+}
+
 // Another process reads all the while one large value is rewritten with ever other contents: it
 // sees one whole value each time, never a mix, a damaged file or no value. A value larger than the
 // hive's log may grow writes the hive whole each time; a smaller one goes to the log, and now and

@@ -72,6 +72,11 @@ class Registry {
   static int32_t setMultiString(Hive hive, const std::string& path, const std::string& name,
                                 const std::vector<std::string>& strings);
 
+  // A number that stays the same while the hive holds the same, as this process sees it (a change
+  // by any process gives another one): what a caller read from the hive may be kept beside it and
+  // trusted while the stamp stands. 0 when the hive cannot be read.
+  static uint64_t stamp(Hive hive);
+
   // The file that holds a hive: HKLM and HKCR in $FIELDGATE_REGISTRY_DIR (default: the programs
   // folder's sibling "registry"), HKCU in $XDG_CONFIG_HOME/fieldgate (default ~/.config/fieldgate).
   static std::string hiveFile(Hive hive);
