@@ -135,7 +135,8 @@ class AFSPageGenerator::Scanner {
   void putBack() { --position_; }
   // Appends the bytes up to the next "<" or ">" (or the end) to out, in one go.
   void copyPlain(std::string& out) {
-    const size_t end = std::min(bytes_.find_first_of("<>", position_), bytes_.size());
+    size_t end = position_;
+    while (end < bytes_.size() && bytes_[end] != '<' && bytes_[end] != '>') ++end;
     out.append(bytes_, position_, end - position_);
     position_ = end;
   }
