@@ -11,8 +11,9 @@
 //
 // Each process keeps the hives it used parsed, with how far it has applied the log, and every
 // operation first checks that its copy is still the files': the lock file holds a count that
-// every change counts up before it writes, and the files' identities (inode, size, times to the
-// nanosecond) catch a hive edited by hand. A change appended since is read from where the copy
+// every change counts up before it writes (read through a mapping, without a system call), and
+// the files' identities (inode, size, times to the nanosecond), looked at again every few
+// milliseconds, catch a hive edited by hand. A change appended since is read from where the copy
 // stopped. The file system stamps times at a coarse tick, so an edit in place within the tick
 // after the copy was read could keep them all; until the hive's time is older than that, the copy
 // is compared byte for byte with the file before it is trusted.
