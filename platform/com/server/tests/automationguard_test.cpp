@@ -1,4 +1,7 @@
 // The five error texts of the failure convention and the error information they become.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -12,10 +15,31 @@
 
 namespace {
 
+// The class must have no program identifier: an empty registry of its own, whatever the build's
+// default registry holds after a demo or a browser stage registered the servers there.
+class EmptyRegistry final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char folder[] = "/tmp/fg_automationguard_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    setenv("FIELDGATE_REGISTRY_DIR", folder, 1);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+ private:
+  std::string folder_;
+};
+const bool kEmptyRegistry = (::testing::AddGlobalTestEnvironment(new EmptyRegistry), true);
+
 const CLSID kClass = {0x1977CF26, 0x1C24, 0x447D, {0x81, 0xC8, 0xFC, 0x96, 0x00, 0xCA, 0x2C, 0xFF}};
 const IID kInterface = {0x443FAB00, 0x7358, 0x4D6F, {0xAE, 0xF6, 0x13, 0x52, 0x31, 0xD7, 0x17, 0x77}};
 
 std::string descriptionOfFailure(HRESULT (*body)()) {
+  (void)kEmptyRegistry;
   const HRESULT hr = platform::automationCall(kClass, kInterface, body);
   EXPECT_EQ(hr, E_FAIL);
   IErrorInfo* info = nullptr;
