@@ -61,6 +61,11 @@
 
 using frmMainState::Pointer;
 using platform::ComPtr;
+constexpr auto i2 = platform::variantI2;
+constexpr auto i4 = platform::variantI4;
+constexpr auto r4 = platform::variantR4;
+constexpr auto boolean = platform::variantBool;
+constexpr auto noValue = platform::variantMissing;
 
 namespace {
 
@@ -122,27 +127,6 @@ enum EventPosition {
   OLEDragOver = 16,
 };
 
-VARIANT i4(int32_t value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
-VARIANT r4(float value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_R4;
-  v.fltVal = value;
-  return v;
-}
-VARIANT boolean(bool value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BOOL;
-  v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-  return v;
-}
 VARIANT object(IDispatch* value) {
   VARIANT v;
   VariantInit(&v);
@@ -192,21 +176,6 @@ void tell(platform::WindowHandle owner, int32_t textId, const std::string& argum
 }
 
 // ---- drag data of the workspace's data objects
-
-VARIANT i2(int16_t value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I2;
-  v.iVal = value;
-  return v;
-}
-VARIANT noValue() {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_ERROR;
-  v.scode = DISP_E_PARAMNOTFOUND;
-  return v;
-}
 
 bool hasFormat(DataObject& data, int16_t format) {
   VARIANT_BOOL present = VARIANT_FALSE;

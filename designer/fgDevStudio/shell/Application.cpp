@@ -20,6 +20,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/connectionpoint.h"
 #include "platform/com/safearray.h"
+#include "platform/com/sinkobject.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/shellexec.h"
@@ -67,25 +68,7 @@ class Bstr {
   BSTR value_;
 };
 
-class Variant {
- public:
-  Variant() { VariantInit(&value_); }
-  explicit Variant(const std::string& text) : Variant() {
-    value_.vt = VT_BSTR;
-    value_.bstrVal = platform::toBstr(text);
-  }
-  explicit Variant(int32_t number) : Variant() {
-    value_.vt = VT_I4;
-    value_.lVal = number;
-  }
-  ~Variant() { VariantClear(&value_); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-  VARIANT& get() { return value_; }
-
- private:
-  VARIANT value_;
-};
+using platform::Variant;
 
 std::string Res(int32_t id) { return modResources::LoadResString(id); }
 
@@ -229,34 +212,10 @@ std::vector<std::string> SelectedKeys(GraphView& graph) {
 
 // ---- The folder watch's sink: its events arrive on the watcher's thread ----
 
-class Application::WatchSink final : public IDispatch {
+class Application::WatchSink final
+    : public platform::SinkObject<IDispatch, DIID_IFolderWatcherEvents, std::atomic<ULONG>> {
  public:
   explicit WatchSink(std::atomic<bool>& changed) : changed_(changed) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_IFolderWatcherEvents) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    if (count != nullptr) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo** info) override {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, uint32_t, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID member, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
     // NotifyChange: the flag alone; the caption follows on the user-interface thread.
     if (member == 1) changed_.store(true);
@@ -264,8 +223,7 @@ class Application::WatchSink final : public IDispatch {
   }
 
  private:
-  ~WatchSink() = default;
-  std::atomic<ULONG> refs_{1};
+  ~WatchSink() override = default;
   std::atomic<bool>& changed_;
 };
 

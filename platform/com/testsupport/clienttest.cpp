@@ -35,13 +35,7 @@ ErrorRecord takeError() {
   return record;
 }
 
-VARIANT i4(int32_t value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
+VARIANT i4(int32_t value) { return platform::variantI4(value); }
 
 VARIANT str(const std::string& value) {
   VARIANT v;
@@ -51,13 +45,7 @@ VARIANT str(const std::string& value) {
   return v;
 }
 
-VARIANT boolean(bool value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BOOL;
-  v.boolVal = platform::toVariantBool(value);
-  return v;
-}
+VARIANT boolean(bool value) { return platform::variantBool(value); }
 
 HRESULT invoke(IDispatch* object, DISPID id, uint16_t flags, std::vector<VARIANT> args, VARIANT* result,
                EXCEPINFO* exception) {

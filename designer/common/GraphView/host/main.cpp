@@ -43,22 +43,11 @@ bool registerLibrary(const char* path) {
   return entry != nullptr && SUCCEEDED(entry());
 }
 
-VARIANT number(int32_t value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
-
 void addPage(Nodes* nodes, const char* key, int32_t image, int32_t left, int32_t top) {
-  VARIANT missing;
-  VariantInit(&missing);
-  missing.vt = VT_ERROR;
-  missing.scode = DISP_E_PARAMNOTFOUND;
+  const VARIANT missing = platform::variantMissing();
   BSTR name = platform::toBstr(key);
   GraphNode* node = nullptr;
-  if (SUCCEEDED(nodes->Add(name, image, missing, number(left), number(top), missing, &node))) node->Release();
+  if (SUCCEEDED(nodes->Add(name, image, missing, platform::variantI4(left), platform::variantI4(top), missing, &node))) node->Release();
   SysFreeString(name);
 }
 

@@ -460,20 +460,8 @@ void CGraphView::readProperties(IGraphPropertyBag& bag) {
       VariantClear(&value);
       return converted;
     };
-    auto i4 = [](int32_t v) {
-      VARIANT out;
-      VariantInit(&out);
-      out.vt = VT_I4;
-      out.lVal = v;
-      return out;
-    };
-    auto b = [](bool v) {
-      VARIANT out;
-      VariantInit(&out);
-      out.vt = VT_BOOL;
-      out.boolVal = toVariantBool(v);
-      return out;
-    };
+    constexpr auto i4 = platform::variantI4;
+    constexpr auto b = platform::variantBool;
     setBackColor(static_cast<uint32_t>(read("BackColor", VT_I4, i4(static_cast<int32_t>(0x8000000Fu))).lVal));
     VARIANT_BOOL enabled = read("Enabled", VT_BOOL, b(true)).boolVal;
     put_Enabled(&enabled);
@@ -487,20 +475,8 @@ void CGraphView::readProperties(IGraphPropertyBag& bag) {
 
 void CGraphView::writeProperties(IGraphPropertyBag& bag) {
   trapped("UserControl_WriteProperties: ", [&] {
-    auto i4 = [](int32_t v) {
-      VARIANT out;
-      VariantInit(&out);
-      out.vt = VT_I4;
-      out.lVal = v;
-      return out;
-    };
-    auto b = [](bool v) {
-      VARIANT out;
-      VariantInit(&out);
-      out.vt = VT_BOOL;
-      out.boolVal = toVariantBool(v);
-      return out;
-    };
+    constexpr auto i4 = platform::variantI4;
+    constexpr auto b = platform::variantBool;
     bag.write("BackColor", i4(static_cast<int32_t>(core_->backColor)), i4(static_cast<int32_t>(0x8000000Fu)));
     bag.write("Enabled", b(core_->enabled), b(true));
     bag.write("Redraw", b(core_->redraw), b(true));

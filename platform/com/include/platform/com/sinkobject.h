@@ -2,12 +2,13 @@
 // The IUnknown and IDispatch of a sink a client hands a server on the user-interface thread: a
 // client of window messages, the sink of a timer's or a control's events. It answers IUnknown,
 // IDispatch and Iid with Interface, describes no type, and begins with the one reference its
-// maker holds. The count is not atomic: such sinks live on one thread.
+// maker holds. The count is plain for sinks that live on one thread; a sink whose events arrive
+// on another thread takes std::atomic<ULONG> as Count.
 #include "platform/com/dispatch.h"
 
 namespace platform {
 
-template <class Interface, const IID& Iid>
+template <class Interface, const IID& Iid, class Count = ULONG>
 class SinkObject : public Interface {
  public:
   SinkObject(const SinkObject&) = delete;
@@ -44,7 +45,7 @@ class SinkObject : public Interface {
   virtual ~SinkObject() = default;
 
  private:
-  ULONG refs_ = 1;
+  Count refs_{1};
 };
 
 }  // namespace platform

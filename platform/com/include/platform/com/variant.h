@@ -2,6 +2,7 @@
 // Automation values. A VARIANT owns what it holds (a BSTR, an array, one interface reference)
 // unless it is VT_BYREF, which points at storage the caller owns.
 #include <cstdint>
+#include <string>
 
 #include "platform/com/bstr.h"
 #include "platform/com/hresult.h"
@@ -106,10 +107,53 @@ namespace platform {
 inline VARIANT_BOOL toVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 inline bool fromVariantBool(VARIANT_BOOL value) { return value != 0; }
 
+// Plain values as arguments; the caller owns what they hold (nothing to free for these kinds).
+inline VARIANT variantI2(int16_t value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I2;
+  v.iVal = value;
+  return v;
+}
+inline VARIANT variantI4(int32_t value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = value;
+  return v;
+}
+inline VARIANT variantR4(float value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_R4;
+  v.fltVal = value;
+  return v;
+}
+inline VARIANT variantBool(bool value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BOOL;
+  v.boolVal = toVariantBool(value);
+  return v;
+}
+// An optional argument left out.
+inline VARIANT variantMissing() {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_ERROR;
+  v.scode = DISP_E_PARAMNOTFOUND;
+  return v;
+}
+
 // A VARIANT that clears itself. Not copied; moves transfer ownership.
 class Variant {
  public:
   Variant() { VariantInit(&v_); }
+  explicit Variant(const std::string& text) : Variant() {
+    v_.vt = VT_BSTR;
+    v_.bstrVal = toBstr(text);
+  }
+  explicit Variant(int32_t number) : Variant() { v_ = variantI4(number); }
   ~Variant() { VariantClear(&v_); }
   Variant(const Variant&) = delete;
   Variant& operator=(const Variant&) = delete;
