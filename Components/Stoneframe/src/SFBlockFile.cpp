@@ -44,7 +44,7 @@ bool SFBlockFile::open(const std::string& path) {
     writeHeader();
     return true;
   }
-  readHeader();
+  readHeader(st.st_size);
   return true;
 }
 
@@ -61,7 +61,7 @@ void SFBlockFile::close() {
   fd_ = -1;
 }
 
-void SFBlockFile::readHeader() {
+void SFBlockFile::readHeader(int64_t fileSize) {
   uint8_t header[kFirstBlock];
   if (readSome(0, header, sizeof header) != sizeof header) throw SFStoreError("store header is truncated");
   firstBlock_ = static_cast<int32_t>(getWord(header));
@@ -72,6 +72,9 @@ void SFBlockFile::readHeader() {
   const uint8_t* list = header + 12;
   if ((list[0] | (list[1] << 8)) != kFreeListMagic) throw SFStoreError("free-space list is not valid");
   if (end_ < kFirstBlock || end_ % 4 != 0) throw SFStoreError("store header is not valid");
+  // Blocks are written before the header that counts them, so a sound store holds its whole
+  // allocated area; a larger claim would have new blocks written far past the file's end.
+  if (end_ > fileSize) throw SFStoreError("store is truncated");
   if (firstBlock_ != -1 && (firstBlock_ < kFirstBlock + 4 || firstBlock_ >= end_))
     throw SFStoreError("store header is not valid");
   uint32_t count = getWord(list + 4 + 8 * kMaxExtents);

@@ -46,7 +46,7 @@ class SFBlockFile {
   void flush();
 
  private:
-  void readHeader();
+  void readHeader(int64_t fileSize);
   void writeHeader();
   void addExtent(int32_t offset, uint32_t size);
 

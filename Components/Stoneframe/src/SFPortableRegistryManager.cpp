@@ -391,9 +391,9 @@ void SFPortableRegistryManager::collectNames(Selection selection) {
     bool keep = selection == Selection::byKey ? sameText(root, prefix) && sameText(keyPath, subKey)
                                               : isUserVisible(root);
     if (!keep) return;
-    std::string folded = upper(item.name);
-    names.insert(std::upper_bound(names.begin(), names.end(), folded), folded);
+    names.push_back(upper(item.name));
   });
+  std::sort(names.begin(), names.end());
 }
 
 bool SFPortableRegistryManager::enumValues(int32_t* index, std::string& name,

@@ -366,6 +366,47 @@ TEST_F(PortableRegistry, ALockHeldElsewhereEndsInReadLockFailed) {
   ExManager::destroyInstance();
 }
 
+// Every node of a damaged index points all its children at the next one, 17 levels deep: a listing
+// walking every path would take 21^16 visits.
+TEST_F(PortableRegistry, AnIndexWhoseNodesAreSharedIsRefusedWithoutWalkingEveryPath) {
+  std::vector<uint8_t> bytes = hexFixture("three-values.reg.hex");
+  auto put = [&](size_t at, uint32_t word) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(word >> (8 * i));
+  };
+  constexpr int levels = 17;
+  const size_t first = bytes.size();
+  bytes.resize(first + levels * 252);
+  for (int level = 0; level < levels; ++level) {
+    size_t block = first + static_cast<size_t>(level) * 252;
+    put(block, 252);
+    size_t node = block + 4;
+    bool leaf = level == levels - 1;
+    put(node, 20);
+    for (int i = 0; i <= 20; ++i) put(node + 4 + 4 * i, leaf ? 0xFFFFFFFFu : static_cast<uint32_t>(node + 252));
+    for (int i = 0; i < 20; ++i) put(node + 88 + 4 * i, 328);  // the record of "R\K\A"
+    for (int i = 0; i < 20; ++i) put(node + 168 + 4 * i, static_cast<uint32_t>(i));
+  }
+  put(4, static_cast<uint32_t>(bytes.size()));  // end of the allocated area
+  put(284, static_cast<uint32_t>(first + 4));   // the root: the first shared node
+  writeBytes(store, bytes);
+  SFPortableRegistryManager registry;
+  registry.createKey("R", "K");
+  int32_t index = 0;
+  std::string name;
+  EXPECT_FALSE(registry.enumValues(&index, name, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(registry.deleteKey());
+  FILE* sink = std::fopen("/dev/null", "w");
+  try {
+    registry.exportRegistry(sink, nullptr, nullptr, nullptr);
+    ADD_FAILURE() << "export raises";
+  } catch (ExGeneric* e) {
+    delete e;
+  }
+  std::fclose(sink);
+  EXPECT_EQ(readBytes(store), bytes) << "a damaged store is left as it was";
+  ExManager::destroyInstance();
+}
+
 struct Damage {
   const char* what;
   size_t offset;
@@ -414,6 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"bad magic", 12, {0x34, 0x12}}, Damage{"header cut short", 100, {}},
                       Damage{"33 extents", 12 + 4 + 256, {33, 0, 0, 0}},
                       Damage{"end before the data", 4, {0x10, 0, 0, 0}},
+                      Damage{"end past the file", 4, {0xF0, 0xFF, 0xFF, 0x7F}},
                       Damage{"base record version", 284 + 8, {1, 0, 0, 0}},
                       Damage{"root outside the file", 284, {0, 0, 0, 0x7f}},
                       Damage{"node with 200 keys", 356, {200, 0, 0, 0}}),

@@ -37,6 +37,7 @@ TEST(EditorsShell, NeedsTheWholeRunTime) { GTEST_SKIP() << "no servers or sample
 #include "platform/shellexec.h"
 #include "shell/Application.h"
 #include "shell/IDesignerEditors.h"
+#include "shell/modFileSystem.h"
 #include "shell/PlaceholderMainWindow.h"
 #include "shell/modAutomation.h"
 #include "shell/modGlobal.h"
@@ -109,6 +110,7 @@ class EditorsShell : public ReportOverHttp, public platform::ShellExec::Backend 
     SetEditorsApplication(nullptr);
     modGlobal::SetMainWindow(nullptr);
     window.reset();
+    modFileSystem::DeleteTempFiles();  // the launch page of a run, as the main window does on close
     platform::ShellExec::setBackend(nullptr);
     platform::msgbox::setBackend(nullptr);
     unsetenv("XDG_DATA_HOME");
