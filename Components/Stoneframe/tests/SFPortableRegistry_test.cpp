@@ -30,6 +30,24 @@ class PortableRegistry : public StoreFolder {
     std::free(text);
     return result;
   }
+  // A damaged store: listing, deleting the key and exporting fail cleanly and leave the file as it was.
+  void expectListingsRefused(SFPortableRegistryManager& registry, const std::vector<uint8_t>& bytes) {
+    int32_t index = 0;
+    std::string name;
+    EXPECT_FALSE(registry.enumValues(&index, name, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(registry.deleteKey());
+    FILE* sink = std::fopen("/dev/null", "w");
+    try {
+      registry.exportRegistry(sink, nullptr, nullptr, nullptr);
+      ADD_FAILURE() << "export raises";
+    } catch (ExGeneric* e) {
+      EXPECT_NE(e->text, "");
+      EXPECT_NE(e->text, "Read Lock failed.") << "the store's fault is told, not a lock failure";
+      delete e;
+    }
+    std::fclose(sink);
+    EXPECT_EQ(readBytes(store), bytes) << "a damaged store is left as it was";
+  }
 };
 
 TEST_F(PortableRegistry, ReadsTheStoreWrittenByHand) {
@@ -391,19 +409,7 @@ TEST_F(PortableRegistry, AnIndexWhoseNodesAreSharedIsRefusedWithoutWalkingEveryP
   writeBytes(store, bytes);
   SFPortableRegistryManager registry;
   registry.createKey("R", "K");
-  int32_t index = 0;
-  std::string name;
-  EXPECT_FALSE(registry.enumValues(&index, name, nullptr, nullptr, nullptr));
-  EXPECT_FALSE(registry.deleteKey());
-  FILE* sink = std::fopen("/dev/null", "w");
-  try {
-    registry.exportRegistry(sink, nullptr, nullptr, nullptr);
-    ADD_FAILURE() << "export raises";
-  } catch (ExGeneric* e) {
-    delete e;
-  }
-  std::fclose(sink);
-  EXPECT_EQ(readBytes(store), bytes) << "a damaged store is left as it was";
+  expectListingsRefused(registry, bytes);
   ExManager::destroyInstance();
 }
 
@@ -428,24 +434,10 @@ TEST_P(DamagedStore, FailsCleanlyAndChangesNothing) {
   SFPortableRegistryManager registry;
   registry.createKey("R", "K");
   std::string text;
-  int32_t index = 0;
-  std::string name;
   EXPECT_FALSE(registry.getValue("A", text));
   EXPECT_FALSE(registry.setValue("A", "new"));
   EXPECT_FALSE(registry.deleteValue("B"));
-  EXPECT_FALSE(registry.enumValues(&index, name, nullptr, nullptr, nullptr));
-  EXPECT_FALSE(registry.deleteKey());
-  FILE* sink = std::fopen("/dev/null", "w");
-  try {
-    registry.exportRegistry(sink, nullptr, nullptr, nullptr);
-    ADD_FAILURE() << "export raises";
-  } catch (ExGeneric* e) {
-    EXPECT_NE(e->text, "");
-    EXPECT_NE(e->text, "Read Lock failed.") << "the store's fault is told, not a lock failure";
-    delete e;
-  }
-  std::fclose(sink);
-  EXPECT_EQ(readBytes(store), bytes) << "a damaged store is left as it was";
+  expectListingsRefused(registry, bytes);
   EXPECT_FALSE(ExManager::instance()->existsException(-1)) << "the failed operations left nothing behind";
 }
 
