@@ -21,6 +21,7 @@
 #include "forms/frmError.h"
 #include "forms/frmNewApp.h"
 #include "platform/msgbox.h"
+#include "platform/window.h"
 #include "shell/modDebug.h"
 #include "shell/Application.h"
 #include "shell/IMainWindow.h"
@@ -176,27 +177,32 @@ void StartDesigner(std::unique_ptr<IMainWindow>& window) {
 }
 
 int Main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  // Questions are asked through Qt's boxes while the application lives.
-  struct QtQuestions {
-    QtQuestions() { platform::msgbox::setBackend(std::make_shared<platform::msgbox::QtMessageBoxes>()); }
-    ~QtQuestions() { platform::msgbox::setBackend(nullptr); }
-  } questions;
-  StopOnSignal stopOnSignal;
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::unique_ptr<IMainWindow> window;
-  try {
-    StartDesigner(window);
-  } catch (const std::exception& failure) {
-    ReportStartupFailure(failure.what());
-    std::fflush(nullptr);
-    std::_Exit(1);
-  } catch (...) {
-    ReportStartupFailure("");
-    std::fflush(nullptr);
-    std::_Exit(1);
+  int result = 0;
+  {
+    QApplication application(argc, argv);
+    // Questions are asked through Qt's boxes while the application lives.
+    struct QtQuestions {
+      QtQuestions() { platform::msgbox::setBackend(std::make_shared<platform::msgbox::QtMessageBoxes>()); }
+      ~QtQuestions() { platform::msgbox::setBackend(nullptr); }
+    } questions;
+    StopOnSignal stopOnSignal;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::unique_ptr<IMainWindow> window;
+    try {
+      StartDesigner(window);
+    } catch (const std::exception& failure) {
+      ReportStartupFailure(failure.what());
+      std::fflush(nullptr);
+      std::_Exit(1);
+    } catch (...) {
+      ReportStartupFailure("");
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
+    result = application.exec();
   }
-  return application.exec();
+  platform::awaitPooledThreadsEnded();
+  return result;
 }
 
 }  // namespace modMain

@@ -6,27 +6,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <thread>
+
+#include "platform/window.h"
 
 namespace {
-
-// Threads of this process that Qt's global thread pool started (the raster engine draws large
-// areas on them).
-int pooledThreads() {
-  int count = 0;
-  std::error_code failed;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", failed)) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "Thread (pooled)") ++count;
-  }
-  return count;
-}
 
 class QtEnvironment final : public ::testing::Environment {
  public:
@@ -35,14 +19,9 @@ class QtEnvironment final : public ::testing::Environment {
     app_ = new QApplication(argc_, argv_);
   }
   void TearDown() override {
-    // The application's end stops the pool's threads, which are detached: each frees its thread
-    // data only as it exits. A leak check at the process's exit that overtook one would report
-    // that data as lost, so the threads are let go first.
     delete app_;
     app_ = nullptr;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pooledThreads() > 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    platform::awaitPooledThreadsEnded();
   }
 
  private:

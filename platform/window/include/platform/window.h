@@ -295,4 +295,10 @@ using TimerProcedure = void (*)(uint32_t id);
 uint32_t setTimer(uint32_t milliseconds, TimerProcedure procedure);
 bool killTimer(uint32_t id);
 
+// After the Qt application has ended: waits (at most a few seconds) until the threads of Qt's
+// global pool, which the raster engine draws with, have exited. They are detached and free their
+// thread data only as they exit, so a leak check at the process's exit could otherwise overtake
+// one and report that data as lost.
+void awaitPooledThreadsEnded();
+
 }  // namespace platform
