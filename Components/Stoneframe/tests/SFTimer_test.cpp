@@ -31,10 +31,15 @@ TEST(SFTimerTest, MeasuresElapsedMilliseconds) {
 }
 
 TEST(SFTimeTest, IsTheCurrentInstant) {
-  int64_t before = std::time(nullptr);
+  // Read on the system clock itself: time() reads a coarser copy that may not have reached the
+  // next second yet.
+  const auto seconds = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  int64_t before = seconds();
   int64_t now = SFTime::getCurrentTime().seconds();
   EXPECT_GE(now, before);
-  EXPECT_LE(now, std::time(nullptr));
+  EXPECT_LE(now, seconds());
 }
 
 TEST(SFEncryptedStringTest, TokensVerifyAndTamperingShows) {
