@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/filestamp.h"
+
 class clsBackupCopies {
  public:
   // True when target is a copy this object made of source and both are as they were then.
@@ -18,11 +20,7 @@ class clsBackupCopies {
   void Forget() { copies_.clear(); }
 
  private:
-  struct Stamp {
-    unsigned long long device = 0, inode = 0, size = 0;
-    long long modified = 0, changed = 0;  // nanoseconds
-    bool operator==(const Stamp&) const = default;
-  };
+  using Stamp = platform::FileStamp;
   struct Copied {
     std::string source;
     Stamp sourceStamp, targetStamp;

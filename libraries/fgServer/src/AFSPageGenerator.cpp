@@ -19,6 +19,7 @@
 #include "UCOParse.h"
 #include "UCOStringUtils.h"
 #include "UFCUtility.h"
+#include "platform/filestamp.h"
 
 namespace {
 
@@ -29,40 +30,12 @@ constexpr size_t kReportedTextLimit = 200;
 bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Page files are read on every request: their bytes are kept while the file at the path keeps its
-// identity (device, inode, size, times to the nanosecond), which one stat shows. The file system
-// stamps times at a coarse tick, so a file read within the tick after its last change could still
-// change without them: it is read again until it is older.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
+// stamp, which one stat shows. A file read within the tick after its last change could still
+// change without it: it is read again until it is older.
+using platform::FileStamp;
 
-  static FileStamp of(const struct stat& status) {
-    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
-  }
-  bool operator==(const FileStamp& other) const {
-    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return device == other.device && inode == other.inode && size == other.size && same(modified, other.modified) &&
-           same(changed, other.changed);
-  }
-};
-
-constexpr int64_t kTickNanoseconds = 50'000'000;
-constexpr int64_t kSecondsTickNanoseconds = 2'000'000'000;
 // More page files than an installation serves would only be a leak.
 constexpr size_t kKeptPages = 512;
-
-int64_t nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
-
-bool pastTheTick(const FileStamp& stamp) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const bool wholeSeconds = stamp.modified.tv_nsec == 0 && stamp.changed.tv_nsec == 0;
-  const int64_t tick = wholeSeconds ? kSecondsTickNanoseconds : kTickNanoseconds;
-  return nanoseconds(now) - std::max(nanoseconds(stamp.modified), nanoseconds(stamp.changed)) >= tick;
-}
 
 struct KeptPage {
   FileStamp stamp;
@@ -113,7 +86,7 @@ bool readPageFile(const std::string& path, std::string& bytes) {
   const bool whole = ::fstat(fd, &status) == 0 && readWhole(fd, bytes);
   ::close(fd);
   const FileStamp stamp = FileStamp::of(status);
-  if (whole && S_ISREG(status.st_mode) && pastTheTick(stamp)) {
+  if (whole && S_ISREG(status.st_mode) && !platform::mayChangeUnseen(stamp, platform::wallClockNanoseconds())) {
     std::unique_lock<std::shared_mutex> guard(kept.lock);
     if (kept.pages.size() >= kKeptPages) kept.pages.clear();
     kept.pages[path] = KeptPage{stamp, std::make_shared<const std::string>(bytes)};

@@ -38,6 +38,7 @@
 
 #include "hive.h"
 #include "log.h"
+#include "platform/filestamp.h"
 #include "platform/module.h"
 #include "platform/registrytest.h"
 #include "platform/syserr.h"
@@ -228,17 +229,16 @@ bool writeChangeCount(int lockFd, uint64_t changes) {
 }
 
 // What a hive file was when its copy was taken; a missing file is a state of its own.
-struct FileIdentity {
+struct FileIdentity : FileStamp {
   bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
   mode_t mode = 0;  // not part of the identity
 
   static FileIdentity of(const struct stat& status) {
-    return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim, status.st_mode & 07777};
+    FileIdentity identity;
+    static_cast<FileStamp&>(identity) = FileStamp::of(status);
+    identity.exists = true;
+    identity.mode = status.st_mode & 07777;
+    return identity;
   }
   // The state of the file at path now.
   static bool at(const std::string& path, FileIdentity& identity) {
@@ -251,18 +251,9 @@ struct FileIdentity {
     return errno == ENOENT;
   }
   bool operator==(const FileIdentity& other) const {
-    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
-           same(modified, other.modified) && same(changed, other.changed);
+    return exists == other.exists && static_cast<const FileStamp&>(*this) == other;
   }
 };
-
-// Longer than the clock tick that stamps a local file system's times; a file system that keeps
-// whole seconds only (its times have no nanoseconds) gets longer.
-constexpr int64_t kTickNanoseconds = 50'000'000;
-constexpr int64_t kSecondsTickNanoseconds = 2'000'000'000;
-
-int64_t nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
 
 // A clock read without a system call; its tick is a few milliseconds.
 int64_t coarseNow() {
@@ -274,18 +265,11 @@ int64_t coarseNow() {
 // How long a copy whose count stands is trusted before its files' identities are looked at again.
 constexpr int64_t kRecheck = 20'000'000;
 
-int64_t wallClockNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return nanoseconds(now);
-}
+int64_t wallClockNow() { return wallClockNanoseconds(); }
 
 // True while an edit in place could still carry the times of the file as read at readAt.
 bool timesMayRepeat(const FileIdentity& identity, int64_t readAt) {
-  if (!identity.exists) return false;
-  const bool wholeSeconds = identity.modified.tv_nsec == 0 && identity.changed.tv_nsec == 0;
-  const int64_t tick = wholeSeconds ? kSecondsTickNanoseconds : kTickNanoseconds;
-  return readAt - std::max(nanoseconds(identity.modified), nanoseconds(identity.changed)) < tick;
+  return identity.exists && mayChangeUnseen(identity, readAt);
 }
 
 // How much of a hive's log a copy has applied.

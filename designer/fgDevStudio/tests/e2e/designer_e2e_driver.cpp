@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "../recording_shell.h"
+#include "../workspace_input.h"
 #include "FGAUTOMODELLib.h"
 #include "GraphViewLib.h"
 #include "editors/pages/frmPageProperties.h"
@@ -191,13 +192,7 @@ class Designer {
       fail("no page " + key + " in the graph");
       return {};
     }
-    float left = 0, top = 0;
-    int32_t width = 0, height = 0;
-    n->get_Left(&left);
-    n->get_Top(&top);
-    n->get_Width(&width);
-    n->get_Height(&height);
-    return workspace_->mapTo(&window_, QPointF(left + width / 2.0, top + height / 2.0).toPoint());
+    return workspace_->mapTo(&window_, designertest::centreOf(n.get()).toPoint());
   }
   QPoint inWindow(QPoint workspacePoint) { return workspace_->mapTo(&window_, workspacePoint); }
 
