@@ -22,8 +22,10 @@ struct HostConfig {
 
   // Larger request bodies are refused with 413 before they are read.
   uint32_t maxRequestBody = 4u * 1024 * 1024;
-  // Plug-in calls run on a pool of their own, so that slow ones cannot hold up files and new
-  // connections; a request that finds every worker busy and the queue full gets 503 at once.
+  // Plug-in calls count against a pool of their own: one that may start at once runs on the
+  // thread of its connection's event loop (a loop whose call takes long passes to another thread,
+  // so that slow calls hold up neither files nor other connections), the others queue for the
+  // pool's workers; a request that finds every worker busy and the queue full gets 503 at once.
   // 0 workers: sized to the CPUs the process may use. While calls wait (on a database, say) the
   // pool grows up to maxWorkerThreads, so that calls that need no such wait still run.
   uint32_t workerThreads = 0;

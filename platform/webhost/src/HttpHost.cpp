@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "ConnectionWatch.h"
+#include "EventLoops.h"
 #include "HostExchange.h"
 #include "LogText.h"
 #include "PluginBridge.h"
@@ -67,12 +68,16 @@ struct HttpHost::State {
 
   HostConfig config;
   std::vector<std::unique_ptr<MountEntry>> mounts;
-  MHD_Daemon* daemon = nullptr;
+  // One daemon per event loop; a connection stays with the loop it was given to.
+  std::vector<MHD_Daemon*> daemons;
   std::atomic<uint16_t> port{0};  // known once listening; requests may come before it is set
   std::unique_ptr<WorkerPool> pool;
+  std::unique_ptr<EventLoops> loops;
+  // Per loop, its requests whose handler has not yet seen them; only the loop's turns touch it.
+  std::vector<std::vector<RequestState*>> awaiting;
   ConnectionWatch watch;
-  // One thread accepts and hands each connection to one of the library's threads, so that a new
-  // connection wakes one thread, and every connection is counted before it is taken.
+  // One thread accepts and hands each connection to one of the loops, so that a new connection
+  // wakes one thread, and every connection is counted before it is taken.
   int listenFd = -1;
   std::thread acceptor;
   std::atomic<bool> accepting{false};
@@ -119,9 +124,13 @@ struct HttpHost::State {
 namespace {
 
 // One request from its request line to its completion. A request for a plug-in is a job of the
-// worker pool once its body is in; its connection is suspended meanwhile.
+// worker pool once its body is in (run by its loop's thread when the pool lets it); its connection
+// is suspended meanwhile.
 struct RequestState final : PoolJob {
   MHD_Connection* connection = nullptr;
+  EventLoops* loops = nullptr;
+  int home = -1;  // its loop
+  int loop = -1;  // its loop while it awaits its handler
   ConnectionWatch::Watched* watched = nullptr;
   std::string rawUri;
   const char* uriEnd = nullptr;  // where the library ended the target it gave
@@ -146,9 +155,8 @@ struct RequestState final : PoolJob {
       reply.headers = {{"Content-Type", "text/plain"}};
       reply.body = "503 Service Unavailable\n";
     }
-    MHD_Connection* const resumed = connection;
     call.store(Call::done, std::memory_order_release);
-    MHD_resume_connection(resumed);  // the request may be gone once this returns
+    loops->resume(home, connection);
   }
 };
 
@@ -424,10 +432,10 @@ void beginRequest(HttpHost::State& host, MHD_Connection* connection, RequestStat
   }
 }
 
-// Requests of this server thread whose handler has not yet seen them.
-thread_local std::vector<RequestState*> awaitingHandler;
-
-void stopAwaiting(RequestState* r) { std::erase(awaitingHandler, r); }
+void stopAwaiting(HttpHost::State& host, RequestState* r) {
+  if (r->loop >= 0) std::erase(host.awaiting[static_cast<size_t>(r->loop)], r);
+  r->loop = -1;
+}
 
 bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -473,7 +481,7 @@ MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char*, con
 
   if (!r->started) {
     r->started = true;
-    stopAwaiting(r);
+    stopAwaiting(host, r);
     host.inFlight.fetch_add(1, std::memory_order_relaxed);
     beginRequest(host, connection, *r, method, version);
     ConnectionWatch::setDeadline(r->watched, std::chrono::seconds(host.config.bodyTimeout));
@@ -506,7 +514,7 @@ MHD_Result handleRequest(void* cls, MHD_Connection* connection, const char*, con
       r->call.store(RequestState::Call::queued, std::memory_order_relaxed);
       // Suspended before the job is handed over, so that its resumption cannot come first.
       MHD_suspend_connection(connection);
-      host.pool->submit(r);
+      if (!EventLoops::defer(r)) host.pool->submit(r);
       return MHD_YES;
     case RequestState::Call::queued:
       return MHD_YES;
@@ -548,7 +556,8 @@ void refuseAtOnce(ConnectionWatch::Watched* watched, int status) {
   ::shutdown(watched->fd, SHUT_RDWR);
 }
 
-void* beginUri(void*, const char* uri, MHD_Connection* connection) {
+void* beginUri(void* cls, const char* uri, MHD_Connection* connection) {
+  auto& host = *static_cast<HttpHost::State*>(cls);
   auto* r = new (std::nothrow) RequestState;
   if (r == nullptr) return nullptr;
   r->connection = connection;
@@ -558,7 +567,9 @@ void* beginUri(void*, const char* uri, MHD_Connection* connection) {
   r->request.clientAddress = clientAddressOf(connection);  // also for a request whose header never ends
   // Freed with its connection should the library never complete it.
   if (r->watched != nullptr) r->watched->owner = r;
-  awaitingHandler.push_back(r);
+  r->loops = host.loops.get();
+  r->home = r->loop = EventLoops::current();
+  if (r->loop >= 0) host.awaiting[static_cast<size_t>(r->loop)].push_back(r);
   const size_t question = r->rawUri.find('?');
   const size_t parameters =
       question == std::string::npos ? 0 : 1 + std::count(r->rawUri.begin() + static_cast<std::ptrdiff_t>(question),
@@ -572,7 +583,7 @@ void* beginUri(void*, const char* uri, MHD_Connection* connection) {
 }
 
 void finishRequest(HttpHost::State& host, RequestState* r) {
-  stopAwaiting(r);
+  stopAwaiting(host, r);
   if (r->watched != nullptr) r->watched->owner = nullptr;
   host.writeLog(*r);
   const bool counted = r->started;
@@ -614,14 +625,16 @@ void notifyConnection(void* cls, MHD_Connection* connection, void** socketContex
 }
 
 // The library refuses some whole headers (a Content-Length it cannot read) with its header block
-// written twice. It says so first, on the thread of that connection, whose header is then
+// written twice. It says so first, in a turn of that connection's loop, whose header is then
 // complete while the handler has not seen it: the refusal goes out from here, once, instead.
-void answerLibraryError(const std::string& line) {
+void answerLibraryError(HttpHost::State& host, const std::string& line) {
   static constexpr std::string_view kPrefix = "Error processing request (HTTP response code is ";
   if (line.rfind(kPrefix, 0) != 0) return;
   const int status = std::atoi(line.c_str() + kPrefix.size());
   if (status < 400 || status > 599) return;
-  for (RequestState* r : awaitingHandler) {
+  const int loop = EventLoops::current();
+  if (loop < 0) return;
+  for (RequestState* r : host.awaiting[static_cast<size_t>(loop)]) {
     if (r->refused) continue;
     const MHD_ConnectionInfo* info = MHD_get_connection_info(r->connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
     if (info == nullptr || info->header_size == 0) continue;
@@ -633,12 +646,12 @@ void answerLibraryError(const std::string& line) {
 
 // The library's complaints come per connection: one of a kind is written once in a while, so that
 // a flood of clients cannot flood the log.
-void logError(void*, const char* format, va_list arguments) {
+void logError(void* cls, const char* format, va_list arguments) {
   char text[1024];
   std::vsnprintf(text, sizeof text, format, arguments);
   std::string line = text;
   while (!line.empty() && line.back() == '\n') line.pop_back();
-  answerLibraryError(line);
+  answerLibraryError(*static_cast<HttpHost::State*>(cls), line);
   static std::mutex lock;
   static std::unordered_map<std::string, std::chrono::steady_clock::time_point> written;
   const auto now = std::chrono::steady_clock::now();
@@ -742,8 +755,7 @@ void HttpHost::State::acceptConnections() {
       close(fd);
       continue;
     }
-    // The library closes the socket when it cannot take it.
-    if (MHD_add_connection(daemon, fd, reinterpret_cast<const sockaddr*>(&from), length) != MHD_YES) forgetConnection(fd);
+    loops->add(fd, reinterpret_cast<const sockaddr*>(&from), length);
   }
 }
 
@@ -809,21 +821,34 @@ bool HttpHost::start(std::string& error) {
   const uint32_t shortest = std::min(s.config.headerTimeout, s.config.bodyTimeout);
   s.watch.start(std::chrono::milliseconds(std::clamp<uint32_t>(shortest * 100, 50, 1000)));
   // epoll: no bound on descriptor numbers, so the connection limit is the configured one. The
-  // library's own limit leaves room for connections that are being closed: the host counts.
-  const unsigned int flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC |
-                             MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+  // library's own limit leaves room for connections that are being closed: the host counts. The
+  // host runs the daemons' loops itself, one per CPU it may use.
+  const unsigned int flags = MHD_USE_EPOLL | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME |
+                             MHD_USE_ERROR_LOG;
   const unsigned int room = s.config.maxConnections + s.config.maxConnections / 4 + 64;
-  s.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &handleRequest, &s,
-                              MHD_OPTION_EXTERNAL_LOGGER, &logError, nullptr,
-                              MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned int>(usableCpus()),
-                              MHD_OPTION_URI_LOG_CALLBACK, &beginUri, &s,
-                              MHD_OPTION_NOTIFY_COMPLETED, &endRequest, &s,
-                              MHD_OPTION_NOTIFY_CONNECTION, &notifyConnection, &s,
-                              MHD_OPTION_CONNECTION_TIMEOUT, 60u,
-                              MHD_OPTION_CONNECTION_LIMIT, room,
-                              MHD_OPTION_END);
-  if (s.daemon == nullptr) {
-    error = "cannot start serving on " + s.config.listen + " port " + std::to_string(s.port.load());
+  const uint32_t loops = usableCpus();
+  for (uint32_t i = 0; i < loops; ++i) {
+    MHD_Daemon* daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &handleRequest, &s,
+                                          MHD_OPTION_EXTERNAL_LOGGER, &logError, &s,
+                                          MHD_OPTION_URI_LOG_CALLBACK, &beginUri, &s,
+                                          MHD_OPTION_NOTIFY_COMPLETED, &endRequest, &s,
+                                          MHD_OPTION_NOTIFY_CONNECTION, &notifyConnection, &s,
+                                          MHD_OPTION_CONNECTION_TIMEOUT, 60u,
+                                          MHD_OPTION_CONNECTION_LIMIT, room,
+                                          MHD_OPTION_END);
+    if (daemon == nullptr) {
+      for (MHD_Daemon* started : s.daemons) MHD_stop_daemon(started);
+      s.daemons.clear();
+      error = "cannot start serving on " + s.config.listen + " port " + std::to_string(s.port.load());
+      return false;
+    }
+    s.daemons.push_back(daemon);
+  }
+  s.awaiting.resize(s.daemons.size());
+  s.loops = std::make_unique<EventLoops>(*s.pool, [&s](int fd) { s.forgetConnection(fd); });
+  if (!s.loops->start(s.daemons, error)) {
+    for (MHD_Daemon* started : s.daemons) MHD_stop_daemon(started);
+    s.daemons.clear();
     return false;
   }
   s.accepting = true;
@@ -854,7 +879,7 @@ bool HttpHost::stop(std::chrono::milliseconds grace) {
   }
   if (s.listenFd >= 0) close(s.listenFd);
   s.listenFd = -1;
-  if (s.daemon != nullptr) {
+  if (!s.daemons.empty()) {
     {
       std::unique_lock<std::mutex> guard(s.lock);
       s.stopping = true;
@@ -863,8 +888,9 @@ bool HttpHost::stop(std::chrono::milliseconds grace) {
     // Requests still waiting for a worker get 503. The server may not stop while connections are
     // suspended: calls still running a moment later are left to the process's end.
     if (!s.pool->stop(WorkerPool::Clock::now() + std::chrono::milliseconds(500))) return false;
-    MHD_stop_daemon(s.daemon);
-    s.daemon = nullptr;
+    s.loops->stop();
+    for (MHD_Daemon* daemon : s.daemons) MHD_stop_daemon(daemon);
+    s.daemons.clear();
   }
   if (s.pool) s.pool->stop();
   s.watch.stop();

@@ -52,12 +52,15 @@ bool WorkerPool::reserve() {
   return true;
 }
 
-bool WorkerPool::mayStart(Clock::time_point now) const {
-  if (idle_.empty() && workers_.size() >= maxThreads_) return false;
-  if (busy_ < running_) return true;  // the usual case, without a look at every worker
+bool WorkerPool::mayStart(Clock::time_point now, bool onWorker) const {
+  if (busy_ >= maxThreads_) return false;
+  if (onWorker && idle_.empty() && workers_.size() >= maxThreads_) return false;
+  if (busy_ < running_) return true;  // the usual case, without a look at every call
   uint32_t fresh = 0;
   for (const auto& worker : workers_)
     if (worker->busy && now - worker->started < waiting_ && ++fresh >= running_) return false;
+  for (const Here* here : here_)
+    if (now - here->started < waiting_ && ++fresh >= running_) return false;
   return true;
 }
 
@@ -116,8 +119,7 @@ void WorkerPool::submit(PoolJob* job) {
       worker = &takeWorker();
       start(*worker, now);
     } else {
-      queue_.push_back(job);
-      if (queue_.size() == 1) queued_.notify_one();
+      enqueue(job);
       return;
     }
   }
@@ -126,6 +128,63 @@ void WorkerPool::submit(PoolJob* job) {
     return;
   }
   hand(*worker, job);
+}
+
+void WorkerPool::enqueue(PoolJob* job) {
+  queue_.push_back(job);
+  if (queue_.size() == 1) queued_.notify_one();
+}
+
+void WorkerPool::runHere(PoolJob* job) {
+  Here here{Clock::now()};
+  bool stopped = false;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (stopping_) {
+      --taken_;
+      stopped = true;
+    } else if (!queue_.empty() || !mayStart(here.started, false)) {
+      // What would wait for a worker waits in the queue, where workers that finish find it.
+      enqueue(job);
+      return;
+    } else {
+      ++busy_;
+      here_.push_back(&here);
+    }
+  }
+  if (stopped) {
+    job->finish(false);
+    return;
+  }
+  job->run();
+  PoolJob* next = nullptr;
+  std::vector<std::pair<Worker*, PoolJob*>> handed;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::erase(here_, &here);
+    ended(nullptr, next, handed);
+  }
+  job->finish(true);
+  for (const auto& [worker, queued] : handed) hand(*worker, queued);
+}
+
+bool WorkerPool::ended(Worker* self, PoolJob*& next, std::vector<std::pair<Worker*, PoolJob*>>& handed) {
+  --taken_;
+  --busy_;
+  if (self != nullptr) self->busy = false;
+  if (stopping_) {
+    ended_.notify_all();
+    return true;
+  }
+  if (self != nullptr && !queue_.empty()) {
+    next = queue_.front();
+    queue_.pop_front();
+    start(*self, Clock::now());
+  } else if (self != nullptr) {
+    idle_.push_back(self);
+  }
+  dispatch(handed);  // calls that had waited for this one may start too
+  return false;
 }
 
 void WorkerPool::dispatch(std::vector<std::pair<Worker*, PoolJob*>>& handed) {
@@ -149,20 +208,7 @@ void WorkerPool::work(Worker& self) {
     {
       // Free before the job completes, so that whoever sees its reply finds the place free.
       std::lock_guard<std::mutex> guard(lock_);
-      --taken_;
-      self.busy = false;
-      --busy_;
-      if (stopping_) {
-        end = true;
-        ended_.notify_all();
-      } else if (!queue_.empty()) {
-        next = queue_.front();
-        queue_.pop_front();
-        start(self, Clock::now());
-        dispatch(handed);  // calls that had waited for this one may start too
-      } else {
-        idle_.push_back(&self);
-      }
+      end = ended(&self, next, handed);
     }
     job->finish(true);
     for (const auto& [worker, queued] : handed) hand(*worker, queued);
@@ -185,6 +231,8 @@ void WorkerPool::watchQueue() {
     Clock::time_point next = now + waiting_ / 2;
     for (const auto& worker : workers_)
       if (worker->busy && worker->started + waiting_ > now) next = std::min(next, worker->started + waiting_);
+    for (const Here* here : here_)
+      if (here->started + waiting_ > now) next = std::min(next, here->started + waiting_);
     queued_.wait_until(guard, next);
     if (stopping_) break;
     handed.clear();
@@ -218,7 +266,8 @@ bool WorkerPool::stop(Clock::time_point deadline) {
     // No worker is spawned once stopping, so the list stays as it is; idle workers end at once,
     // busy ones once their calls return.
     const auto noneBusy = [&] {
-      return std::none_of(workers_.begin(), workers_.end(), [](const auto& worker) { return worker->busy; });
+      return here_.empty() &&
+             std::none_of(workers_.begin(), workers_.end(), [](const auto& worker) { return worker->busy; });
     };
     if (deadline != Clock::time_point::max()) calm = ended_.wait_until(guard, deadline, noneBusy);
     if (calm) ended_.wait(guard, [&] { return live_ == 0; });

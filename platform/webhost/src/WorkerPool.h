@@ -6,7 +6,8 @@
 // the report product) and no longer counts, so calls that block do not hold up the others: while
 // every worker is taken that way the pool grows, up to its cap. A call goes straight to the idle
 // worker that finished last, through a flag of its own; a worker that finishes takes the next
-// queued call without sleeping.
+// queued call without sleeping. A caller may also run a call on its own thread, which then counts
+// as one of the pool's: that spares the hand-off to a worker and back.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -48,6 +49,8 @@ class WorkerPool {
   bool reserve();
   // Runs a job on a place taken by reserve (at once, or queued until a worker may take it).
   void submit(PoolJob* job);
+  // The same, but a job that may start at once runs on the calling thread before this returns.
+  void runHere(PoolJob* job);
   // Finishes the queued jobs unrun, lets the running ones end and joins the workers; false when
   // calls still run at the deadline: their workers are let go, and the pool must outlive them.
   bool stop(Clock::time_point deadline = Clock::time_point::max());
@@ -60,12 +63,21 @@ class WorkerPool {
     bool busy = false;
     std::thread thread;
   };
+  // A call running on its caller's thread.
+  struct Here {
+    Clock::time_point started;
+  };
   void work(Worker& self);
+  // Under the lock, after a call ended: the next queued job for this worker (null for none, or
+  // for any caller's thread), the jobs handed to other workers; whether the pool stops.
+  bool ended(Worker* self, PoolJob*& next, std::vector<std::pair<Worker*, PoolJob*>>& handed);
+  // Under the lock, for a job that cannot start on a thread of its own.
+  void enqueue(PoolJob* job);
   void watchQueue();
   static PoolJob* await(Worker& self);
   static void hand(Worker& worker, PoolJob* job);
-  // Under the lock: whether another call may start now.
-  bool mayStart(Clock::time_point now) const;
+  // Under the lock: whether another call may start now (on a worker, or on its caller's thread).
+  bool mayStart(Clock::time_point now, bool onWorker = true) const;
   // Under the lock, once mayStart: an idle worker, or a new one.
   Worker& takeWorker();
   Worker& spawn();
@@ -82,7 +94,8 @@ class WorkerPool {
   std::vector<Worker*> idle_;  // the last to finish at the back
   std::deque<PoolJob*> queue_;
   uint64_t taken_ = 0;  // queued and running
-  uint32_t busy_ = 0;   // workers running a call
+  uint32_t busy_ = 0;   // calls running, on workers and on callers' threads
+  std::vector<Here*> here_;
   bool stopping_ = false;
   uint32_t live_ = 0;  // worker threads not yet ended
   std::condition_variable ended_;

@@ -1,6 +1,7 @@
 // fgwhttpd: the web server that hosts the plug-ins. Runs in the foreground until SIGTERM or
 // SIGINT, then finishes the requests in flight and unloads the plug-ins; after the grace period it
 // ends whatever plug-in calls still run. SIGHUP reopens the access log (after it was rotated).
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   fitConnectionLimit(config);
+  // Calls run on whichever loop's thread their connection has. Replies of many megabytes are
+  // built there: mapped apart, a reply's memory goes back to the system when it is freed instead
+  // of staying in the heap of a thread that may serve nothing that large again.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
   // Every thread started from here on leaves these signals to sigwait below.
   sigset_t signals;

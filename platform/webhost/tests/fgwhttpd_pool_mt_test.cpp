@@ -209,6 +209,45 @@ TEST_F(FgwhttpdPool, CallsThatNeedNoStalledResourceDoNotQueueBehindIt) {
   EXPECT_EQ(host.stop(SIGTERM), 0) << fileText(install.root() + "err.txt");
 }
 
+TEST_F(FgwhttpdPool, ACallThatWaitsHoldsUpNoOtherConnectionOfItsLoop) {
+  // On one CPU the host has one event loop, and its thread runs the calls of its connections.
+  host.runOnOneCpu();
+  startHost("");
+  const std::string keepAlive = " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  RawConnection open(host.port());
+  std::string received;
+  ASSERT_TRUE(open.send("GET /web/a.txt" + keepAlive));
+  ASSERT_TRUE(open.readUntil("static", received, 20s));
+  auto held = holdingCall();
+  ASSERT_TRUE(holds.awaitCall());
+
+  // The connection that was open before and a new one, for a file and for a call.
+  const struct {
+    const char* what;
+    std::string request;
+    std::string answer;
+  } cases[] = {
+      {"file, open connection", "GET /web/a.txt" + keepAlive, "static"},
+      {"call, open connection", "GET /hold?open=1" + keepAlive, "done open=1\n"},
+      {"file, new connection", getRequest("/web/a.txt"), "static"},
+      {"call, new connection", getRequest("/hold?new=1"), "done new=1\n"},
+  };
+  std::unique_ptr<RawConnection> fresh;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawConnection* client = &open;
+    if (c.request.find("close") != std::string::npos) client = (fresh = std::make_unique<RawConnection>(host.port())).get();
+    const auto start = std::chrono::steady_clock::now();
+    received.clear();
+    ASSERT_TRUE(client->send(c.request));
+    EXPECT_TRUE(client->readUntil(c.answer, received, 20s)) << received;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  }
+  holds.releaseAll();
+  EXPECT_TRUE(answered(replyOf(*held), 200));
+  EXPECT_EQ(host.stop(SIGTERM), 0) << fileText(install.root() + "err.txt");
+}
+
 TEST_F(FgwhttpdPool, StopEndsAfterTheGraceWhateverCallsDo) {
   startHost("stop-grace 1\n");
   auto runaway = holdingCall();

@@ -668,18 +668,8 @@ TEST_F(Fgwhttpd, ConnectionsSlowestToSendTheirHeaderMakeRoomNearTheCap) {
 TEST_F(Fgwhttpd, ThreadsFollowTheCpusTheHostMayUse) {
   const unsigned cores = std::thread::hardware_concurrency();
   if (cores < 8) GTEST_SKIP() << "too few cores to tell";
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &all)) {
-      CPU_SET(cpu, &one);
-      break;
-    }
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  startHost(config() + "worker-threads 1\n");  // the host inherits this thread's CPUs
-  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  host.runOnOneCpu();
+  startHost(config() + "worker-threads 1\n");
   EXPECT_EQ(get("/web/page.html").status, 200);
   EXPECT_LE(host.threads(), 8);
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,7 +52,21 @@ bool HostProcess::start(const std::vector<std::string>& arguments, const std::st
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  // The host inherits the CPUs of the thread that starts it.
+  cpu_set_t all;
+  const bool pinned = oneCpu_ && sched_getaffinity(0, sizeof all, &all) == 0;
+  if (pinned) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    sched_setaffinity(0, sizeof one, &one);
+  }
   const int spawned = posix_spawn(&pid_, FG_WEBHOST, &actions, nullptr, argv.data(), envp.data());
+  if (pinned) sched_setaffinity(0, sizeof all, &all);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   output_ = pipeFds[0];

@@ -23,6 +23,8 @@ class HostProcess {
 
   // An environment variable for the host only (set before start).
   void setEnvironment(const std::string& name, const std::string& value) { extraEnvironment_.push_back(name + "=" + value); }
+  // The host may run on one CPU only, the first this process may use (set before start).
+  void runOnOneCpu() { oneCpu_ = true; }
   // Starts the host with these arguments and with libraryPath searched first for libraries;
   // true once it has said which port it serves. stderr goes to errorFile.
   bool start(const std::vector<std::string>& arguments, const std::string& libraryPath,
@@ -45,4 +47,5 @@ class HostProcess {
   int output_ = -1;
   uint16_t port_ = 0;
   std::vector<std::string> extraEnvironment_;
+  bool oneCpu_ = false;
 };
