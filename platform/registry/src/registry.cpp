@@ -265,8 +265,6 @@ int64_t coarseNow() {
 // How long a copy whose count stands is trusted before its files' identities are looked at again.
 constexpr int64_t kRecheck = 20'000'000;
 
-int64_t wallClockNow() { return wallClockNanoseconds(); }
-
 // True while an edit in place could still carry the times of the file as read at readAt.
 bool timesMayRepeat(const FileIdentity& identity, int64_t readAt) {
   return identity.exists && mayChangeUnseen(identity, readAt);
@@ -499,7 +497,7 @@ int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
     if (FileIdentity::at(logFile(path), log) && log == copy.log.identity) return Registry::Success;
   }
   if (same && copy.mayRepeat) {
-    const int64_t readAt = wallClockNow();
+    const int64_t readAt = wallClockNanoseconds();
     std::string text;
     FileIdentity identity;
     const int32_t read = readFile(path, text, identity);
@@ -521,7 +519,7 @@ int32_t refresh(HiveCopy& copy, const std::string& path, int lockFd) {
   }
   const bool reloaded = reload;
   if (reload) {
-    const int64_t readAt = wallClockNow();
+    const int64_t readAt = wallClockNanoseconds();
     std::string text;
     FileIdentity identity;
     int32_t status = readFile(path, text, identity);
@@ -625,7 +623,7 @@ int32_t foldLog(HiveCopy& copy, const HiveLocation& where) {
   if (!FileIdentity::at(where.file, written) || !FileIdentity::at(logFile(where.file), log)) return failFromErrno();
   copy.generation = generation;
   copy.identity = written;
-  copy.mayRepeat = timesMayRepeat(written, wallClockNow());
+  copy.mayRepeat = timesMayRepeat(written, wallClockNanoseconds());
   copy.text = copy.mayRepeat ? std::move(text) : std::string();
   copy.log = LogState();
   copy.log.identity = log;

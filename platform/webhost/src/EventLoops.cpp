@@ -30,6 +30,9 @@ struct EventLoops::Loop {
   };
   std::vector<Arrival> arrivals;
   std::vector<MHD_Connection*> resumptions;
+  // What its runner took from the inbox, kept for their room.
+  std::vector<Arrival> takenArrivals;
+  std::vector<MHD_Connection*> takenResumptions;
   // When its runner began running calls (steady clock nanoseconds); 0: it does not.
   std::atomic<int64_t> busySince{0};
   ~Loop() {
@@ -131,8 +134,8 @@ void EventLoops::resume(int loop, MHD_Connection* connection) {
 }
 
 void EventLoops::takeInbox(Loop& loop) {
-  std::vector<Loop::Arrival> arrivals;
-  std::vector<MHD_Connection*> resumptions;
+  std::vector<Loop::Arrival>& arrivals = loop.takenArrivals;
+  std::vector<MHD_Connection*>& resumptions = loop.takenResumptions;
   {
     std::lock_guard<std::mutex> guard(loop.lock);
     if (loop.arrivals.empty() && loop.resumptions.empty()) return;
@@ -140,12 +143,14 @@ void EventLoops::takeInbox(Loop& loop) {
     resumptions.swap(loop.resumptions);
   }
   for (MHD_Connection* connection : resumptions) MHD_resume_connection(connection);
+  resumptions.clear();
   for (const Loop::Arrival& arrival : arrivals) {
     // The library closes the socket when it cannot take it.
     if (MHD_add_connection(loop.daemon, arrival.fd, reinterpret_cast<const sockaddr*>(&arrival.address),
                            arrival.length) != MHD_YES)
       refused_(arrival.fd);
   }
+  arrivals.clear();
 }
 
 void EventLoops::assign(Loop& loop, uint64_t owner) {
@@ -238,6 +243,7 @@ void EventLoops::run(Runner& self) {
 
 void EventLoops::watch() {
   const auto tick = std::max<Clock::duration>(takeOverAfter_ / 2, std::chrono::microseconds(100));
+  const int64_t limit = std::chrono::duration_cast<std::chrono::nanoseconds>(takeOverAfter_).count();
   std::unique_lock<std::mutex> guard(lock_);
   int idleTicks = 0;
   while (!stopping_) {
@@ -247,7 +253,6 @@ void EventLoops::watch() {
     }
     ended_.clear();
     const int64_t now = nanosecondsOf(Clock::now());
-    const int64_t limit = std::chrono::duration_cast<std::chrono::nanoseconds>(takeOverAfter_).count();
     bool busy = false;
     for (const auto& loop : loops_) {
       const int64_t since = loop->busySince.load(std::memory_order_relaxed);

@@ -129,8 +129,8 @@ namespace {
 struct RequestState final : PoolJob {
   MHD_Connection* connection = nullptr;
   EventLoops* loops = nullptr;
-  int home = -1;  // its loop
-  int loop = -1;  // its loop while it awaits its handler
+  int home = -1;          // its loop
+  bool awaiting = false;  // listed among its loop's requests that await their handler
   ConnectionWatch::Watched* watched = nullptr;
   std::string rawUri;
   const char* uriEnd = nullptr;  // where the library ended the target it gave
@@ -433,8 +433,8 @@ void beginRequest(HttpHost::State& host, MHD_Connection* connection, RequestStat
 }
 
 void stopAwaiting(HttpHost::State& host, RequestState* r) {
-  if (r->loop >= 0) std::erase(host.awaiting[static_cast<size_t>(r->loop)], r);
-  r->loop = -1;
+  if (r->awaiting) std::erase(host.awaiting[static_cast<size_t>(r->home)], r);
+  r->awaiting = false;
 }
 
 bool sameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
@@ -568,8 +568,9 @@ void* beginUri(void* cls, const char* uri, MHD_Connection* connection) {
   // Freed with its connection should the library never complete it.
   if (r->watched != nullptr) r->watched->owner = r;
   r->loops = host.loops.get();
-  r->home = r->loop = EventLoops::current();
-  if (r->loop >= 0) host.awaiting[static_cast<size_t>(r->loop)].push_back(r);
+  r->home = EventLoops::current();
+  r->awaiting = r->home >= 0;
+  if (r->awaiting) host.awaiting[static_cast<size_t>(r->home)].push_back(r);
   const size_t question = r->rawUri.find('?');
   const size_t parameters =
       question == std::string::npos ? 0 : 1 + std::count(r->rawUri.begin() + static_cast<std::ptrdiff_t>(question),
